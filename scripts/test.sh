@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite twice: a warnings-as-errors build, then an
+# AddressSanitizer + UndefinedBehaviorSanitizer build. Then a short run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DRV_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 120
+}
+
+echo "== build and test (-Wall -Wextra -Werror)"
+run_suite build/check
+echo "== build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build/sanitize -DRV_SANITIZE=ON
+
+if [ -f fuzz/CMakeLists.txt ]; then
+  echo "== fuzz targets (bounded)"
+  cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DRV_TESTS=OFF -DRV_FUZZ=ON >/dev/null
+  cmake --build build/fuzz -j "$jobs"
+  for target in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    "$target" -max_total_time=20 -print_final_stats=0 >/dev/null 2>&1 \
+      || { echo "fuzz target $target failed"; "$target" -runs=0 >/dev/null; exit 1; }
+    echo "$(basename "$target"): 20 s, no crash"
+  done
+fi
