@@ -1,0 +1,29 @@
+#pragma once
+
+#include "adjust/AdjustmentScreen.h"
+#include "link/AdjustmentImage.h"
+#include "link/RadioLink.h"
+#include "ui/ColorScheme.h"
+#include "ui/ConsoleScreen.h"
+#include "ui/Keyboard.h"
+
+namespace rv {
+
+// The program-wide state of one run, shared by the main menu and every procedure. There is one
+// per run; nothing of it outlives the program.
+struct Session {
+  Session(ConsoleScreen& console, Keyboard& keys, RadioLink& link)
+      : screen(console), keyboard(keys), radio(link), adjustment(screen, colors, menuSelection) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  ConsoleScreen& screen;
+  Keyboard& keyboard;
+  RadioLink& radio;
+  ColorScheme colors;         // chosen once from the monitor answer
+  int menuSelection = 0;      // the marked or running menu item, 1 to 8; 0 means leave
+  AdjustmentImage image;      // the working copy of the radio's adjustment memory
+  AdjustmentScreen adjustment;
+};
+
+}  // namespace rv
