@@ -22,7 +22,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build/san
 if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzz targets (bounded)"
   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DRV_TESTS=OFF -DRV_FUZZ=ON >/dev/null
-  cmake --build build/fuzz -j "$jobs"
+  cmake --build build/fuzz -j "$jobs" --target fuzzers
   for target in build/fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     "$target" -max_total_time=20 -print_final_stats=0 >/dev/null 2>&1 \
