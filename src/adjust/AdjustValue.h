@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "adjust/Session.h"
+
+namespace rv {
+
+// The live command sent to the radio after each change of the adjusted value.
+enum class LiveUpdate {
+  power,          // setTransmitPower(current, on)
+  level,          // setModulationPair(current, companion)
+  balance,        // setModulationPair(companion, current)
+  toneDeviation,  // setDeviationLevel(current)
+};
+
+// Lets the technician move `value` between 0 and `maximum` with Left and Right on the adjustment
+// screen until ENTER or ESC. Draws the screen (for the adjustmentStep already set), shows the
+// start value, then sends one live command per changed value; nothing is sent while the value
+// does not change. On ENTER `value` becomes the current value; on ESC it keeps its start value.
+// `companion` is the unmoved half of the level/balance pair (ignored by the other kinds). The
+// start value must lie within 0 to `maximum`. Waits idly while no key is pressed.
+void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
+                 std::int16_t companion);
+
+}  // namespace rv
