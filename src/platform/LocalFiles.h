@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "defaults/FileSource.h"
+#include "link/Clock.h"
+
+namespace rv {
+
+// The files of the current working directory, read through the operating system.
+class LocalFiles : public FileSource {
+ public:
+  explicit LocalFiles(Clock& clock) : clock_(clock) {}
+
+  // A missing file is fileNotFound, an input/output error deviceError, every other failure
+  // (no permission, a directory, a file over sizeLimit) otherError.
+  IoStatus readAll(const std::string& name, std::string& contents) override;
+  Instant now() override { return clock_.now(); }
+
+ private:
+  Clock& clock_;
+};
+
+}  // namespace rv
