@@ -47,6 +47,9 @@ class ConsoleScreen {
   std::string textAt(int row, int column, int length) const;
   // The whole row as a text of 80 codes.
   std::string rowText(int row) const;
+  // A readable picture of the whole screen for tests and logs: 25 lines, each a row drawn
+  // through cp437ToAscii with its trailing blanks removed, each ended by '\n'.
+  std::string dump() const;
   // Grows by one on every change of a cell or of the cursor, so a sink can skip idle refreshes.
   std::uint64_t revision() const { return revision_; }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/ColorScheme.h"
+#include "ui/ConsoleScreen.h"
+
+namespace rv {
+
+// The common screen of every value adjustment: the bar box with a two-row bar graph of the value
+// on rows 13 and 14 (columns 6 to 75), the percentage box with the value as a percentage on row
+// 18, and the instruction lines on rows 21 to 23 chosen by the running menu item and step.
+class AdjustmentScreen {
+ public:
+  static constexpr std::int16_t emptyBarEnd = 5;  // no column filled
+  static constexpr std::int16_t fullBarEnd = 75;  // columns 6 to 75 filled
+
+  // `colors` and `menuSelection` are read on every draw, so they follow the session's values.
+  AdjustmentScreen(ConsoleScreen& screen, const ColorScheme& colors, const int& menuSelection);
+
+  // Draws frames, instruction lines, key words and an empty bar track for the current menu item,
+  // `adjustmentStep` and `hidePercentBox`. Does not clear the screen or touch `barEnd`. Leaves
+  // the normal pair current.
+  void drawAdjustmentScreen();
+  // Moves the filled part of the bar to the column that stands for `value` of `maximum`, drawing
+  // only the columns that change, and records it in `barEnd`. Leaves the normal pair current.
+  void updateBar(std::int16_t value, std::int16_t maximum);
+  // Writes the percentage text of `value` of `maximum` at row 18, column 39, current pair.
+  void showPercentage(std::int16_t value, std::int16_t maximum);
+  // Marks the bar as empty; draws nothing.
+  void resetBar() { barEnd = emptyBarEnd; }
+
+  // Band 1 to 4, microphone pass 1 or 2, or 5 for the squelch meter.
+  std::int16_t adjustmentStep = 0;
+  // The last column drawn as filled: 5 empty, 75 full.
+  std::int16_t barEnd = emptyBarEnd;
+  // Leaves the percentage box out of the next draw (the squelch meter).
+  bool hidePercentBox = false;
+
+ private:
+  void writeInstructionLine();
+  void writeEnterEscLines();
+  void placeKeyWords();
+  void drawBarColumns(int first, int last, std::uint8_t code);
+
+  ConsoleScreen& screen_;
+  const ColorScheme& colors_;
+  const int& menuSelection_;
+};
+
+// The end column for `value` of `maximum`: value * 70 / maximum + 5, kept within 5 to 75. A
+// maximum below 1 counts as 1.
+std::int16_t barEndFor(std::int16_t value, std::int16_t maximum);
+
+// The four-character percentage text: value * 100 / maximum, fraction dropped, then "%  ", cut
+// to four characters ("5%  ", "53% ", "100%"). A maximum below 1 counts as 1.
+std::string percentageText(std::int16_t value, std::int16_t maximum);
+
+}  // namespace rv
