@@ -1,0 +1,31 @@
+#include "platform/SteadyClock.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace rv {
+
+namespace {
+
+constexpr long kNanosPerSecond = 1'000'000'000;
+
+}  // namespace
+
+Instant SteadyClock::now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return Instant{static_cast<Instant::rep>(ts.tv_sec) * kNanosPerSecond + ts.tv_nsec};
+}
+
+void SteadyClock::sleepUntil(Instant until) {
+  const Instant::rep ns = until.count();
+  if (ns <= 0) return;
+  timespec target{};
+  target.tv_sec = static_cast<time_t>(ns / kNanosPerSecond);
+  target.tv_nsec = static_cast<long>(ns % kNanosPerSecond);
+  // clock_nanosleep returns the error number itself; EINTR resumes towards the same deadline.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace rv
