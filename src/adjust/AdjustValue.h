@@ -20,6 +20,10 @@ enum class LiveUpdate {
 // does not change. On ENTER `value` becomes the current value; on ESC it keeps its start value.
 // `companion` is the unmoved half of the level/balance pair (ignored by the other kinds). The
 // start value must lie within 0 to `maximum`. Waits idly while no key is pressed.
+// The start value of a band: the stored value when it lies within 0 to `maximum`, otherwise the
+// middle of the range.
+std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t middle);
+
 void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
                  std::int16_t companion);
 
