@@ -54,7 +54,10 @@ class ConsoleScreen {
   std::uint64_t revision() const { return revision_; }
 
  private:
-  // (implementation-defined members)
+  void put(std::string_view text);
+  void endLine();
+  void scrollUp();
+
   std::array<std::array<Cell, columns>, rows> cells_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

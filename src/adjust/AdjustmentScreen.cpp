@@ -1,0 +1,151 @@
+#include "adjust/AdjustmentScreen.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "ui/ScreenKit.h"
+
+namespace rv {
+
+namespace {
+
+constexpr std::uint8_t shadeGlyph = 177;
+constexpr std::uint8_t leftArrowGlyph = 27;
+constexpr std::uint8_t rightArrowGlyph = 26;
+constexpr int trackRowTop = 13;
+constexpr int trackRowBottom = 14;
+constexpr int trackFirstColumn = AdjustmentScreen::emptyBarEnd + 1;
+constexpr int trackWidth = AdjustmentScreen::fullBarEnd - AdjustmentScreen::emptyBarEnd;
+constexpr int squelchItem = 8;
+constexpr int squelchStep = 5;
+constexpr int textColumn = 10;
+constexpr int keyWordColumn = 16;
+
+std::string_view instructionLine(int item) {
+  switch (item) {
+    case 2:
+      return "Press   or   key to decrease or increase the output power";
+    case 3:
+      return "Press   or   key to decrease or increase the MIC. sensitivity";
+    case 4:
+      return "Press   or   key to decrease or increase the deviation";
+    case 5:
+      return "Press   or   key to decrease or increase the modulation balance";
+    case 6:
+      return "Press   or   key to decrease or increase the tone deviation";
+    case 7:
+      return "Press   or   key to decrease or increase the LTR deviation";
+    default:
+      return {};
+  }
+}
+
+// The step after which an item leads back to the main menu: transmit power has three bands,
+// the microphone two passes, the others four bands.
+int lastStepOf(int item) {
+  if (item == 2) return 3;
+  if (item == 3) return 2;
+  return 4;
+}
+
+int guardedMaximum(std::int16_t maximum) {
+  return maximum < 1 ? 1 : maximum;
+}
+
+}  // namespace
+
+AdjustmentScreen::AdjustmentScreen(ConsoleScreen& screen, const ColorScheme& colors,
+                                   const int& menuSelection)
+    : screen_(screen), colors_(colors), menuSelection_(menuSelection) {}
+
+void AdjustmentScreen::drawAdjustmentScreen() {
+  drawFrame(screen_, 3, 11, 78, 16, FrameStyle::singleLine);
+  if (!hidePercentBox) drawFrame(screen_, 34, 17, 46, 19, FrameStyle::singleLine);
+  writeInstructionLine();
+  writeEnterEscLines();
+  placeKeyWords();
+  const std::string track(trackWidth, static_cast<char>(shadeGlyph));
+  writeAt(screen_, trackRowTop, trackFirstColumn, track);
+  writeAt(screen_, trackRowBottom, trackFirstColumn, track);
+}
+
+void AdjustmentScreen::writeInstructionLine() {
+  screen_.moveCursor(21, textColumn);
+  screen_.writeLine(instructionLine(menuSelection_));
+}
+
+void AdjustmentScreen::writeEnterEscLines() {
+  const int lastStep = lastStepOf(menuSelection_);
+  if (adjustmentStep < lastStep) {
+    writeAt(screen_, 22, textColumn, "Press       to save current setting and go to the next band");
+    writeAt(screen_, 23, textColumn,
+            "Press     to go to the next band without saving current setting");
+  } else if (adjustmentStep == lastStep) {
+    writeAt(screen_, 22, textColumn,
+            "Press       to save current setting and go back to main menu");
+    writeAt(screen_, 23, textColumn,
+            "Press     to go back to main menu without saving current setting");
+  } else {
+    writeAt(screen_, 23, textColumn, "Press       or     to go to back to main menu");
+  }
+}
+
+void AdjustmentScreen::placeKeyWords() {
+  setColors(screen_, colors_.bright());
+  if (menuSelection_ != squelchItem) {
+    putGlyph(screen_, 21, 16, leftArrowGlyph);
+    putGlyph(screen_, 21, 21, rightArrowGlyph);
+  }
+  if (adjustmentStep < squelchStep) {
+    writeAt(screen_, 22, keyWordColumn, "ENTER");
+    writeAt(screen_, 23, keyWordColumn, "ESC");
+  } else {
+    writeAt(screen_, 23, keyWordColumn, "ENTER");
+    writeAt(screen_, 23, 25, "ESC");
+  }
+  setColors(screen_, colors_.normal());
+}
+
+void AdjustmentScreen::updateBar(std::int16_t value, std::int16_t maximum) {
+  const std::int16_t end = barEndFor(value, maximum);
+  if (end < barEnd) {
+    setColors(screen_, colors_.normal());
+    drawBarColumns(end + 1, barEnd, shadeGlyph);
+  } else if (end > barEnd) {
+    setColors(screen_, colors_.reverse());
+    drawBarColumns(barEnd + 1, end, ' ');
+    setColors(screen_, colors_.normal());
+  }
+  barEnd = end;
+}
+
+// Columns outside the track are never drawn, whatever `barEnd` was set to.
+void AdjustmentScreen::drawBarColumns(int first, int last, std::uint8_t code) {
+  first = std::max(first, trackFirstColumn);
+  last = std::min(last, static_cast<int>(fullBarEnd));
+  for (int c = first; c <= last; ++c) {
+    putGlyph(screen_, trackRowTop, c, code);
+    putGlyph(screen_, trackRowBottom, c, code);
+  }
+}
+
+void AdjustmentScreen::showPercentage(std::int16_t value, std::int16_t maximum) {
+  screen_.moveCursor(18, 39);
+  screen_.writeLine(percentageText(value, maximum));
+}
+
+// The products are formed in int, so values up to the int16 limit cannot wrap around.
+std::int16_t barEndFor(std::int16_t value, std::int16_t maximum) {
+  const int end = value * trackWidth / guardedMaximum(maximum) + AdjustmentScreen::emptyBarEnd;
+  return static_cast<std::int16_t>(
+      std::clamp<int>(end, AdjustmentScreen::emptyBarEnd, AdjustmentScreen::fullBarEnd));
+}
+
+std::string percentageText(std::int16_t value, std::int16_t maximum) {
+  const int percent = value * 100 / guardedMaximum(maximum);
+  std::string text = std::to_string(percent) + "%  ";
+  text.resize(4);
+  return text;
+}
+
+}  // namespace rv

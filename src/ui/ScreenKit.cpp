@@ -1,0 +1,113 @@
+#include "ui/ScreenKit.h"
+
+#include <utility>
+
+namespace rv {
+
+namespace {
+
+constexpr std::string_view makerLine = "KELVANE ELECTRONICS CORP.";
+constexpr int headingRow = 6;
+
+bool isBackspace(const std::string& key) {
+  return key == "\b" || key == "\x7f";
+}
+
+bool isPrintable(const std::string& key) {
+  return key.size() == 1 && key[0] >= ' ' && key[0] <= '~';
+}
+
+// The cell just before the cursor in reading order: where the last echoed character stands, even
+// when it wrapped onto the next row or the screen scrolled under it.
+std::pair<int, int> cellBeforeCursor(const ConsoleScreen& screen) {
+  if (screen.cursorColumn() > 1) return {screen.cursorRow(), screen.cursorColumn() - 1};
+  return {screen.cursorRow() - 1, ConsoleScreen::columns};
+}
+
+void eraseLastEchoed(ConsoleScreen& screen) {
+  const auto [row, column] = cellBeforeCursor(screen);
+  if (row < 1) return;
+  screen.moveCursor(row, column);
+  screen.writeText(" ");
+  screen.moveCursor(row, column);
+}
+
+}  // namespace
+
+std::string modelLine() {
+  std::string line = "RV2150QZ(";
+  line += variantCode;
+  line += ") VER ";
+  line += versionText;
+  return line;
+}
+
+void putGlyph(ConsoleScreen& screen, int row, int column, std::uint8_t code) {
+  screen.moveCursor(row, column);
+  const char glyph = static_cast<char>(code);
+  screen.writeLine(std::string_view(&glyph, 1));
+}
+
+void writeAt(ConsoleScreen& screen, int row, int column, std::string_view text) {
+  screen.moveCursor(row, column);
+  screen.writeLine(text);
+}
+
+void drawBanner(ConsoleScreen& screen) {
+  writeAt(screen, 2, 25, makerLine);
+  writeAt(screen, 3, 32, modelLine());
+}
+
+FrameGlyphs frameGlyphs(FrameStyle style) {
+  if (style == FrameStyle::doubleLine) return {201, 205, 187, 200, 188, 186};
+  return {218, 196, 191, 192, 217, 179};
+}
+
+void drawFrame(ConsoleScreen& screen, int left, int top, int right, int bottom, FrameStyle style) {
+  const FrameGlyphs g = frameGlyphs(style);
+  putGlyph(screen, top, left, g.topLeft);
+  for (int c = left + 1; c <= right - 1; ++c) putGlyph(screen, top, c, g.horizontal);
+  putGlyph(screen, top, right, g.topRight);
+  putGlyph(screen, bottom, left, g.bottomLeft);
+  for (int c = left + 1; c <= right - 1; ++c) putGlyph(screen, bottom, c, g.horizontal);
+  putGlyph(screen, bottom, right, g.bottomRight);
+  for (int r = top + 1; r <= bottom - 1; ++r) {
+    putGlyph(screen, r, left, g.vertical);
+    putGlyph(screen, r, right, g.vertical);
+  }
+}
+
+void showHeading(ConsoleScreen& screen, const ColorScheme& scheme, int column,
+                 std::string_view text) {
+  setColors(screen, scheme.highlightPair());
+  writeAt(screen, headingRow, column, text);
+  setColors(screen, scheme.normal());
+}
+
+void placeLetters(ConsoleScreen& screen, ColorPair accent, ColorPair back,
+                  std::initializer_list<PlacedText> letters) {
+  setColors(screen, accent);
+  for (const PlacedText& letter : letters) writeAt(screen, letter.row, letter.column, letter.text);
+  setColors(screen, back);
+}
+
+std::string readEchoedLine(ConsoleScreen& screen, Keyboard& keyboard) {
+  std::string typed;
+  for (;;) {
+    const std::string key = keyboard.pollKey();
+    if (key.empty()) {
+      keyboard.waitForKey();
+    } else if (key == keys::enter) {
+      return typed;
+    } else if (isBackspace(key)) {
+      if (typed.empty()) continue;
+      typed.pop_back();
+      eraseLastEchoed(screen);
+    } else if (isPrintable(key)) {
+      typed += key;
+      screen.writeText(key);
+    }
+  }
+}
+
+}  // namespace rv
