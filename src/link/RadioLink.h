@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/Clock.h"
+#include "link/ErrorPolicy.h"
+#include "link/IoStatus.h"
+#include "link/SerialPort.h"
+
+namespace rv {
+
+// The answer of command "52" and what it carries.
+struct Measurement {
+  std::string answer;  // the whole answer text, as exchangeFrame returned it
+  std::string digits;  // characters 4 and 5 of the answer (fewer when the answer is shorter)
+  int value = 0;       // digits read as hexadecimal
+  bool valid = false;  // the answer is a data frame and digits are two upper-case hex digits
+};
+
+// The owner of the open serial line to the radio: the frame exchange and the radio's command set.
+// Every operation blocks until its last exchange is done; failures are answers ("TIME OUT"), never
+// exceptions.
+class RadioLink {
+ public:
+  // The short pause slept before each request, so that consecutive requests are spaced.
+  static constexpr Duration requestPause = std::chrono::milliseconds(10);
+  // How long an exchange waits for its answer, measured from just before the request is written.
+  static constexpr Duration answerTimeOut = std::chrono::seconds(1);
+  // The longest reception an exchange accepts; a longer one ends as "TIME OUT".
+  static constexpr std::size_t receptionLimit = 1024;
+  // A command of two characters and a data text of at most this many are sent; others are refused.
+  static constexpr std::size_t maxDataLength = 6;
+
+  RadioLink(SerialPort& port, Clock& clock, ErrorPolicy& policy);
+
+  // Called once per exchange, before the link first waits idly on the port (the program brings
+  // the terminal up to date there).
+  void setWaitHook(std::function<void()> hook);
+
+  // Writes one request and returns its answer: a data frame with a good checksum (lead and CR
+  // included, stray characters received first kept in front), a text ending in ACK or NAK, or
+  // exactly "TIME OUT". Command "18" goes out as the single byte CAN. An echo of the request is
+  // discarded. After NAK or "TIME OUT" the waiting input is thrown away; after a data frame or ACK
+  // anything still waiting stays for the next exchange. A command that is not two printable
+  // characters, or a data text longer than six characters or holding a control character, is not
+  // written and gives "TIME OUT".
+  std::string exchangeFrame(std::string_view command, std::string_view data);
+
+  // Command "18": the contact request. Returns the answer.
+  std::string probeRadio();
+  // Command "14": the 16-byte block at blockAddress ("0000", "0010", "0020", "0030").
+  std::string readAdjustmentBlock(std::string_view blockAddress);
+  // Command "11": one adjustment memory byte. byteText is sent as it stands. Returns the answer.
+  std::string writeAdjustmentByte(std::string_view address, std::string_view byteText);
+  // Command "22": a byte of the second byte space. Empty when the answer carries no data, or when
+  // its characters 4 and 5 are not two upper-case hexadecimal digits.
+  std::optional<std::uint8_t> readRadioByte(std::string_view address);
+  // Command "21": writes the low byte of value. Returns the answer.
+  std::string writeRadioByte(std::string_view address, int value);
+  // Reads the byte, then writes (old AND NOT clearMask) OR setMask and returns that answer. When
+  // the read yields no byte nothing is written and the result is "TIME OUT".
+  std::string updateRadioByte(std::string_view address, int clearMask, int setMask);
+  // 'T' clears bit 1 of mode byte "0014"; any other letter ('B') sets it. Returns the write's
+  // answer.
+  std::string setTransmitMode(char mode);
+  // Command "51": level x 2 when on, "01" when off (the level is then ignored).
+  void setTransmitPower(int level, bool on);
+  // Command "52" with the one-digit channel text.
+  Measurement readMeasurement(std::string_view channel);
+  // Command "63": "0" followed by the five-digit synthesizer code.
+  void tuneSynthesizer(std::string_view code);
+  // Command "31" with a test sub-command text.
+  void sendTestCommand(std::string_view subCommand);
+  // Sub-command "01", then command "61" with "03F0".
+  void resetRadioTestState();
+  // Sub-command "12" followed by level and balance as bytes.
+  void setModulationPair(int level, int balance);
+  // Sub-command "760" followed by the step as a short number.
+  void setDeviationLevel(int step);
+
+ private:
+  IoStatus attempt(const std::function<IoStatus()>& operation);
+  bool writeFrame(std::string_view frame);
+  bool readOne(char& c);
+  void flushInput();
+  void waitForInput(Instant deadline, bool& hooked);
+
+  SerialPort& port_;
+  Clock& clock_;
+  ErrorPolicy& policy_;
+  std::function<void()> waitHook_;
+};
+
+}  // namespace rv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rv {
+
+// The control characters of the radio line.
+namespace ControlCharacters {
+inline constexpr char soh = 1;   // frame lead
+inline constexpr char ack = 6;   // positive answer
+inline constexpr char cr = 13;   // frame end
+inline constexpr char nak = 21;  // negative answer
+inline constexpr char can = 24;  // the whole of the contact command "18"
+}  // namespace ControlCharacters
+
+// The answer by which every exchange reports that no usable answer came.
+inline constexpr std::string_view timeOutAnswer = "TIME OUT";
+
+// Four upper-case hexadecimal digits of the low 16 bits: 0x14 gives "0014".
+std::string addressText(int address);
+// Exactly two upper-case hexadecimal digits of the low byte: 5 gives "05", 254 gives "FE".
+std::string byteText(int value);
+// Upper-case hexadecimal of the low byte without leading zeros: 6 gives "6", 31 gives "1F".
+std::string shortNumberText(int value);
+// The value of a hexadecimal text read from its last character to its first. "0"-"9" and "A"-"F"
+// count; every other character (lower case and blanks included) counts 0. Empty gives 0. Only the
+// last eight characters can contribute; earlier places overflow away.
+int hexTextValue(std::string_view text);
+// The two-digit checksum of a request: 255 minus the low byte of the sum of the character codes of
+// command followed by data.
+std::string checksumText(std::string_view command, std::string_view data);
+
+// The sign-magnitude byte text of value - base: a non-negative difference as it is, a negative
+// one as its size with bit 7 set. Value 17, base 20 gives "83".
+std::string encodeOffset(int value, int base);
+// The inverse: a stored byte below 0x80 is added to base, one of 0x80 or more is subtracted from
+// it after bit 7 is taken away.
+int decodeOffset(int stored, int base);
+
+// True when the answer is a data frame: not "TIME OUT", not empty, not ending in ACK or NAK.
+bool carriesData(std::string_view answer);
+// True when the radio did not take the request: the answer is exactly "TIME OUT" or ends in NAK.
+bool wasRefused(std::string_view answer);
+
+}  // namespace rv

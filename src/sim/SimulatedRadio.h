@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/Clock.h"
+
+namespace rv {
+
+// What the simulated line does to the answer of a matching request.
+enum class RadioFault {
+  echoRequest,               // the request comes back first, then the answer
+  dropAnswer,                // the radio acts on the request, but its answer is lost
+  answerLate,                // the answer starts 1.2 s after the request
+  wrongChecksum,             // a data frame answer carries a wrong checksum (ACK answers unchanged)
+  nak,                       // the radio refuses the request with NAK and does not act on it
+  strayBytes,                // two stray bytes arrive before the answer
+  garbageWithoutTerminator,  // 1.5 s of characters at line speed, none of them CR, ACK or NAK
+  flood,                     // 4096 characters without terminator, all waiting at once
+};
+
+// A fault applied to the next `times` requests whose command matches and whose data starts with
+// dataPrefix (an empty prefix matches any data). times < 0 applies it to every match.
+struct FaultRule {
+  std::string command;
+  std::string dataPrefix;
+  RadioFault fault;
+  int times = 1;
+};
+
+// One request as the radio heard it. Command "18" stands for the single byte CAN. A request that
+// was not a well-formed frame is recorded with command "??" and its raw text as data.
+struct HeardRequest {
+  std::string command;
+  std::string data;
+  bool operator==(const HeardRequest&) const = default;
+};
+
+// What the radio's live test settings are now.
+struct RadioLiveState {
+  std::string synthesizerCode;            // the five digits of the last "63"
+  bool powerOn = false;                   // the last "51" was not "01"
+  int powerLevel = 0;                     // the last "51" byte / 2 while on
+  int modulationLevel = 0;                // from sub-command "12"
+  int modulationBalance = 0;              // from sub-command "12"
+  int deviationStep = 0;                  // from sub-command "760"
+  std::string micValue;                   // the short number of the last "107"
+  std::string setting4Value;              // the short number of the last "114"
+  std::vector<std::string> testCommands;  // every "31" data text, in order
+};
+
+// The radio at the far end of the line, in its adjustment mode: 64 bytes of adjustment memory,
+// the mode bytes "0004" and "0014", the live test settings and a received-signal level. It answers
+// at 9600 baud 8N2 on the injected clock after a short turnaround; fault rules change answers.
+class SimulatedRadio {
+ public:
+  static constexpr std::chrono::nanoseconds characterTime{1'145'834};  // 11 bits at 9600 baud
+  static constexpr std::chrono::nanoseconds turnaround = std::chrono::milliseconds(2);
+  static constexpr std::chrono::nanoseconds lateDelay = std::chrono::milliseconds(1200);
+
+  // Starts with alignedMemory and the aligned mode bytes.
+  explicit SimulatedRadio(Clock& clock);
+
+  // The line side. hear() takes bytes the PC sent; a request is complete at CR, or at the single
+  // byte CAN. The characters of the answer then fall due one by one.
+  void hear(std::string_view bytes);
+  // When the next answer character is due; empty when nothing is on its way.
+  std::optional<Instant> nextDue() const;
+  // Removes and returns every character due by `now`, in order.
+  std::string takeDue(Instant now);
+
+  // Fault knobs.
+  void addFault(FaultRule rule);
+  void setEchoEverything(bool on) { echoEverything_ = on; }
+  // The cable comes off once this many requests have been heard.
+  void pullCableAfter(std::size_t requests) { pullAfter_ = requests; }
+  bool cablePulled() const { return pullAfter_ && requests_.size() >= *pullAfter_; }
+
+  // State for tests and the trainer.
+  std::array<std::uint8_t, 64>& memory() { return memory_; }
+  const std::array<std::uint8_t, 64>& memory() const { return memory_; }
+  std::uint8_t& modeByte0004() { return mode0004_; }
+  std::uint8_t& modeByte0014() { return mode0014_; }
+  const RadioLiveState& live() const { return live_; }
+  // The transmitter sends while mode "T" is set (bit 1 of "0014" clear) and the power is on.
+  bool transmitterKeyed() const { return (mode0014_ & 0x02) == 0 && live_.powerOn; }
+  void setSignalLevel(std::uint8_t level) { signalLevel_ = level; }
+  const std::vector<HeardRequest>& requests() const { return requests_; }
+  void clearRequests() { requests_.clear(); }
+
+ private:
+  struct Due {
+    Instant at;
+    char c;
+  };
+  void completeRequest(Instant heardAt);
+  std::string answerTo(const HeardRequest& request, bool wellFormed);
+  std::string answerRead(const HeardRequest& request);
+  std::string answerWrite(const HeardRequest& request);
+  std::string answerTest(const std::string& data);
+  std::optional<RadioFault> takeFault(const HeardRequest& request);
+  void schedule(std::string_view text, Instant start);
+
+  Clock& clock_;
+  std::array<std::uint8_t, 64> memory_;
+  std::uint8_t mode0004_;
+  std::uint8_t mode0014_;
+  std::uint8_t signalLevel_ = 0x80;
+  RadioLiveState live_;
+  std::vector<FaultRule> faults_;
+  bool echoEverything_ = false;
+  std::optional<std::size_t> pullAfter_;
+  std::vector<HeardRequest> requests_;
+  std::string partial_;    // the request being heard
+  Instant lineFreeAt_{0};  // when the last heard byte has fully arrived
+  std::deque<Due> out_;    // answer characters on their way
+};
+
+}  // namespace rv
