@@ -1,0 +1,130 @@
+#include "adjust/MicSensitivity.h"
+
+#include <string>
+
+#include "adjust/BandTable.h"
+#include "adjust/ProcedureFailures.h"
+#include "link/TextForms.h"
+#include "ui/Keyboard.h"
+#include "ui/ScreenKit.h"
+
+namespace rv {
+namespace {
+
+constexpr std::int16_t micMaximum = 15;
+constexpr std::int16_t micMiddle = 8;  // start value when the stored one is out of range
+constexpr int micChannelRow = 3;       // 475.0250 MHz
+
+// Band of the adjustment image whose stored settings a pass transmits with.
+int bandOf(MicPass pass) {
+  return pass == MicPass::narrow ? 2 : 4;
+}
+
+std::int16_t startValueOf(const AdjustmentImage& image, MicPass pass) {
+  const std::int16_t stored = image.micSensitivity[bandOf(pass)];
+  return stored > micMaximum || stored < 0 ? micMiddle : stored;
+}
+
+void showChannel(Session& session, MicPass pass) {
+  const BandRow& channel = bandTable.row(micChannelRow);
+  // The width text comes from the narrow channel row or the wide band row; both are six
+  // characters, so either overwrites the other completely.
+  const BandRow& width = bandTable.row(pass == MicPass::narrow ? micChannelRow : 4);
+  session.screen.moveCursor(9, 34);
+  session.screen.writeText(std::string(channel.frequencyText) + " MHz ");
+  session.screen.writeLine(width.widthText);
+}
+
+// Switches the transmitter off and back to receive before the set-up is sent again.
+void sendChange(Session& session, MicPass pass, std::int16_t value) {
+  session.radio.setTransmitPower(0, false);
+  session.radio.setTransmitMode('B');
+  prepareMicTest(session, pass, value);
+}
+
+// The arrow-key loop of one pass; returns the value to store (the start value after ESC).
+std::int16_t runKeyLoop(Session& session, MicPass pass, std::int16_t start) {
+  std::int16_t current = start;
+  std::int16_t shown = start;
+  for (;;) {
+    const std::string key = session.keyboard.pollKey();
+    if (key.empty()) {
+      session.keyboard.waitForKey();
+      continue;
+    }
+    if (key == keys::right) {
+      if (current < micMaximum) ++current;
+    } else if (key == keys::left) {
+      if (current > 0) --current;
+    } else if (key == keys::enter) {
+      return current;
+    } else if (key == keys::escape) {
+      return start;
+    }
+    if (current != shown) {
+      session.adjustment.updateBar(current, micMaximum);
+      session.adjustment.showPercentage(current, micMaximum);
+      shown = current;
+      sendChange(session, pass, current);
+    }
+  }
+}
+
+// Writes the pass's result and keeps the image in step; a refused write is reported once.
+void storeResult(Session& session, MicPass pass, std::int16_t result) {
+  AdjustmentImage& image = session.image;
+  BandStore store(session);
+  if (pass == MicPass::narrow) {
+    const std::string text = byteText(result);
+    for (const char* address : {"0003", "0013", "0023"}) store.write(address, text);
+    image.micSensitivity[1] = image.micSensitivity[2] = image.micSensitivity[3] = result;
+    // The wide value is stored relative to band 2: rewrite it so its absolute value stays.
+    store.write("0033", encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
+  } else {
+    image.micSensitivity[4] = result;
+    store.write("0033", encodeOffset(result, image.micSensitivity[2]));
+  }
+  store.endBand();
+}
+
+void runPass(Session& session, MicPass pass) {
+  const std::int16_t start = startValueOf(session.image, pass);
+  prepareMicTest(session, pass, start);
+
+  AdjustmentScreen& screen = session.adjustment;
+  screen.resetBar();
+  screen.adjustmentStep = static_cast<std::int16_t>(pass);
+  screen.drawAdjustmentScreen();
+  screen.showPercentage(start, micMaximum);
+  screen.updateBar(start, micMaximum);
+  showChannel(session, pass);
+
+  storeResult(session, pass, runKeyLoop(session, pass, start));
+}
+
+}  // namespace
+
+void prepareMicTest(Session& session, MicPass pass, std::int16_t value) {
+  RadioLink& radio = session.radio;
+  const AdjustmentImage& image = session.image;
+  const int band = bandOf(pass);
+  radio.sendTestCommand("01");
+  radio.updateRadioByte("0014", 0x00, 0x18);
+  radio.sendTestCommand("107" + shortNumberText(value));
+  radio.sendTestCommand("114" + shortNumberText(image.setting4[band]));
+  radio.setModulationPair(image.modulationLevel[band], image.modulationBalance[band]);
+  radio.tuneSynthesizer(bandTable.row(micChannelRow).synthesizerCode);
+  // The wide band has no power of its own: both passes transmit at band 2's power.
+  radio.setTransmitPower(image.transmitPowerLevel[2], true);
+  radio.setTransmitMode('T');
+}
+
+void adjustMicSensitivity(Session& session) {
+  if (!loadImageForProcedure(session)) return;
+  runPass(session, MicPass::narrow);
+  runPass(session, MicPass::wide);
+  // Leave microphone test mode: bit 4 off, bit 3 on.
+  session.radio.updateRadioByte("0014", 0x10, 0x08);
+}
+
+}  // namespace rv

@@ -1,0 +1,94 @@
+#include "adjust/Squelch.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "adjust/BandTable.h"
+#include "adjust/ProcedureFailures.h"
+#include "link/TextForms.h"
+#include "ui/Keyboard.h"
+#include "ui/ScreenKit.h"
+
+namespace rv {
+namespace {
+
+constexpr std::int16_t barMaximum = 137;  // the reading that fills the bar
+constexpr std::int16_t meterStep = 5;     // the adjustment step of the meter screen
+constexpr int receiveRow = 2;             // 465.0250 MHz narrow
+
+// Receiver on the test channel, transmitter off, the level meter ready.
+void prepareReceiveTest(RadioLink& radio) {
+  radio.sendTestCommand("01");
+  radio.updateRadioByte("0014", 0x08, 0x10);
+  radio.sendTestCommand("1088");
+  radio.sendTestCommand("1104");
+  radio.sendTestCommand("1310");
+  radio.sendTestCommand("7018");
+  radio.setTransmitMode('B');
+  radio.tuneSynthesizer(squelchReceiveCode);
+  radio.setTransmitPower(0, false);
+}
+
+void showGeneratorInstruction(Session& session, const std::string& frequency) {
+  ConsoleScreen& screen = session.screen;
+  setColors(screen, session.colors.normal());
+  screen.moveCursor(18, 8);
+  screen.writeLine("Apply an " + frequency + " MHz signal with no modulation from the");
+  screen.moveCursor(19, 8);
+  screen.writeLine("generator with enough output level to produce 6 dB quieting.");
+}
+
+// The whole meter screen for one reading. Drawing the empty track and then the bar returns every
+// unchanged cell to the state it had after the previous reading, so only changed cells reach the
+// terminal.
+void showReading(AdjustmentScreen& meter, std::int16_t level) {
+  meter.resetBar();
+  meter.hidePercentBox = true;
+  meter.drawAdjustmentScreen();
+  meter.hidePercentBox = false;
+  meter.updateBar(level, barMaximum);
+}
+
+bool endsMeter(const std::string& key) {
+  return key == keys::enter || key == keys::escape;
+}
+
+}  // namespace
+
+void adjustSquelch(Session& session) {
+  if (!loadImageForProcedure(session)) return;
+  const std::string frequency(bandTable.row(receiveRow).frequencyText);
+  session.screen.moveCursor(9, 34);
+  session.screen.writeLine(frequency + " MHz NARROW");
+  prepareReceiveTest(session.radio);
+
+  AdjustmentScreen& meter = session.adjustment;
+  meter.resetBar();
+  std::string lastKey = session.keyboard.pollKey();
+  meter.adjustmentStep = meterStep;
+  showGeneratorInstruction(session, frequency);
+
+  // Only a reply that carries a level counts; anything else leaves the bar where it was.
+  std::optional<std::string> lastDigits;
+  std::int16_t level = 0;
+  while (!endsMeter(lastKey)) {
+    const Measurement reading = session.radio.readMeasurement("4");
+    if (reading.valid) {
+      lastDigits = reading.digits;
+      level = static_cast<std::int16_t>(reading.value);
+    }
+    showReading(meter, level);
+    lastKey = session.keyboard.pollKey();
+  }
+
+  if (!lastDigits) {
+    showProcedureError(session, noAnswerMessage);
+    return;
+  }
+  BandStore store(session);
+  store.write("000F", *lastDigits);
+  store.endBand();
+}
+
+}  // namespace rv
