@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "defaults/FileSource.h"
 #include "link/ErrorPolicy.h"
