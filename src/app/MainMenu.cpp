@@ -1,0 +1,87 @@
+#include "app/MainMenu.h"
+
+#include "app/KeyInput.h"
+#include "app/MenuItems.h"
+#include "ui/ScreenKit.h"
+
+namespace rv {
+
+namespace {
+
+constexpr int menuColumn = 27;
+constexpr int squelchItem = 8;
+
+}  // namespace
+
+void MainMenu::run() {
+  drawMenu();
+  for (;;) {
+    const std::string key = nextKey(session_.keyboard);
+    if (key == keys::down) {
+      moveBar(+1);
+    } else if (key == keys::up) {
+      moveBar(-1);
+    } else if (key == keys::enter) {
+      runSelectedItem();
+    } else if (key == keys::escape) {
+      session_.menuSelection = 0;
+      runSelectedItem();
+      return;
+    }
+  }
+}
+
+void MainMenu::drawMenu() {
+  ConsoleScreen& screen = session_.screen;
+  screen.clearScreen();
+  drawBanner(screen);
+  writeAt(screen, 8, 25, "ADJUSTMENT MENU FOR THE RV2150QZ");
+  writeAt(screen, 23, 31, "PRESS ESC TO EXIT");
+  drawFrame(screen, 24, 11, 55, 22, FrameStyle::doubleLine);
+  for (int item = 1; item <= menuItemCount; ++item) printMenuItem(item);
+  setColors(screen, session_.colors.reverse());
+  printMenuItem(session_.menuSelection);
+  setColors(screen, session_.colors.normal());
+}
+
+void MainMenu::printMenuItem(int item) {
+  const MenuItem* entry = menuItem(item);
+  if (entry == nullptr) return;
+  writeAt(session_.screen, 12 + item, menuColumn, entry->menuText);
+}
+
+void MainMenu::moveBar(int step) {
+  ConsoleScreen& screen = session_.screen;
+  int& selection = session_.menuSelection;
+  printMenuItem(selection);
+  selection += step;
+  if (selection > menuItemCount) selection = 1;
+  if (selection < 1) selection = menuItemCount;
+  setColors(screen, session_.colors.reverse());
+  printMenuItem(selection);
+  setColors(screen, session_.colors.normal());
+}
+
+void MainMenu::runSelectedItem() {
+  ConsoleScreen& screen = session_.screen;
+  setColors(screen, session_.colors.normal());
+  screen.clearScreen();
+  session_.radio.resetRadioTestState();
+  session_.adjustment.resetBar();
+  const MenuItem* entry = menuItem(session_.menuSelection);
+  if (entry == nullptr) return;
+
+  drawBanner(screen);
+  showHeading(screen, session_.colors, entry->headingColumn, entry->heading);
+  if (entry->procedure != nullptr) entry->procedure(session_, files_);
+  if (session_.menuSelection == squelchItem) session_.radio.resetRadioTestState();
+  returnRadioToIdle(session_.radio);
+  drawMenu();
+}
+
+void returnRadioToIdle(RadioLink& radio) {
+  radio.setTransmitPower(0, false);
+  radio.setTransmitMode('B');
+}
+
+}  // namespace rv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "adjust/Session.h"
+#include "defaults/FileSource.h"
+#include "link/RadioLink.h"
+
+namespace rv {
+
+// The program's home screen after a successful connection: the eight items in a double frame,
+// a reverse bar moved with Up and Down, ENTER to run the marked item and ESC to leave. The
+// marked item is the session's menuSelection (1 to 8; 0 once the technician leaves).
+class MainMenu {
+ public:
+  MainMenu(Session& session, FileSource& files) : session_(session), files_(files) {}
+
+  // Draws the menu and runs its key loop. Returns after ESC, once the radio's test state has been
+  // reset; the program then ends.
+  void run();
+
+  // Clears the screen and draws banner, title, frame and items, the marked one reversed.
+  void drawMenu();
+  // Writes item `item`'s text at row 12 + item, column 27 in the current pair; outside 1 to 8
+  // nothing is written.
+  void printMenuItem(int item);
+  // Runs the marked item between a reset of the radio's test state and its return to idle, then
+  // draws the menu again. With menuSelection 0 only the reset is sent.
+  void runSelectedItem();
+
+ private:
+  void moveBar(int step);
+
+  Session& session_;
+  FileSource& files_;
+};
+
+// After every procedure: transmitter off, then mode letter "B".
+void returnRadioToIdle(RadioLink& radio);
+
+}  // namespace rv

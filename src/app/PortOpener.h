@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link/SerialPort.h"
+
+namespace rv {
+
+// What opening the radio's serial port gave.
+struct PortOpening {
+  std::unique_ptr<SerialPort> port;  // empty when the port could not be opened
+  std::string device;                // the device used or tried; empty when none was found
+  std::string problem;               // why there is no port, as one phrase; empty when opened
+};
+
+// Opens the serial port of the port answer: COM1 (1) or COM2 (2). The program opens the host's
+// serial devices; the trainer hands out its simulated radio.
+class PortOpener {
+ public:
+  virtual ~PortOpener() = default;
+  virtual PortOpening open(int com) = 0;
+};
+
+}  // namespace rv

@@ -1,0 +1,120 @@
+#include "app/StartUp.h"
+
+#include <cctype>
+
+#include "app/KeyInput.h"
+#include "app/MainMenu.h"
+#include "link/TextForms.h"
+#include "ui/ScreenKit.h"
+
+namespace rv {
+
+namespace {
+
+constexpr int contactTries = 5;
+
+// The next ordinary key that is one of `accepted`, folded to upper case first when asked.
+char awaitLetter(Keyboard& keyboard, std::string_view accepted, bool upperCase) {
+  for (;;) {
+    const std::string key = nextKey(keyboard);
+    if (key.size() != 1) continue;
+    char c = key[0];
+    if (upperCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (accepted.find(c) != std::string_view::npos) return c;
+  }
+}
+
+}  // namespace
+
+ColorScheme askMonitorType(ConsoleScreen& screen, Keyboard& keyboard) {
+  drawBanner(screen);
+  writeAt(screen, 10, 10, "Color or Monochrome monitor ? ( : Color    : Monochrome) :   ");
+  placeLetters(screen, whiteOnBlack, greyOnBlack, {{10, 41, "C"}, {10, 52, "M"}});
+  screen.moveCursor(10, 69);
+  screen.showCursor(true);
+  const char answer = awaitLetter(keyboard, "CM", true);
+  screen.showCursor(false);
+  return colorSchemeFor(answer);
+}
+
+int askSerialPort(Session& session) {
+  ConsoleScreen& screen = session.screen;
+  setColors(screen, session.colors.normal());
+  screen.clearScreen();
+  writeAt(screen, 10, 17, "Using COM1 or COM2 ? ( : COM1     : COM2) :    ");
+  placeLetters(screen, session.colors.highlightPair(), session.colors.normal(),
+               {{10, 39, "1"}, {10, 50, "2"}});
+  screen.moveCursor(10, 61);
+  screen.showCursor(true);
+  return awaitLetter(session.keyboard, "12", false) == '2' ? 2 : 1;
+}
+
+PortOpening openRadioPort(PortSlot& port, PortOpener& opener, int com) {
+  PortOpening opening = opener.open(com == 2 ? 2 : 1);
+  port.fill(std::move(opening.port));
+  return opening;
+}
+
+void waitForPowerOn(Session& session) {
+  ConsoleScreen& screen = session.screen;
+  writeAt(screen, 10, 17, std::string(47, ' '));
+  writeAt(screen, 10, 16, "Please press and hold the system up button");
+  writeAt(screen, 11, 16, "while turning on the RV2150QZ then press       key");
+  placeLetters(screen, session.colors.highlightPair(), session.colors.normal(),
+               {{11, 57, "ENTER"}});
+  awaitLetter(session.keyboard, "\r", false);
+}
+
+bool connectRadio(Session& session) {
+  session.adjustment.hidePercentBox = false;
+  session.adjustment.adjustmentStep = 0;
+  RadioLink& radio = session.radio;
+  for (int call = 1; call <= contactTries; ++call) {
+    if (radio.probeRadio() != timeOutAnswer) break;
+  }
+  const std::string answer = radio.updateRadioByte("0014", 0x20, 0x00);
+  radio.updateRadioByte("0004", 0x02, 0x02);
+  return answer != timeOutAnswer;
+}
+
+void exitProgram(Session& session, PortSlot& port) {
+  port.close();
+  setColors(session.screen, greyOnBlack);
+  session.screen.clearScreen();
+}
+
+std::string connectionFailureText(int com, const PortOpening& opening) {
+  std::string text = "COM" + std::to_string(com);
+  if (!opening.device.empty()) text += " (" + opening.device + ")";
+  text += ": ";
+  if (!opening.problem.empty()) return text + opening.problem;
+  return text +
+         "no answer from the radio; check the cable and that the radio was switched on in its "
+         "adjustment mode";
+}
+
+ExitReport startUp(Program& program) {
+  Session& session = program.session;
+  ConsoleScreen& screen = session.screen;
+  setColors(screen, greyOnBlack);
+  screen.clearScreen();
+  screen.showCursor(false);
+
+  session.colors = askMonitorType(screen, session.keyboard);
+  const int com = askSerialPort(session);
+  const PortOpening opening = openRadioPort(program.port, program.opener, com);
+  screen.showCursor(false);
+  waitForPowerOn(session);
+
+  if (!connectRadio(session)) {
+    exitProgram(session, program.port);
+    return {1, connectionFailureText(com, opening)};
+  }
+  session.menuSelection = 1;
+  MainMenu menu(session, program.files);
+  menu.run();
+  exitProgram(session, program.port);
+  return {0, {}};
+}
+
+}  // namespace rv

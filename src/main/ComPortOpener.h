@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/PortOpener.h"
+#include "link/Clock.h"
+#include "platform/PosixSerialPort.h"
+
+namespace rv {
+
+// Opens COM1 or COM2 as the host's first or second serial device (built-in UARTs, then USB
+// adapters) with the radio's line settings.
+class ComPortOpener final : public PortOpener {
+ public:
+  explicit ComPortOpener(Clock& clock) : clock_(clock) {}
+  PortOpening open(int com) override;
+
+ private:
+  Clock& clock_;
+};
+
+// Why the device could not be opened, as a phrase for the technician.
+std::string openProblemText(const PortOpenResult& result);
+// The phrase for a COM number the host has no device for; `found` are the devices there are.
+std::string missingPortText(int com, const std::vector<std::string>& found);
+
+}  // namespace rv

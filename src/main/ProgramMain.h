@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/PortOpener.h"
+#include "link/Clock.h"
+
+namespace rv {
+
+// The whole program behind both executables: the command line, the terminal checks, the run and
+// its end. `opener` decides what COM1 and COM2 are. Returns the exit status: 0 after ESC on the
+// menu, 1 when the radio never answered, 2 for a usage error or no terminal, 128 + the signal
+// number after SIGTERM, SIGHUP or SIGINT.
+int programMain(int argc, const char* const* argv, Clock& clock, PortOpener& opener);
+
+}  // namespace rv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <signal.h>
+
+#include <array>
+
+namespace rv {
+
+// Records SIGTERM, SIGHUP and SIGINT while it exists. The handler only notes the signal; the
+// program acts on it in its own context, at its next key poll or radio wait. Create it before
+// the terminal is set up, so the terminal library leaves these signals to the program. One at
+// a time.
+class SignalWatch {
+ public:
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // The last signal received, or 0.
+  int pending() const;
+
+ private:
+  std::array<struct sigaction, 3> previous_{};  // SIGTERM, SIGHUP, SIGINT as they were
+};
+
+}  // namespace rv
