@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "FakeClock.h"
+#include "link/ErrorPolicy.h"
+
+namespace rv::test {
+
+// The program's failure rules on the fake clock: a device error is retried every 10 ms for at
+// most one second from its first failure, every other failure is passed over. Every report is
+// recorded so a test can assert what the code under test reported.
+class TestPolicy : public ErrorPolicy {
+ public:
+  explicit TestPolicy(FakeClock& clock) : clock_(clock) {}
+
+  FailureOutcome onFailure(IoStatus status, Instant failingSince) override {
+    reports_.push_back(status);
+    if (status != IoStatus::deviceError) return FailureOutcome::passOver;
+    if (clock_.now() - failingSince >= std::chrono::seconds(1)) return FailureOutcome::passOver;
+    clock_.advance(std::chrono::milliseconds(10));
+    return FailureOutcome::retry;
+  }
+
+  const std::vector<IoStatus>& reports() const { return reports_; }
+
+ private:
+  FakeClock& clock_;
+  std::vector<IoStatus> reports_;
+};
+
+}  // namespace rv::test
