@@ -1,0 +1,71 @@
+#include "adjust/AdjustValue.h"
+
+#include <string>
+
+#include "ui/Keyboard.h"
+
+namespace rv {
+
+namespace {
+
+void sendLiveUpdate(RadioLink& radio, LiveUpdate kind, std::int16_t current,
+                    std::int16_t companion) {
+  switch (kind) {
+    case LiveUpdate::power:
+      radio.setTransmitPower(current, true);
+      break;
+    case LiveUpdate::level:
+      radio.setModulationPair(current, companion);
+      break;
+    case LiveUpdate::balance:
+      radio.setModulationPair(companion, current);
+      break;
+    case LiveUpdate::toneDeviation:
+      radio.setDeviationLevel(current);
+      break;
+  }
+}
+
+}  // namespace
+
+std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t middle) {
+  if (stored < 0 || stored > maximum) return middle;
+  return static_cast<std::int16_t>(stored);
+}
+
+void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
+                 std::int16_t companion) {
+  AdjustmentScreen& screen = session.adjustment;
+  screen.resetBar();
+  screen.drawAdjustmentScreen();
+  screen.showPercentage(value, maximum);
+  screen.updateBar(value, maximum);
+
+  std::int16_t current = value;
+  std::int16_t shown = value;
+  for (;;) {
+    const std::string key = session.keyboard.pollKey();
+    if (key.empty()) {
+      session.keyboard.waitForKey();
+      continue;
+    }
+    if (key == keys::right) {
+      if (current < maximum) ++current;
+    } else if (key == keys::left) {
+      if (current > 0) --current;
+    } else if (key == keys::enter) {
+      value = current;
+      return;
+    } else if (key == keys::escape) {
+      return;
+    }
+    if (current != shown) {
+      screen.updateBar(current, maximum);
+      screen.showPercentage(current, maximum);
+      shown = current;
+      sendLiveUpdate(session.radio, kind, current, companion);
+    }
+  }
+}
+
+}  // namespace rv

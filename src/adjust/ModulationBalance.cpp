@@ -1,0 +1,53 @@
+#include "adjust/ModulationBalance.h"
+
+#include "adjust/AdjustValue.h"
+#include "adjust/BandTable.h"
+#include "adjust/ProcedureFailures.h"
+#include "adjust/TuneBand.h"
+#include "link/TextForms.h"
+
+namespace rv {
+
+namespace {
+constexpr int balanceOffset = 0x6;
+constexpr std::int16_t maximumBalance = 31;
+constexpr std::int16_t middleBalance = 16;
+
+// Bands 1 to 3 store the balance itself, band 4 its offset from band 2's balance.
+std::string storedForm(const AdjustmentImage& image, int band, std::int16_t value) {
+  if (band == 4) return encodeOffset(value, image.modulationBalance[2]);
+  return byteText(value);
+}
+
+void prepareBand(RadioLink& radio) {
+  radio.updateRadioByte("0014", 0x10, 0x08);
+  radio.sendTestCommand("7040");
+  radio.sendTestCommand("7327FF");
+  radio.sendTestCommand("7606");  // tone deviation at the top of its range
+}
+}  // namespace
+
+void adjustModulationBalance(Session& session) {
+  if (!loadImageForProcedure(session)) return;
+  AdjustmentImage& image = session.image;
+  BandStore store(session);
+  for (int band = 1; band <= 4; ++band) {
+    tuneBand(session, band);
+    prepareBand(session.radio);
+    std::int16_t value =
+        limitStartValue(image.modulationBalance[band], maximumBalance, middleBalance);
+    const std::int16_t level =
+        limitStartValue(image.modulationLevel[band], maximumBalance, middleBalance);
+    session.adjustment.adjustmentStep = static_cast<std::int16_t>(band);
+    adjustValue(session, value, maximumBalance, LiveUpdate::balance, level);
+    store.write(bandAddress(band, balanceOffset), storedForm(image, band, value));
+    image.modulationBalance[band] = value;
+    if (band == 2) {
+      // Band 4 keeps its absolute balance against the new base.
+      store.write(bandAddress(4, balanceOffset), storedForm(image, 4, image.modulationBalance[4]));
+    }
+    store.endBand();
+  }
+}
+
+}  // namespace rv
