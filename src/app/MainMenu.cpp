@@ -1,7 +1,6 @@
 #include "app/MainMenu.h"
 
 #include "app/KeyInput.h"
-#include "app/MenuItems.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -45,7 +44,7 @@ void MainMenu::drawMenu() {
 }
 
 void MainMenu::printMenuItem(int item) {
-  const MenuItem* entry = menuItem(item);
+  const MenuItem* entry = menuItem(items_, item);
   if (entry == nullptr) return;
   writeAt(session_.screen, 12 + item, menuColumn, entry->menuText);
 }
@@ -68,7 +67,7 @@ void MainMenu::runSelectedItem() {
   screen.clearScreen();
   session_.radio.resetRadioTestState();
   session_.adjustment.resetBar();
-  const MenuItem* entry = menuItem(session_.menuSelection);
+  const MenuItem* entry = menuItem(items_, session_.menuSelection);
   if (entry == nullptr) return;
 
   drawBanner(screen);

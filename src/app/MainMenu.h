@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adjust/Session.h"
+#include "app/MenuItems.h"
 #include "defaults/FileSource.h"
 #include "link/RadioLink.h"
 
@@ -13,7 +14,8 @@ namespace rv {
 // marked item is the session's menuSelection (1 to 8; 0 once the technician leaves).
 class MainMenu {
  public:
-  MainMenu(Session& session, FileSource& files) : session_(session), files_(files) {}
+  MainMenu(Session& session, FileSource& files, const MenuTable& items = menuItems())
+      : session_(session), files_(files), items_(items) {}
 
   // Draws the menu and runs its key loop. Returns after ESC, once the radio's test state has been
   // reset; the program then ends.
@@ -33,6 +35,7 @@ class MainMenu {
 
   Session& session_;
   FileSource& files_;
+  const MenuTable& items_;
 };
 
 // After every procedure: transmitter off, then mode letter "B".

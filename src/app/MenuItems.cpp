@@ -1,7 +1,5 @@
 #include "app/MenuItems.h"
 
-#include <array>
-
 // Each procedure's header goes here; its entry replaces the `nullptr` of its row below, e.g.
 // `sessionOnly<adjustTransmitPower>` for a procedure that takes the session only.
 
@@ -9,7 +7,7 @@ namespace rv {
 
 namespace {
 
-constexpr std::array<MenuItem, menuItemCount> items{{
+constexpr MenuTable items{{
     {"  RESTORE DEFAULT SETTING  ", "RESTORE DEFAULT SETTING", 22, nullptr},
     {"  TX POWER                 ", "ADJUST THE TRANSMIT POWER", 27, nullptr},
     {"  MIC. SENSITIVITY         ", "ADJUST THE MIC. SENSITIVITY", 26, nullptr},
@@ -22,9 +20,13 @@ constexpr std::array<MenuItem, menuItemCount> items{{
 
 }  // namespace
 
-const MenuItem* menuItem(int number) {
+const MenuTable& menuItems() {
+  return items;
+}
+
+const MenuItem* menuItem(const MenuTable& table, int number) {
   if (number < 1 || number > menuItemCount) return nullptr;
-  return &items[number - 1];
+  return &table[number - 1];
 }
 
 }  // namespace rv

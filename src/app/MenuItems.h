@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace rv {
@@ -20,9 +21,12 @@ struct MenuItem {
 };
 
 inline constexpr int menuItemCount = 8;
+using MenuTable = std::array<MenuItem, menuItemCount>;
 
-// Item `number`, 1 to 8. Any other number gives null.
-const MenuItem* menuItem(int number);
+// The program's eight items, item 1 first.
+const MenuTable& menuItems();
+// Item `number` (1 to 8) of `table`. Any other number gives null.
+const MenuItem* menuItem(const MenuTable& table, int number);
 
 // Lets a procedure that needs only the session stand in the item table.
 template <void (*procedure)(Session&)>
