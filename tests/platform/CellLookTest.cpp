@@ -99,7 +99,9 @@ TEST(CellLook, GlyphsAreUnicodeInUtf8AndLineDrawingOtherwise) {
     const CellLook narrow = lookOf({c.code, 7, 0}, ColorDepth::sixteen, false);
     EXPECT_EQ(narrow.unicode, 0U) << int(c.code);
     EXPECT_EQ(narrow.acs, c.acs) << int(c.code);
-    if (c.acs == 0) EXPECT_EQ(narrow.ascii, c.ascii) << int(c.code);
+    if (c.acs == 0) {
+      EXPECT_EQ(narrow.ascii, c.ascii) << int(c.code);
+    }
   }
 }
 

@@ -119,7 +119,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
       {"an endless sequence is dropped",
        {{milliseconds{0}, esc + "[" + std::string(40, '1') + "C" + "k"}},
        milliseconds{0},
-       {"C", "k"}},
+       {"k"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decodeAll(c.arrivals, c.after), c.expected) << c.name;
