@@ -79,6 +79,11 @@ TEST_F(PtyPort, OpensTheLineRawAt9600EightDataBitsNoParityTwoStopBits) {
 }
 
 TEST_F(PtyPort, PassesEveryByteValueUnchangedBothWaysAndDropsStaleInput) {
+  // Echo off first, so the stale bytes stay in the line's input instead of coming back.
+  termios quiet{};
+  ASSERT_EQ(::tcgetattr(pty_.master(), &quiet), 0);
+  ::cfmakeraw(&quiet);
+  ASSERT_EQ(::tcsetattr(pty_.master(), TCSANOW, &quiet), 0);
   ASSERT_TRUE(pty_.send("left over from an earlier run"));
   PortOpenResult opened = openSlave();
   ASSERT_NE(opened.port, nullptr) << opened.reason;
