@@ -66,12 +66,10 @@ class ItemReader {
     return item;
   }
 
-  // Steps over the comma or line end that ended an item; a carriage return takes one line feed
-  // after it along.
+  // Steps over the comma or line end that ended an item. The line feed of a CR LF pair stays
+  // and is skipped in front of the next item.
   void consumeDelimiter() {
-    if (atEnd()) return;
-    const char delimiter = text_[pos_++];
-    if (delimiter == carriageReturn && !atEnd() && text_[pos_] == lineFeed) ++pos_;
+    if (!atEnd()) ++pos_;
   }
 
   std::string_view text_;

@@ -72,7 +72,8 @@ char askConfirmation(Session& session) {
     const std::string key = session.keyboard.pollKey();
     if (key.empty()) {
       session.keyboard.waitForKey();
-    } else if (key.size() == 1) {
+    } else {
+      // An extended key begins with character 0, so it never answers.
       answer = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
     }
   }
