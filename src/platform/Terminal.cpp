@@ -48,10 +48,19 @@ void onCrash(int signal) {
 void appendCapability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-  const std::size_t length = std::strlen(value);
-  if (emergency.resetLength + length > emergency.reset.size()) return;
-  std::memcpy(emergency.reset.data() + emergency.resetLength, value, length);
-  emergency.resetLength += length;
+  // Copies the capability without its padding delays ("$<2>"), which only curses understands.
+  std::string text;
+  for (std::string_view rest = value; !rest.empty();) {
+    const std::size_t delay = rest.find("$<");
+    text += rest.substr(0, delay);
+    if (delay == std::string_view::npos) break;
+    const std::size_t end = rest.find('>', delay);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  if (emergency.resetLength + text.size() > emergency.reset.size()) return;
+  std::memcpy(emergency.reset.data() + emergency.resetLength, text.data(), text.size());
+  emergency.resetLength += text.size();
 }
 
 void armEmergency(const termios& saved) {
@@ -376,7 +385,10 @@ std::string Terminal::pollKey() {
   if (!started_) return {};
   present(model_);
   readInput();
-  return decoder_.next();
+  std::string key = decoder_.next();
+  // While the notice hides the screen a key would act unseen, so it is dropped.
+  if (screen_->tooSmall) return {};
+  return key;
 }
 
 void Terminal::waitForKey() {

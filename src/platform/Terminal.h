@@ -65,7 +65,8 @@ class Terminal final : public ScreenSink, public Keyboard {
   void present(const ConsoleScreen& screen) override;
 
   // Reads what the keyboard has sent without waiting and returns the next key, or "".
-  // Presents the model first when it changed.
+  // Presents the model first when it changed. While the too-small notice is up, keys are
+  // dropped: they would act on a screen the technician cannot see.
   std::string pollKey() override;
   // Presents the model, then waits idly for input, at most until a waiting ESC is due or a
   // quarter second has passed (so resizes and signals are noticed); returns early on a signal.

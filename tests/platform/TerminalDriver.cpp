@@ -1,7 +1,8 @@
 // A small program to try the terminal by hand or under tmux: it draws a frame, a bar and the
 // code page 437 line pieces, and echoes every key it decodes. 'c' shows or hides the cursor,
-// 'q' quits.
+// 'q' quits, '!' aborts (the crash handler must give the terminal back).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Terminal.h"
@@ -60,6 +61,7 @@ int main() {
     const std::string key = terminal.pollKey();
     if (key.empty()) continue;
     if (key == "q") break;
+    if (key == "!") std::abort();  // to try the crash path: the terminal must come back
     if (key == "c") {
       cursor = !cursor;
       screen.showCursor(cursor);
