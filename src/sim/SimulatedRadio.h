@@ -24,6 +24,7 @@ enum class RadioFault {
   strayBytes,                // two stray bytes arrive before the answer
   garbageWithoutTerminator,  // 1.5 s of characters at line speed, none of them CR, ACK or NAK
   flood,                     // 4096 characters without terminator, all waiting at once
+  replaceAnswer,             // the rule's `answer` text comes back instead, at line speed
 };
 
 // A fault applied to the next `times` requests whose command matches and whose data starts with
@@ -33,6 +34,7 @@ struct FaultRule {
   std::string dataPrefix;
   RadioFault fault;
   int times = 1;
+  std::string answer{};  // for replaceAnswer
 };
 
 // One request as the radio heard it. Command "18" stands for the single byte CAN. A request that
@@ -105,8 +107,8 @@ class SimulatedRadio {
   std::string answerRead(const HeardRequest& request);
   std::string answerWrite(const HeardRequest& request);
   std::string answerTest(const std::string& data);
-  std::optional<RadioFault> takeFault(const HeardRequest& request);
-  void schedule(std::string_view text, Instant start);
+  std::optional<FaultRule> takeFault(const HeardRequest& request);
+  void schedule(std::string_view text, Instant start, Duration spacing);
 
   Clock& clock_;
   std::array<std::uint8_t, 64> memory_;

@@ -1,0 +1,77 @@
+#include "link/TextForms.h"
+
+namespace rv {
+
+namespace {
+
+constexpr char digits[] = "0123456789ABCDEF";
+
+std::string hexDigits(unsigned value, int count) {
+  std::string text(static_cast<std::size_t>(count), '0');
+  for (int i = count - 1; i >= 0; --i) {
+    text[static_cast<std::size_t>(i)] = digits[value & 0xFu];
+    value >>= 4;
+  }
+  return text;
+}
+
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+}  // namespace
+
+std::string addressText(int address) {
+  return hexDigits(static_cast<unsigned>(address) & 0xFFFFu, 4);
+}
+
+std::string byteText(int value) {
+  return hexDigits(static_cast<unsigned>(value) & 0xFFu, 2);
+}
+
+std::string shortNumberText(int value) {
+  unsigned byte = static_cast<unsigned>(value) & 0xFFu;
+  return hexDigits(byte, byte < 16 ? 1 : 2);
+}
+
+int hexTextValue(std::string_view text) {
+  unsigned value = 0;
+  unsigned place = 1;
+  for (auto it = text.rbegin(); it != text.rend(); ++it) {
+    value += static_cast<unsigned>(digitValue(*it)) * place;
+    place <<= 4;
+  }
+  return static_cast<int>(value & 0x7FFFFFFFu);
+}
+
+std::string checksumText(std::string_view command, std::string_view data) {
+  unsigned sum = 0;
+  for (char c : command) sum += static_cast<unsigned char>(c);
+  for (char c : data) sum += static_cast<unsigned char>(c);
+  return byteText(static_cast<int>(255u - (sum & 0xFFu)));
+}
+
+std::string encodeOffset(int value, int base) {
+  int difference = value - base;
+  if (difference >= 0) return byteText(difference);
+  return byteText((base - value) | 0x80);
+}
+
+int decodeOffset(int stored, int base) {
+  if (stored < 0x80) return base + stored;
+  return base - (stored - 0x80);
+}
+
+bool carriesData(std::string_view answer) {
+  if (answer.empty() || answer == timeOutAnswer) return false;
+  char last = answer.back();
+  return last != ControlCharacters::ack && last != ControlCharacters::nak;
+}
+
+bool wasRefused(std::string_view answer) {
+  return answer == timeOutAnswer || (!answer.empty() && answer.back() == ControlCharacters::nak);
+}
+
+}  // namespace rv

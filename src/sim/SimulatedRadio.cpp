@@ -1,0 +1,247 @@
+#include "sim/SimulatedRadio.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "link/TextForms.h"
+#include "sim/AlignedMemory.h"
+
+namespace rv {
+
+namespace {
+
+namespace cc = ControlCharacters;
+
+// A request longer than this without its CR overflows the radio's input and is forgotten.
+constexpr std::size_t longestRequest = 64;
+constexpr std::size_t floodLength = 4096;
+constexpr std::string_view strayBytes{"\x7F\x00", 2};
+constexpr std::chrono::nanoseconds garbageSpan = std::chrono::milliseconds(1500);
+
+bool hexData(std::string_view data) {
+  return !data.empty() && std::all_of(data.begin(), data.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+  });
+}
+
+std::string dataFrame(std::string_view command, std::string_view data) {
+  std::string frame(1, cc::soh);
+  frame.append(command).append(data).append(checksumText(command, data));
+  frame.push_back(cc::cr);
+  return frame;
+}
+
+const std::string ackText(1, cc::ack);
+const std::string nakText(1, cc::nak);
+
+// Splits SOH, command, data, checksum, CR; false when the frame is malformed.
+bool parseFrame(std::string_view raw, HeardRequest& request) {
+  if (raw.size() == 1 && raw[0] == cc::can) {
+    request = {"18", ""};
+    return true;
+  }
+  const std::size_t n = raw.size();
+  if (n < 6 || n > 12 || raw[0] != cc::soh || raw[n - 1] != cc::cr) return false;
+  std::string_view command = raw.substr(1, 2);
+  std::string_view data = raw.substr(3, n - 6);
+  if (raw.substr(n - 3, 2) != checksumText(command, data)) return false;
+  request = {std::string(command), std::string(data)};
+  return true;
+}
+
+std::string garbage(std::size_t length) {
+  constexpr std::string_view cycle = "0123456789ABCDEF";
+  std::string text(length, '0');
+  for (std::size_t i = 0; i < length; ++i) text[i] = cycle[i % cycle.size()];
+  return text;
+}
+
+void spoilChecksum(std::string& answer) {
+  if (answer.size() < 3 || answer.back() != cc::cr) return;
+  const std::size_t at = answer.size() - 3;
+  std::string spoilt = byteText(hexTextValue(answer.substr(at, 2)) + 1);
+  answer.replace(at, 2, spoilt);
+}
+
+}  // namespace
+
+SimulatedRadio::SimulatedRadio(Clock& clock)
+    : clock_(clock),
+      memory_(alignedMemory),
+      mode0004_(alignedModeByte0004),
+      mode0014_(alignedModeByte0014) {}
+
+void SimulatedRadio::addFault(FaultRule rule) {
+  faults_.push_back(std::move(rule));
+}
+
+void SimulatedRadio::hear(std::string_view bytes) {
+  Instant at = std::max(clock_.now(), lineFreeAt_);
+  for (char c : bytes) {
+    at += characterTime;
+    lineFreeAt_ = at;
+    if (c == cc::can) partial_.clear();
+    partial_.push_back(c);
+    if (c == cc::can || c == cc::cr) {
+      completeRequest(at);
+    } else if (partial_.size() > longestRequest) {
+      partial_.clear();
+    }
+  }
+}
+
+std::optional<Instant> SimulatedRadio::nextDue() const {
+  if (out_.empty()) return std::nullopt;
+  return out_.front().at;
+}
+
+std::string SimulatedRadio::takeDue(Instant now) {
+  std::string due;
+  while (!out_.empty() && out_.front().at <= now) {
+    due.push_back(out_.front().c);
+    out_.pop_front();
+  }
+  return due;
+}
+
+void SimulatedRadio::completeRequest(Instant heardAt) {
+  const std::string raw = std::exchange(partial_, {});
+  HeardRequest request;
+  const bool wellFormed = parseFrame(raw, request);
+  if (!wellFormed) request = {"??", raw};
+  requests_.push_back(request);
+
+  const std::optional<FaultRule> rule = takeFault(request);
+  const std::optional<RadioFault> fault =
+      rule ? std::optional<RadioFault>(rule->fault) : std::nullopt;
+  if (echoEverything_ || fault == RadioFault::echoRequest) {
+    schedule(raw, heardAt - characterTime * static_cast<long>(raw.size() - 1), characterTime);
+  }
+  std::string answer = fault == RadioFault::nak ? nakText : answerTo(request, wellFormed);
+  Instant start = heardAt + turnaround + characterTime;
+  switch (fault.value_or(RadioFault::echoRequest)) {
+    case RadioFault::dropAnswer:
+      return;
+    case RadioFault::answerLate:
+      start = heardAt + lateDelay;
+      break;
+    case RadioFault::wrongChecksum:
+      spoilChecksum(answer);
+      break;
+    case RadioFault::strayBytes:
+      answer.insert(0, strayBytes);
+      break;
+    case RadioFault::garbageWithoutTerminator:
+      answer = garbage(static_cast<std::size_t>(garbageSpan / characterTime));
+      break;
+    case RadioFault::replaceAnswer:
+      answer = rule->answer;
+      break;
+    case RadioFault::flood:
+      schedule(garbage(floodLength), start, Duration{0});
+      return;
+    default:
+      break;
+  }
+  schedule(answer, start, characterTime);
+}
+
+// Characters fall due `spacing` apart, never before those already on their way.
+void SimulatedRadio::schedule(std::string_view text, Instant start, Duration spacing) {
+  Instant at = start;
+  if (!out_.empty()) at = std::max(at, out_.back().at + spacing);
+  for (char c : text) {
+    out_.push_back({at, c});
+    at += spacing;
+  }
+}
+
+std::optional<FaultRule> SimulatedRadio::takeFault(const HeardRequest& request) {
+  for (FaultRule& rule : faults_) {
+    if (rule.times == 0 || rule.command != request.command) continue;
+    if (request.data.compare(0, rule.dataPrefix.size(), rule.dataPrefix) != 0) continue;
+    if (rule.times > 0) --rule.times;
+    return rule;
+  }
+  return std::nullopt;
+}
+
+std::string SimulatedRadio::answerTo(const HeardRequest& request, bool wellFormed) {
+  if (!wellFormed) return nakText;
+  const std::string& command = request.command;
+  const std::string& data = request.data;
+  if (command == "18") return ackText;
+  if (command == "14" || command == "22" || command == "52") return answerRead(request);
+  if (command == "11" || command == "21") return answerWrite(request);
+  if (command == "31") return answerTest(data);
+  if (command == "51" && data.size() == 2 && hexData(data)) {
+    const int byte = hexTextValue(data);
+    live_.powerOn = byte != 0x01;
+    live_.powerLevel = live_.powerOn ? byte / 2 : 0;
+    return ackText;
+  }
+  if (command == "61" && data.size() == 4 && hexData(data)) return ackText;
+  if (command == "63" && data.size() == 6 && hexData(data)) {
+    live_.synthesizerCode = data.substr(1);
+    return ackText;
+  }
+  return nakText;
+}
+
+std::string SimulatedRadio::answerRead(const HeardRequest& request) {
+  const std::string& data = request.data;
+  if (request.command == "52") {
+    if (data.size() != 1 || !hexData(data)) return nakText;
+    return dataFrame("52", byteText(signalLevel_));
+  }
+  if (data.size() != 4 || !hexData(data)) return nakText;
+  const int address = hexTextValue(data);
+  if (request.command == "14") {
+    if (address % 16 != 0 || address > 0x30) return nakText;
+    std::string block;
+    for (int k = 0; k < 16; ++k) block += byteText(memory_[static_cast<std::size_t>(address + k)]);
+    return dataFrame("14", block);
+  }
+  if (address == 0x04) return dataFrame("22", byteText(mode0004_));
+  if (address == 0x14) return dataFrame("22", byteText(mode0014_));
+  return nakText;
+}
+
+std::string SimulatedRadio::answerWrite(const HeardRequest& request) {
+  const std::string& data = request.data;
+  if (data.size() != 6 || !hexData(data)) return nakText;
+  const int address = hexTextValue(data.substr(0, 4));
+  const auto value = static_cast<std::uint8_t>(hexTextValue(data.substr(4, 2)));
+  if (request.command == "11") {
+    if (address > 0x3F) return nakText;
+    memory_[static_cast<std::size_t>(address)] = value;
+    return ackText;
+  }
+  if (address == 0x04) {
+    mode0004_ = value;
+  } else if (address == 0x14) {
+    mode0014_ = value;
+  } else {
+    return nakText;
+  }
+  return ackText;
+}
+
+std::string SimulatedRadio::answerTest(const std::string& data) {
+  if (!hexData(data)) return nakText;
+  live_.testCommands.push_back(data);
+  std::string_view text = data;
+  if (text.size() == 6 && text.starts_with("12")) {
+    live_.modulationLevel = hexTextValue(text.substr(2, 2));
+    live_.modulationBalance = hexTextValue(text.substr(4, 2));
+  } else if (text.size() == 4 && text.starts_with("760")) {
+    live_.deviationStep = hexTextValue(text.substr(3));
+  } else if (text.size() >= 4 && text.size() <= 5 && text.starts_with("107")) {
+    live_.micValue = data.substr(3);
+  } else if (text.size() >= 4 && text.size() <= 5 && text.starts_with("114")) {
+    live_.setting4Value = data.substr(3);
+  }
+  return ackText;
+}
+
+}  // namespace rv

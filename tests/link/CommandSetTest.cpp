@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LinkFixture.h"
+
+namespace rv::test {
+namespace {
+
+using CommandSet = LinkFixture;
+using Requests = std::vector<HeardRequest>;
+
+TEST_F(CommandSet, UpdateRadioByteReadsThenWritesTheChangedByte) {
+  struct Case {
+    const char* name;
+    std::function<std::string(RadioLink&)> update;
+    const char* address;
+    std::uint8_t before;
+    const char* written;
+  } cases[] = {
+      {"clear 08, set 10", [](RadioLink& l) { return l.updateRadioByte("0014", 0x08, 0x10); },
+       "0014", 0x5A, "52"},
+      {"set bit 1 when clear", [](RadioLink& l) { return l.updateRadioByte("0004", 0x02, 0x02); },
+       "0004", 0x00, "02"},
+      {"set bit 1 when set", [](RadioLink& l) { return l.updateRadioByte("0004", 0x02, 0x02); },
+       "0004", 0x43, "43"},
+      {"mode T", [](RadioLink& l) { return l.setTransmitMode('T'); }, "0014", 0x1B, "19"},
+      {"mode B", [](RadioLink& l) { return l.setTransmitMode('B'); }, "0014", 0x19, "1B"},
+  };
+  for (const Case& c : cases) {
+    radio.clearRequests();
+    std::uint8_t& modeByte =
+        std::string(c.address) == "0004" ? radio.modeByte0004() : radio.modeByte0014();
+    modeByte = c.before;
+    EXPECT_EQ(c.update(link), ack) << c.name;
+    EXPECT_EQ(radio.requests(),
+              (Requests{{"22", c.address}, {"21", std::string(c.address) + c.written}}))
+        << c.name;
+    EXPECT_EQ(modeByte, hexTextValue(c.written)) << c.name;
+  }
+}
+
+TEST_F(CommandSet, NothingIsWrittenAfterAReadWithoutData) {
+  struct Case {
+    const char* name;
+    RadioFault fault;
+    std::string answer;
+  } cases[] = {
+      {"no answer", RadioFault::dropAnswer, ""},
+      {"NAK", RadioFault::nak, ""},
+      {"ACK instead of data", RadioFault::replaceAnswer, ack},
+      {"data that is not hexadecimal", RadioFault::replaceAnswer, frame("22", "5a")},
+      {"frame too short for a byte", RadioFault::replaceAnswer, frame("2", "")},
+  };
+  for (const Case& c : cases) {
+    radio.clearRequests();
+    radio.addFault({"22", "0014", c.fault, 1, c.answer});
+    EXPECT_EQ(link.updateRadioByte("0014", 0x20, 0), timeOut) << c.name;
+    EXPECT_EQ(radio.requests(), (Requests{{"22", "0014"}})) << c.name;
+    EXPECT_EQ(radio.modeByte0014(), 0x22) << c.name;
+  }
+  radio.addFault({"22", "", RadioFault::nak});
+  EXPECT_EQ(link.readRadioByte("0004"), std::nullopt);
+  EXPECT_EQ(link.readRadioByte("0004"), std::optional<std::uint8_t>(0x00));
+}
+
+TEST_F(CommandSet, DataTextsOnTheWire) {
+  struct Case {
+    std::function<void(RadioLink&)> send;
+    Requests sent;
+  } cases[] = {
+      {[](RadioLink& l) { l.setTransmitPower(64, true); }, {{"51", "80"}}},
+      {[](RadioLink& l) { l.setTransmitPower(127, true); }, {{"51", "FE"}}},
+      {[](RadioLink& l) { l.setTransmitPower(0, true); }, {{"51", "00"}}},
+      {[](RadioLink& l) { l.setTransmitPower(99, false); }, {{"51", "01"}}},
+      {[](RadioLink& l) { l.setModulationPair(16, 5); }, {{"31", "121005"}}},
+      {[](RadioLink& l) { l.setModulationPair(31, 0); }, {{"31", "121F00"}}},
+      {[](RadioLink& l) { l.setDeviationLevel(3); }, {{"31", "7603"}}},
+      {[](RadioLink& l) { l.setDeviationLevel(6); }, {{"31", "7606"}}},
+      {[](RadioLink& l) { l.sendTestCommand("7606"); }, {{"31", "7606"}}},
+      {[](RadioLink& l) { l.sendTestCommand("107" + shortNumberText(10)); }, {{"31", "107A"}}},
+      {[](RadioLink& l) { l.tuneSynthesizer("08E32"); }, {{"63", "008E32"}}},
+      {[](RadioLink& l) { l.resetRadioTestState(); }, {{"31", "01"}, {"61", "03F0"}}},
+      {[](RadioLink& l) { l.writeAdjustmentByte("001A", "40"); }, {{"11", "001A40"}}},
+      {[](RadioLink& l) { l.writeRadioByte("0014", 0x0D); }, {{"21", "00140D"}}},
+      {[](RadioLink& l) { l.readAdjustmentBlock("0030"); }, {{"14", "0030"}}},
+      {[](RadioLink& l) { l.readMeasurement("4"); }, {{"52", "4"}}},
+      {[](RadioLink& l) { l.probeRadio(); }, {{"18", ""}}},
+  };
+  for (const Case& c : cases) {
+    radio.clearRequests();
+    c.send(link);
+    EXPECT_EQ(radio.requests(), c.sent) << testing::PrintToString(c.sent);
+  }
+  EXPECT_EQ(radio.live().powerLevel, 0) << "the radio took every request";
+  EXPECT_EQ(radio.memory()[0x1A], 0x40);
+}
+
+TEST_F(CommandSet, MeasurementIsValidOnlyWithTwoHexDigits) {
+  radio.setSignalLevel(0x5A);
+  Measurement m = link.readMeasurement("4");
+  EXPECT_EQ(m.answer, frame("52", "5A"));
+  EXPECT_EQ(m.digits, "5A");
+  EXPECT_EQ(m.value, 0x5A);
+  EXPECT_TRUE(m.valid);
+
+  radio.addFault({"52", "", RadioFault::replaceAnswer, 1, frame("52", "5a")});
+  m = link.readMeasurement("4");
+  EXPECT_EQ(m.digits, "5a");
+  EXPECT_FALSE(m.valid);
+
+  radio.addFault({"52", "", RadioFault::dropAnswer});
+  m = link.readMeasurement("4");
+  EXPECT_EQ(m.answer, timeOut);
+  EXPECT_FALSE(m.valid) << "the characters of TIME OUT are no level";
+
+  radio.addFault({"52", "", RadioFault::replaceAnswer, 1,
+                  "\x01"
+                  "52" +
+                      ack});
+  EXPECT_FALSE(link.readMeasurement("4").valid) << "an ACK answer carries no level";
+}
+
+}  // namespace
+}  // namespace rv::test
