@@ -32,6 +32,7 @@ void MainMenu::run() {
 
 void MainMenu::drawMenu() {
   ConsoleScreen& screen = session_.screen;
+  setColors(screen, session_.colors.normal());
   screen.clearScreen();
   drawBanner(screen);
   writeAt(screen, 8, 25, "ADJUSTMENT MENU FOR THE RV2150QZ");

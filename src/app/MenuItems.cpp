@@ -1,21 +1,33 @@
 #include "app/MenuItems.h"
 
-// Each procedure's header goes here; its entry replaces the `nullptr` of its row below, e.g.
-// `sessionOnly<adjustTransmitPower>` for a procedure that takes the session only.
+#include "adjust/LtrDeviation.h"
+#include "adjust/MicSensitivity.h"
+#include "adjust/ModulationBalance.h"
+#include "adjust/ModulationLevel.h"
+#include "adjust/Squelch.h"
+#include "adjust/ToneDeviation.h"
+#include "adjust/TransmitPower.h"
+#include "defaults/RestoreDefaults.h"
 
 namespace rv {
 
 namespace {
 
 constexpr MenuTable items{{
-    {"  RESTORE DEFAULT SETTING  ", "RESTORE DEFAULT SETTING", 22, nullptr},
-    {"  TX POWER                 ", "ADJUST THE TRANSMIT POWER", 27, nullptr},
-    {"  MIC. SENSITIVITY         ", "ADJUST THE MIC. SENSITIVITY", 26, nullptr},
-    {"  TX LIMITING              ", "ADJUST THE MODULATION LEVEL", 26, nullptr},
-    {"  MODULATION BALANCE       ", "ADJUST THE MODULATION BALANCE", 25, nullptr},
-    {"  TONE DEVIATION           ", "ADJUST THE TONE DEVIATION", 25, nullptr},
-    {"  LTR DEVIATION            ", "ADJUST THE LTR DEVIATION", 25, nullptr},
-    {"  SQUELCH                  ", "SQUELCH SENSITIVITY", 30, nullptr},
+    {"  RESTORE DEFAULT SETTING  ", "RESTORE DEFAULT SETTING", 22, restoreDefaults},
+    {"  TX POWER                 ", "ADJUST THE TRANSMIT POWER", 27,
+     sessionOnly<adjustTransmitPower>},
+    {"  MIC. SENSITIVITY         ", "ADJUST THE MIC. SENSITIVITY", 26,
+     sessionOnly<adjustMicSensitivity>},
+    {"  TX LIMITING              ", "ADJUST THE MODULATION LEVEL", 26,
+     sessionOnly<adjustModulationLevel>},
+    {"  MODULATION BALANCE       ", "ADJUST THE MODULATION BALANCE", 25,
+     sessionOnly<adjustModulationBalance>},
+    {"  TONE DEVIATION           ", "ADJUST THE TONE DEVIATION", 25,
+     sessionOnly<adjustToneDeviation>},
+    {"  LTR DEVIATION            ", "ADJUST THE LTR DEVIATION", 25,
+     sessionOnly<adjustLtrDeviation>},
+    {"  SQUELCH                  ", "SQUELCH SENSITIVITY", 30, sessionOnly<adjustSquelch>},
 }};
 
 }  // namespace

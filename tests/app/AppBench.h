@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adjust/Session.h"
+#include "app/ErrorTrap.h"
+#include "app/PortOpener.h"
+#include "app/PortSlot.h"
+#include "app/StartUp.h"
+#include "defaults/FileSource.h"
+#include "link/RadioLink.h"
+#include "sim/SimulatedPort.h"
+#include "sim/SimulatedRadio.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedKeyboard.h"
+#include "ui/ConsoleScreen.h"
+#include "ui/Keyboard.h"
+
+namespace rv::test {
+
+// A fault rule for the next `times` requests of `command` whose data starts with `prefix`.
+inline FaultRule faultOn(std::string command, std::string prefix, RadioFault fault, int times) {
+  FaultRule rule;
+  rule.command = std::move(command);
+  rule.dataPrefix = std::move(prefix);
+  rule.fault = fault;
+  rule.times = times;
+  return rule;
+}
+
+// Hands out the simulated radio's port, or no port at all, and remembers the COM asked for.
+class BenchOpener : public PortOpener {
+ public:
+  BenchOpener(SimulatedRadio& radio, Clock& clock) : radio_(radio), clock_(clock) {}
+  PortOpening open(int com) override {
+    asked.push_back(com);
+    if (!problem.empty()) return {nullptr, "/dev/ttyUSB0", problem};
+    return {std::make_unique<SimulatedPort>(radio_, clock_), "simulated radio", {}};
+  }
+  std::string problem;  // when set, the port cannot be opened for this reason
+  std::vector<int> asked;
+
+ private:
+  SimulatedRadio& radio_;
+  Clock& clock_;
+};
+
+// A file source with no files: the start-up and menu scenarios never read one.
+class NoFiles : public FileSource {
+ public:
+  explicit NoFiles(FakeClock& clock) : clock_(clock) {}
+  IoStatus readAll(const std::string&, std::string& contents) override {
+    contents.clear();
+    return IoStatus::fileNotFound;
+  }
+  Instant now() override { return clock_.now(); }
+
+ private:
+  FakeClock& clock_;
+};
+
+// The scripted keyboard, keeping a copy of the screen as it stood whenever a key was read, so a
+// test can see what the technician saw before each key press.
+class RecordingKeyboard : public Keyboard {
+ public:
+  RecordingKeyboard(FakeClock& clock, const ConsoleScreen& screen)
+      : script_(clock), screen_(screen) {}
+
+  RecordingKeyboard& press(std::string key) {
+    script_.press(std::move(key));
+    return *this;
+  }
+  std::string pollKey() override {
+    std::string key = script_.pollKey();
+    if (!key.empty()) seen.push_back(screen_);
+    return key;
+  }
+  void waitForKey() override { script_.waitForKey(); }
+  bool finished() const { return script_.finished(); }
+
+  std::vector<ConsoleScreen> seen;  // the screen when each key was read, in order
+
+ private:
+  ScriptedKeyboard script_;
+  const ConsoleScreen& screen_;
+};
+
+// The program as startUp sees it, on simulated time: the error trap as the policy, the radio
+// link behind the port slot, the simulated radio behind the opener.
+struct AppBench {
+  FakeClock clock;
+  ConsoleScreen screen;
+  RecordingKeyboard keyboard{clock, screen};
+  ErrorTrap trap{screen, keyboard, clock};
+  SimulatedRadio radio{clock};
+  BenchOpener opener{radio, clock};
+  PortSlot port{clock};
+  RadioLink link{port, clock, trap};
+  Session session{screen, keyboard, link, trap};
+  NoFiles files{clock};
+  Program program{session, port, opener, files};
+
+  std::vector<std::string> traffic() const {
+    std::vector<std::string> out;
+    for (const HeardRequest& r : radio.requests()) out.push_back(r.command + " " + r.data);
+    return out;
+  }
+};
+
+}  // namespace rv::test
