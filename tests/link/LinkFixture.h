@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "FakeClock.h"
-#include "TestPolicy.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
+#include "support/FakeClock.h"
+#include "support/TestPolicy.h"
 
 namespace rv::test {
 

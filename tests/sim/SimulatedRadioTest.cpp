@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "FakeClock.h"
 #include "link/TextForms.h"
 #include "sim/AlignedMemory.h"
 #include "sim/SimulatedPort.h"
+#include "support/FakeClock.h"
 
 namespace rv::test {
 namespace {
