@@ -1,0 +1,67 @@
+#include "main/SignalShutdown.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "AppBench.h"
+#include "main/SignalWatch.h"
+#include "platform/Terminal.h"
+
+namespace rv::test {
+namespace {
+
+// What the radio last heard, printed as the program exits, so the parent test can read it.
+const SimulatedRadio* exitingRadio = nullptr;
+void printRadioOnExit() {
+  const HeardRequest& last = exitingRadio->requests().back();
+  std::fprintf(stderr, "keyed=%d last=%s %s\n", exitingRadio->transmitterKeyed() ? 1 : 0,
+               last.command.c_str(), last.data.c_str());
+}
+
+// A bench with the transmitter keyed, as during a transmit alignment.
+struct KeyedBench : AppBench {
+  KeyedBench() {
+    port.fill(std::make_unique<SimulatedPort>(radio, clock));
+    link.setTransmitMode('T');
+    link.setTransmitPower(50, true);
+  }
+};
+
+TEST(SignalShutdown, NothingPendingReturnsAtOnce) {
+  KeyedBench b;
+  SignalWatch watch;
+  Terminal terminal(b.screen);
+  SignalShutdown shutdown(watch, b.link, b.port, terminal);
+  const std::size_t heard = b.radio.requests().size();
+  shutdown.check();
+  EXPECT_EQ(b.radio.requests().size(), heard);
+  EXPECT_TRUE(b.radio.transmitterKeyed());
+}
+
+TEST(SignalShutdownDeathTest, ASignalSwitchesTheTransmitterOffAndExitsWith128PlusIt) {
+  struct Case {
+    int signal;
+    int status;
+  } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          KeyedBench b;
+          SignalWatch watch;
+          Terminal terminal(b.screen);
+          SignalShutdown shutdown(watch, b.link, b.port, terminal);
+          std::raise(c.signal);  // only noted: the program goes on until it checks
+          exitingRadio = &b.radio;
+          std::atexit(printRadioOnExit);
+          shutdown.check();
+          std::fprintf(stderr, "check returned\n");
+        },
+        ::testing::ExitedWithCode(c.status), "keyed=0 last=51 01");
+  }
+}
+
+}  // namespace
+}  // namespace rv::test

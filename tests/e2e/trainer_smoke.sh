@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Drives the real trainer in a detached tmux session as a technician would: start-up answers,
+# the menu, moving the bar, one alignment entered and left with ESC, ESC on the menu, status 0.
+# Every step waits for the text it expects, up to a generous deadline, so a loaded machine only
+# makes it slower.
+set -u
+trainer=$1
+data_dir=$2
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed (apt-get install tmux)"
+  exit 77
+fi
+
+socket="rv2150qz-e2e-$$"
+work=$(mktemp -d)
+status_file="$work/status"
+tm() { tmux -L "$socket" "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tm capture-pane -p -t e2e 2>/dev/null; }
+# Waits until the pane shows `text`; fails with the last screen after `deadline` seconds.
+expect_text() {
+  local text=$1 deadline=${2:-20} waited=0
+  until screen | grep -qF -- "$text"; do
+    if [ "$waited" -ge $((deadline * 10)) ]; then
+      echo "FAIL: waited ${deadline}s for \"$text\"; the screen was:"
+      screen
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+# Waits until the menu row holding `text` is the marked one: in the colour scheme the bar is the
+# only text on a light grey background (SGR 47).
+expect_marked() {
+  local text=$1 waited=0
+  until tm capture-pane -p -e -t e2e | grep -F -- "$text" | grep -q $'\e\\[47m'; do
+    if [ "$waited" -ge 200 ]; then
+      echo "FAIL: \"$text\" never became the marked item; the screen was:"
+      tm capture-pane -p -e -t e2e | cat -v
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+cd "$data_dir" || exit 1
+tm new-session -d -s e2e -x 80 -y 25 \
+  "TERM=xterm-256color '$trainer'; echo \$? > '$status_file'; sleep 60" || exit 1
+
+expect_text "Color or Monochrome monitor ?"
+expect_text "RV2150QZ(F3) VER 1.20"
+tm send-keys -t e2e x c
+expect_text "Using COM1 or COM2 ?"
+tm send-keys -t e2e 1
+expect_text "Please press and hold the system up button"
+tm send-keys -t e2e Escape
+sleep 0.2
+tm send-keys -t e2e Enter
+expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+expect_text "PRESS ESC TO EXIT"
+
+expect_marked "RESTORE DEFAULT SETTING"
+tm send-keys -t e2e Up
+expect_marked "SQUELCH"
+tm send-keys -t e2e Down Down
+expect_marked "TX POWER"
+tm send-keys -t e2e Enter
+expect_text "ADJUST THE TRANSMIT POWER"
+expect_text "455.0250 MHz NARROW"
+tm send-keys -t e2e Right
+tm send-keys -t e2e Escape
+expect_text "465.0250 MHz NARROW"
+tm send-keys -t e2e Escape
+expect_text "475.0250 MHz NARROW"
+tm send-keys -t e2e Escape
+expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+
+tm send-keys -t e2e Escape
+waited=0
+until [ -s "$status_file" ]; do
+  if [ "$waited" -ge 300 ]; then
+    echo "FAIL: the trainer did not end after ESC on the menu; the screen was:"
+    screen
+    exit 1
+  fi
+  sleep 0.1
+  waited=$((waited + 1))
+done
+status=$(cat "$status_file")
+if [ "$status" != 0 ]; then
+  echo "FAIL: exit status $status after ESC on the menu"
+  exit 1
+fi
+echo "trainer smoke test passed"
