@@ -22,7 +22,7 @@ int bandOf(MicPass pass) {
 
 std::int16_t startValueOf(const AdjustmentImage& image, MicPass pass) {
   const std::int16_t stored = image.micSensitivity[bandOf(pass)];
-  return stored > micMaximum || stored < 0 ? micMiddle : stored;
+  return stored > micMaximum ? micMiddle : stored;
 }
 
 void showChannel(Session& session, MicPass pass) {
