@@ -15,7 +15,7 @@ run_suite() {
 }
 
 echo "== build and test (-Wall -Wextra -Werror)"
-run_suite build/check
+run_suite build/check -DRV_BENCH=ON
 echo "== build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build/sanitize -DRV_SANITIZE=ON
 

@@ -61,10 +61,11 @@ std::string RadioLink::exchangeFrame(std::string_view command, std::string_view 
   clock_.sleepUntil(clock_.now() + requestPause);
   const std::string frame = frameText(command, data);
   const Instant deadline = clock_.now() + answerTimeOut;
+  lineDown_ = false;
   writeFrame(frame);
-  std::string answer = receive(frame, deadline);
-  if (clock_.now() >= deadline) answer = timeOutAnswer;
-  if (wasRefused(answer)) flushInput();
+  std::string answer = lineDown_ ? std::string(timeOutAnswer) : receive(frame, deadline);
+  if (clock_.now() >= deadline || lineDown_) answer = timeOutAnswer;
+  if (wasRefused(answer) && !lineDown_) flushInput();
   return answer;
 }
 
@@ -83,7 +84,7 @@ std::string RadioLink::receive(std::string_view frame, Instant deadline) {
         text.clear();  // the line's echo of the request
       }
     }
-    if (clock_.now() >= deadline) return text;
+    if (clock_.now() >= deadline || lineDown_) return text;
     if (!got) waitForInput(deadline, hooked);
   }
 }
@@ -94,7 +95,12 @@ IoStatus RadioLink::attempt(const std::function<IoStatus()>& operation) {
     const IoStatus status = operation();
     if (status == IoStatus::ok) return status;
     if (!failingSince) failingSince = clock_.now();
-    if (policy_.onFailure(status, *failingSince) == FailureOutcome::passOver) return status;
+    if (policy_.onFailure(status, *failingSince) == FailureOutcome::passOver) {
+      // A device error the policy gave up on means the line is gone (a pulled cable): waiting
+      // out the answer's second would only freeze the program, so the exchange ends now.
+      if (status == IoStatus::deviceError) lineDown_ = true;
+      return status;
+    }
   }
 }
 

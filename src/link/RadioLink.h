@@ -49,7 +49,8 @@ class RadioLink {
   // discarded. After NAK or "TIME OUT" the waiting input is thrown away; after a data frame or ACK
   // anything still waiting stays for the next exchange. A command that is not two printable
   // characters, or a data text longer than six characters or holding a control character, is not
-  // written and gives "TIME OUT".
+  // written and gives "TIME OUT". A device error that the policy stops retrying ends the exchange
+  // at once with "TIME OUT", so a pulled cable costs the policy's bound, not a second more.
   std::string exchangeFrame(std::string_view command, std::string_view data);
 
   // Command "18": the contact request. Returns the answer.
@@ -96,6 +97,7 @@ class RadioLink {
   Clock& clock_;
   ErrorPolicy& policy_;
   std::function<void()> waitHook_;
+  bool lineDown_ = false;  // this exchange met a device error that the policy passed over
 };
 
 }  // namespace rv

@@ -244,5 +244,19 @@ TEST_F(ExchangeFrame, PulledCableEndsEveryExchangeAsTimeOut) {
                           [](IoStatus s) { return s == IoStatus::deviceError; }));
 }
 
+TEST_F(ExchangeFrame, PulledCableCostsThePolicyBoundOnceNotASecondPerExchange) {
+  radio.pullCableAfter(0);
+  const Instant start = clock.now();
+  EXPECT_EQ(link.probeRadio(), timeOut);
+  const std::size_t firstOutageReports = policy.reports().size();
+  EXPECT_GT(firstOutageReports, 1u) << "the first failure is retried for a while";
+
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(link.exchangeFrame("22", "0014"), timeOut);
+  EXPECT_EQ(policy.reports().size(), firstOutageReports + 20)
+      << "once given up, each exchange ends at its failed write: no reading, no flushing";
+  EXPECT_LT(clock.now() - start, std::chrono::seconds(2))
+      << "twenty-one exchanges on a dead line cost about the one-second bound, not 21 seconds";
+}
+
 }  // namespace
 }  // namespace rv::test
