@@ -1,5 +1,6 @@
 #include "adjust/AdjustValue.h"
 
+#include <functional>
 #include <string>
 
 #include "ui/Keyboard.h"
@@ -33,16 +34,10 @@ std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t midd
   return static_cast<std::int16_t>(stored);
 }
 
-void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
-                 std::int16_t companion) {
-  AdjustmentScreen& screen = session.adjustment;
-  screen.resetBar();
-  screen.drawAdjustmentScreen();
-  screen.showPercentage(value, maximum);
-  screen.updateBar(value, maximum);
-
-  std::int16_t current = value;
-  std::int16_t shown = value;
+std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_t maximum,
+                               const std::function<void(std::int16_t)>& sendChange) {
+  std::int16_t current = start;
+  std::int16_t shown = start;
   for (;;) {
     const std::string key = session.keyboard.pollKey();
     if (key.empty()) {
@@ -54,18 +49,29 @@ void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, Li
     } else if (key == keys::left) {
       if (current > 0) --current;
     } else if (key == keys::enter) {
-      value = current;
-      return;
+      return current;
     } else if (key == keys::escape) {
-      return;
+      return start;
     }
     if (current != shown) {
-      screen.updateBar(current, maximum);
-      screen.showPercentage(current, maximum);
+      session.adjustment.updateBar(current, maximum);
+      session.adjustment.showPercentage(current, maximum);
       shown = current;
-      sendLiveUpdate(session.radio, kind, current, companion);
+      sendChange(current);
     }
   }
+}
+
+void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
+                 std::int16_t companion) {
+  AdjustmentScreen& screen = session.adjustment;
+  screen.resetBar();
+  screen.drawAdjustmentScreen();
+  screen.showPercentage(value, maximum);
+  screen.updateBar(value, maximum);
+  value = runAdjustmentKeys(session, value, maximum, [&](std::int16_t current) {
+    sendLiveUpdate(session.radio, kind, current, companion);
+  });
 }
 
 }  // namespace rv

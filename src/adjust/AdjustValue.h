@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "adjust/Session.h"
 
@@ -23,6 +24,13 @@ enum class LiveUpdate {
 // The start value of a band: the stored value when it lies within 0 to `maximum`, otherwise the
 // middle of the range.
 std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t middle);
+
+// The adjustment keys of every value adjustment, on a screen already drawn: Right and Left move
+// the value by one within 0 to `maximum`; after each change the bar and the percentage follow and
+// `sendChange` sends the new value to the radio (nothing while the value does not change). Returns
+// the value accepted with ENTER, or `start` after ESC. Waits idly while no key is pressed.
+std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_t maximum,
+                               const std::function<void(std::int16_t)>& sendChange);
 
 void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
                  std::int16_t companion);

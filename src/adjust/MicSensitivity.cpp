@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "adjust/AdjustValue.h"
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
 #include "link/TextForms.h"
@@ -42,34 +43,6 @@ void sendChange(Session& session, MicPass pass, std::int16_t value) {
   prepareMicTest(session, pass, value);
 }
 
-// The arrow-key loop of one pass; returns the value to store (the start value after ESC).
-std::int16_t runKeyLoop(Session& session, MicPass pass, std::int16_t start) {
-  std::int16_t current = start;
-  std::int16_t shown = start;
-  for (;;) {
-    const std::string key = session.keyboard.pollKey();
-    if (key.empty()) {
-      session.keyboard.waitForKey();
-      continue;
-    }
-    if (key == keys::right) {
-      if (current < micMaximum) ++current;
-    } else if (key == keys::left) {
-      if (current > 0) --current;
-    } else if (key == keys::enter) {
-      return current;
-    } else if (key == keys::escape) {
-      return start;
-    }
-    if (current != shown) {
-      session.adjustment.updateBar(current, micMaximum);
-      session.adjustment.showPercentage(current, micMaximum);
-      shown = current;
-      sendChange(session, pass, current);
-    }
-  }
-}
-
 // Writes the pass's result and keeps the image in step; a refused write is reported once.
 void storeResult(Session& session, MicPass pass, std::int16_t result) {
   AdjustmentImage& image = session.image;
@@ -99,7 +72,9 @@ void runPass(Session& session, MicPass pass) {
   screen.updateBar(start, micMaximum);
   showChannel(session, pass);
 
-  storeResult(session, pass, runKeyLoop(session, pass, start));
+  storeResult(session, pass, runAdjustmentKeys(session, start, micMaximum, [&](std::int16_t value) {
+                sendChange(session, pass, value);
+              }));
 }
 
 }  // namespace

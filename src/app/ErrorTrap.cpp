@@ -20,7 +20,11 @@ FailureOutcome ErrorTrap::onFailure(IoStatus status, Instant failingSince) {
 
 FailureOutcome ErrorTrap::retryForAWhile(Instant failingSince) {
   const Instant now = clock_.now();
-  if (now - failingSince >= retryLimit) return FailureOutcome::passOver;
+  // Device errors that follow each other closely are one outage: the bound covers all of them,
+  // so a cable pulled for good costs one second in all, not one second per operation.
+  if (!outageStart_ || failingSince - lastDeviceError_ > outageGap) outageStart_ = failingSince;
+  lastDeviceError_ = now;
+  if (now - *outageStart_ >= retryLimit) return FailureOutcome::passOver;
   clock_.sleepUntil(now + retryPause);
   return FailureOutcome::retry;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "link/Clock.h"
@@ -11,8 +12,9 @@
 namespace rv {
 
 // The program's handling of failed console, serial and file operations:
-// - a device input/output error is retried, about every 10 ms, for at most one second from the
-//   operation's first failure; after that the operation is passed over, so a pulled cable never
+// - a device input/output error is retried, about every 10 ms, for at most one second in all per
+//   outage (device errors less than `outageGap` apart are one outage); after that the operation,
+//   and every further one of the same outage, is passed over at once, so a pulled cable never
 //   freezes the program;
 // - a missing defaults file is reported at the cursor, followed by "(RETURN)" and one echoed
 //   line that the technician ends with ENTER; then the operation is passed over;
@@ -21,6 +23,7 @@ class ErrorTrap final : public ErrorPolicy {
  public:
   static constexpr Duration retryPause = std::chrono::milliseconds(10);
   static constexpr Duration retryLimit = std::chrono::seconds(1);
+  static constexpr Duration outageGap = std::chrono::seconds(1);
   static constexpr std::string_view notFoundMessage =
       "ERROR!   NOT FOUND  FILE  INI2150Q.DAT        ";
   static constexpr std::string_view returnPrompt = "(RETURN)";
@@ -37,6 +40,8 @@ class ErrorTrap final : public ErrorPolicy {
   ConsoleScreen& screen_;
   Keyboard& keyboard_;
   Clock& clock_;
+  std::optional<Instant> outageStart_;
+  Instant lastDeviceError_{0};
 };
 
 }  // namespace rv

@@ -45,8 +45,20 @@ TEST(ErrorTrap, APulledCableEndsEachExchangeInTimeOutWithinBoundedTime) {
   b.radio.pullCableAfter(0);
   const Instant before = b.clock.now();
   EXPECT_EQ(b.link.exchangeFrame("18", ""), "TIME OUT");
-  EXPECT_EQ(b.link.exchangeFrame("22", "0014"), "TIME OUT");
-  EXPECT_LT(b.clock.now() - before, 10s);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(b.link.exchangeFrame("22", "0014"), "TIME OUT");
+  EXPECT_LT(b.clock.now() - before, 2s) << "the one-second bound covers the whole outage";
+}
+
+TEST(ErrorTrap, ADeviceErrorAfterAQuietSpellIsRetriedAgain) {
+  AppBench b;
+  const Instant first = b.clock.now();
+  while (b.trap.onFailure(IoStatus::deviceError, first) == FailureOutcome::retry) {
+  }
+  EXPECT_EQ(b.trap.onFailure(IoStatus::deviceError, b.clock.now()), FailureOutcome::passOver)
+      << "the same outage: passed over at once";
+  b.clock.advance(2s);
+  EXPECT_EQ(b.trap.onFailure(IoStatus::deviceError, b.clock.now()), FailureOutcome::retry)
+      << "a new outage gets its own second";
 }
 
 TEST(ErrorTrap, MissingFileIsReportedAtTheCursorAndWaitsForAnEchoedLine) {
