@@ -5,6 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
+echo "== formatting (clang-format)"
+sources=$(find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort)
+# shellcheck disable=SC2086
+if ! clang-format --dry-run --Werror $sources; then
+  echo "Some files are not formatted: run clang-format -i on them." >&2
+  exit 1
+fi
+
 jobs=$(nproc)
 run_suite() {
   local dir=$1

@@ -25,10 +25,10 @@ struct Session {
   ConsoleScreen& screen;
   Keyboard& keyboard;
   RadioLink& radio;
-  ErrorPolicy& policy;        // what happens to failed console, serial and file operations
-  ColorScheme colors;         // chosen once from the monitor answer
-  int menuSelection = 0;      // the marked or running menu item, 1 to 8; 0 means leave
-  AdjustmentImage image;      // the working copy of the radio's adjustment memory
+  ErrorPolicy& policy;    // what happens to failed console, serial and file operations
+  ColorScheme colors;     // chosen once from the monitor answer
+  int menuSelection = 0;  // the marked or running menu item, 1 to 8; 0 means leave
+  AdjustmentImage image;  // the working copy of the radio's adjustment memory
   AdjustmentScreen adjustment;
 };
 
