@@ -38,7 +38,8 @@ int askSerialPort(Session& session);
 PortOpening openRadioPort(PortSlot& port, PortOpener& opener, int com);
 // The power-on instruction; returns once ENTER is pressed.
 void waitForPowerOn(Session& session);
-// Makes contact with the radio and sets its two mode bits. True when the radio took the 0014 write.
+// Makes contact with the radio and sets its two mode bits. False when the 0014 step ended in
+// "TIME OUT" (its read carried no byte, or its write got no answer); a refused write still counts.
 bool connectRadio(Session& session);
 // Closes the port and leaves a blank light-grey-on-black screen.
 void exitProgram(Session& session, PortSlot& port);

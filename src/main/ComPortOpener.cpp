@@ -1,15 +1,16 @@
 #include "main/ComPortOpener.h"
 
+#include <optional>
+
 #include "platform/PortNames.h"
 
 namespace rv {
 
 PortOpening ComPortOpener::open(int com) {
-  const std::vector<std::string> candidates = serialPortCandidates();
-  const std::size_t index = com == 2 ? 1 : 0;
-  if (index >= candidates.size()) return {nullptr, {}, missingPortText(com, candidates)};
+  const std::optional<std::string> device = comPortDevice(com == 2 ? 2 : 1);
+  if (!device) return {nullptr, {}, missingPortText(com, serialPortCandidates())};
 
-  PortOpenResult result = PosixSerialPort::open(candidates[index], clock_);
+  PortOpenResult result = PosixSerialPort::open(*device, clock_);
   PortOpening opening;
   opening.device = result.device;
   if (result.port) {

@@ -182,13 +182,28 @@ TEST(ConnectRadio, ContactRetriedUntilTheFirstAnswer) {
   EXPECT_EQ(std::count(traffic.begin(), traffic.end(), "18 "), 4);
 }
 
-TEST(ConnectRadio, ARefusedOrLostRead0014IsAFailureWithNothingWritten) {
-  for (RadioFault fault : {RadioFault::dropAnswer, RadioFault::nak}) {
+TEST(ConnectRadio, OnlyATimeOutInThe0014StepIsAFailure) {
+  const std::vector<std::string> noWrite = {"18 ", "22 0014", "22 0004", "21 000402"};
+  const std::vector<std::string> written = {"18 ", "22 0014", "21 001402", "22 0004", "21 000402"};
+  struct Case {
+    const char* command;
+    RadioFault fault;
+    bool connected;
+    const std::vector<std::string>& traffic;
+  } cases[] = {
+      {"22", RadioFault::dropAnswer, false, noWrite},
+      {"22", RadioFault::nak, false, noWrite},
+      {"21", RadioFault::dropAnswer, false, written},
+      {"21", RadioFault::nak, true, written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.fault == RadioFault::nak ? " refused" : " lost"));
     AppBench b;
     b.port.fill(std::make_unique<SimulatedPort>(b.radio, b.clock));
-    b.radio.addFault(faultOn("22", "0014", fault, 1));
-    EXPECT_FALSE(connectRadio(b.session));
-    EXPECT_THAT(b.traffic(), ElementsAre("18 ", "22 0014", "22 0004", "21 000402"));
+    b.radio.modeByte0014() = 0x22;
+    b.radio.addFault(faultOn(c.command, "0014", c.fault, 1));
+    EXPECT_EQ(connectRadio(b.session), c.connected);
+    EXPECT_EQ(b.traffic(), c.traffic);
   }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real trainer in a detached tmux session as a technician would: start-up answers,
-# the menu, moving the bar, one alignment entered and left with ESC, ESC on the menu, status 0.
+# the menu, moving the bar, one alignment entered and left with ESC, the restore of the defaults
+# file, ESC on the menu, status 0.
 # Every step waits for the text it expects, up to a generous deadline, so a loaded machine only
 # makes it slower.
 set -u
@@ -81,6 +82,21 @@ tm send-keys -t e2e Escape
 expect_text "475.0250 MHz NARROW"
 tm send-keys -t e2e Escape
 expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+
+# The restore reads INI2150Q.DAT from the working directory: a missing or refused file would
+# stop at its error prompt instead of coming back to the menu.
+expect_marked "TX POWER"
+tm send-keys -t e2e Up
+expect_marked "RESTORE DEFAULT SETTING"
+tm send-keys -t e2e Enter
+expect_text "Are you sure ? (Y: Yes   N: No) :"
+tm send-keys -t e2e y
+expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+if screen | grep -qF "ERROR!"; then
+  echo "FAIL: the restore reported an error; the screen was:"
+  screen
+  exit 1
+fi
 
 tm send-keys -t e2e Escape
 waited=0
