@@ -15,12 +15,6 @@ enum class LiveUpdate {
   toneDeviation,  // setDeviationLevel(current)
 };
 
-// Lets the technician move `value` between 0 and `maximum` with Left and Right on the adjustment
-// screen until ENTER or ESC. Draws the screen (for the adjustmentStep already set), shows the
-// start value, then sends one live command per changed value; nothing is sent while the value
-// does not change. On ENTER `value` becomes the current value; on ESC it keeps its start value.
-// `companion` is the unmoved half of the level/balance pair (ignored by the other kinds). The
-// start value must lie within 0 to `maximum`. Waits idly while no key is pressed.
 // The start value of a band: the stored value when it lies within 0 to `maximum`, otherwise the
 // middle of the range.
 std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t middle);
@@ -32,6 +26,12 @@ std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t midd
 std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_t maximum,
                                const std::function<void(std::int16_t)>& sendChange);
 
+// Lets the technician move `value` between 0 and `maximum` with Left and Right on the adjustment
+// screen until ENTER or ESC. Draws the screen (for the adjustmentStep already set), shows the
+// start value, then sends one live command per changed value; nothing is sent while the value
+// does not change. On ENTER `value` becomes the current value; on ESC it keeps its start value.
+// `companion` is the unmoved half of the level/balance pair (ignored by the other kinds). The
+// start value must lie within 0 to `maximum`. Waits idly while no key is pressed.
 void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
                  std::int16_t companion);
 

@@ -1,10 +1,8 @@
 #include "adjust/ModulationBalance.h"
 
 #include "adjust/AdjustValue.h"
-#include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
-#include "link/TextForms.h"
 
 namespace rv {
 
@@ -12,12 +10,6 @@ namespace {
 constexpr int balanceOffset = 0x6;
 constexpr std::int16_t maximumBalance = 31;
 constexpr std::int16_t middleBalance = 16;
-
-// Bands 1 to 3 store the balance itself, band 4 its offset from band 2's balance.
-std::string storedForm(const AdjustmentImage& image, int band, std::int16_t value) {
-  if (band == 4) return encodeOffset(value, image.modulationBalance[2]);
-  return byteText(value);
-}
 
 void prepareBand(RadioLink& radio) {
   radio.updateRadioByte("0014", 0x10, 0x08);
@@ -40,12 +32,7 @@ void adjustModulationBalance(Session& session) {
         limitStartValue(image.modulationLevel[band], maximumBalance, middleBalance);
     session.adjustment.adjustmentStep = static_cast<std::int16_t>(band);
     adjustValue(session, value, maximumBalance, LiveUpdate::balance, level);
-    store.write(bandAddress(band, balanceOffset), storedForm(image, band, value));
-    image.modulationBalance[band] = value;
-    if (band == 2) {
-      // Band 4 keeps its absolute balance against the new base.
-      store.write(bandAddress(4, balanceOffset), storedForm(image, 4, image.modulationBalance[4]));
-    }
+    store.writeSetting(image.modulationBalance, band, balanceOffset, value);
     store.endBand();
   }
 }

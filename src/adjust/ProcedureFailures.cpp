@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "adjust/BandTable.h"
 #include "link/AdjustmentImage.h"
 #include "link/TextForms.h"
 #include "ui/ScreenKit.h"
@@ -31,16 +32,20 @@ bool loadImageForProcedure(Session& session) {
   return false;
 }
 
-bool BandStore::write(std::string_view address, std::string_view byteText) {
-  const bool stored = !wasRefused(session_.radio.writeAdjustmentByte(address, byteText));
-  allStored_ = allStored_ && stored;
-  return stored;
+void BandStore::write(std::string_view address, std::string_view byteText) {
+  if (wasRefused(session_.radio.writeAdjustmentByte(address, byteText))) allStored_ = false;
+}
+
+void BandStore::writeSetting(AdjustmentImage::PerBand& values, int band, int offset,
+                             std::int16_t value) {
+  write(bandAddress(band, offset), band == 4 ? encodeOffset(value, values[2]) : byteText(value));
+  values[band] = value;
+  if (band == 2) write(bandAddress(4, offset), encodeOffset(values[4], values[2]));
 }
 
 void BandStore::endBand() {
   if (!allStored_) {
     showProcedureError(session_, valueNotStoredMessage);
-    setColors(session_.screen, session_.colors.normal());
     blankRow(session_.screen, 24);
   }
   allStored_ = true;

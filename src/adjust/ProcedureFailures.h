@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "adjust/Session.h"
+#include "link/AdjustmentImage.h"
 
 namespace rv {
 
@@ -26,11 +28,14 @@ class BandStore {
  public:
   explicit BandStore(Session& session) : session_(session) {}
 
-  // Writes `byteText` at `address`; returns whether the radio took it.
-  bool write(std::string_view address, std::string_view byteText);
+  // Writes `byteText` at `address`.
+  void write(std::string_view address, std::string_view byteText);
+  // Writes `value` as band `band`'s setting at block offset `offset` and keeps `values` in step.
+  // Band 4 stores its offset from band 2's value; a new band-2 value rewrites band 4's offset, so
+  // that band 4's absolute value stays.
+  void writeSetting(AdjustmentImage::PerBand& values, int band, int offset, std::int16_t value);
   // Reports a refused write of this band, if any, and starts afresh for the next band.
   void endBand();
-  bool allStored() const { return allStored_; }
 
  private:
   Session& session_;

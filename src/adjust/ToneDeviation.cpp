@@ -1,7 +1,6 @@
 #include "adjust/ToneDeviation.h"
 
 #include "adjust/AdjustValue.h"
-#include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
 #include "link/TextForms.h"
@@ -11,17 +10,10 @@ namespace rv {
 namespace {
 constexpr int deviationOffset = 0x9;
 
-// Bands 1 to 3 store the step itself, band 4 its offset from band 2's step.
-std::string storedForm(const AdjustmentImage& image, int band, std::int16_t value) {
-  if (band == 4) return encodeOffset(value, image.toneDeviationStep[2]);
-  return byteText(value);
-}
-
-// Band 4's step and both LTR deviations are offsets from band 2's step: rewritten against the
-// new base so that their absolute values stay as they were.
-void rewriteDependentOffsets(BandStore& store, const AdjustmentImage& image) {
+// Both LTR deviations are offsets from band 2's step: rewritten against the new base so that
+// their absolute values stay as they were.
+void rewriteLtrOffsets(BandStore& store, const AdjustmentImage& image) {
   const std::int16_t base = image.toneDeviationStep[2];
-  store.write(bandAddress(4, deviationOffset), encodeOffset(image.toneDeviationStep[4], base));
   store.write(ltrNarrowAddress, encodeOffset(image.ltrDeviationNarrow, base));
   store.write(ltrWideAddress, encodeOffset(image.ltrDeviationWide, base));
 }
@@ -45,9 +37,8 @@ void adjustToneDeviation(Session& session) {
     prepareDeviationBand(session.radio, value);
     session.adjustment.adjustmentStep = static_cast<std::int16_t>(band);
     adjustValue(session, value, maximumDeviation, LiveUpdate::toneDeviation, 0);
-    store.write(bandAddress(band, deviationOffset), storedForm(image, band, value));
-    image.toneDeviationStep[band] = value;
-    if (band == 2) rewriteDependentOffsets(store, image);
+    store.writeSetting(image.toneDeviationStep, band, deviationOffset, value);
+    if (band == 2) rewriteLtrOffsets(store, image);
     store.endBand();
   }
 }

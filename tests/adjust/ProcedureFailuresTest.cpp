@@ -5,8 +5,10 @@
 
 #include "BandScenario.h"
 #include "adjust/LtrDeviation.h"
+#include "adjust/MicSensitivity.h"
 #include "adjust/ModulationBalance.h"
 #include "adjust/ModulationLevel.h"
+#include "adjust/Squelch.h"
 #include "adjust/ToneDeviation.h"
 #include "adjust/TransmitPower.h"
 #include "sim/AlignedMemory.h"
@@ -25,7 +27,8 @@ struct Procedure {
 };
 constexpr Procedure procedures[] = {
     {adjustTransmitPower, 2}, {adjustModulationLevel, 4}, {adjustModulationBalance, 5},
-    {adjustToneDeviation, 6}, {adjustLtrDeviation, 7},
+    {adjustToneDeviation, 6}, {adjustLtrDeviation, 7},    {adjustMicSensitivity, 3},
+    {adjustSquelch, 8},
 };
 
 TEST_F(ProcedureFailuresTest, UnreadBlockWritesNothingAndReturnsAfterEnter) {
