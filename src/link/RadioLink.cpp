@@ -22,10 +22,7 @@ bool sendable(std::string_view command, std::string_view data) {
 
 std::string frameText(std::string_view command, std::string_view data) {
   if (command == "18") return std::string(1, ControlCharacters::can);
-  std::string frame(1, ControlCharacters::soh);
-  frame.append(command).append(data).append(checksumText(command, data));
-  frame.push_back(ControlCharacters::cr);
-  return frame;
+  return framedText(command, data);
 }
 
 // The checksum of a received frame covers positions 2 to n-3; its digits stand at n-2 and n-1.
@@ -104,8 +101,8 @@ IoStatus RadioLink::attempt(const std::function<IoStatus()>& operation) {
   }
 }
 
-bool RadioLink::writeFrame(std::string_view frame) {
-  return attempt([&] { return port_.write(frame); }) == IoStatus::ok;
+void RadioLink::writeFrame(std::string_view frame) {
+  attempt([&] { return port_.write(frame); });
 }
 
 bool RadioLink::readOne(char& c) {

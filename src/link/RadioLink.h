@@ -87,7 +87,7 @@ class RadioLink {
 
  private:
   IoStatus attempt(const std::function<IoStatus()>& operation);
-  bool writeFrame(std::string_view frame);
+  void writeFrame(std::string_view frame);
   std::string receive(std::string_view frame, Instant deadline);
   bool readOne(char& c);
   void flushInput();

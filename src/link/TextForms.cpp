@@ -53,6 +53,13 @@ std::string checksumText(std::string_view command, std::string_view data) {
   return byteText(static_cast<int>(255u - (sum & 0xFFu)));
 }
 
+std::string framedText(std::string_view command, std::string_view data) {
+  std::string frame(1, ControlCharacters::soh);
+  frame.append(command).append(data).append(checksumText(command, data));
+  frame.push_back(ControlCharacters::cr);
+  return frame;
+}
+
 std::string encodeOffset(int value, int base) {
   int difference = value - base;
   if (difference >= 0) return byteText(difference);

@@ -30,6 +30,8 @@ int hexTextValue(std::string_view text);
 // The two-digit checksum of a request: 255 minus the low byte of the sum of the character codes of
 // command followed by data.
 std::string checksumText(std::string_view command, std::string_view data);
+// SOH, command, data, checksum, CR: the layout of a request frame and of a data frame answer.
+std::string framedText(std::string_view command, std::string_view data);
 
 // The sign-magnitude byte text of value - base: a non-negative difference as it is, a negative
 // one as its size with bit 7 set. Value 17, base 20 gives "83".

@@ -24,13 +24,6 @@ bool hexData(std::string_view data) {
   });
 }
 
-std::string dataFrame(std::string_view command, std::string_view data) {
-  std::string frame(1, cc::soh);
-  frame.append(command).append(data).append(checksumText(command, data));
-  frame.push_back(cc::cr);
-  return frame;
-}
-
 const std::string ackText(1, cc::ack);
 const std::string nakText(1, cc::nak);
 
@@ -192,7 +185,7 @@ std::string SimulatedRadio::answerRead(const HeardRequest& request) {
   const std::string& data = request.data;
   if (request.command == "52") {
     if (data.size() != 1 || !hexData(data)) return nakText;
-    return dataFrame("52", byteText(signalLevel_));
+    return framedText("52", byteText(signalLevel_));
   }
   if (data.size() != 4 || !hexData(data)) return nakText;
   const int address = hexTextValue(data);
@@ -200,10 +193,10 @@ std::string SimulatedRadio::answerRead(const HeardRequest& request) {
     if (address % 16 != 0 || address > 0x30) return nakText;
     std::string block;
     for (int k = 0; k < 16; ++k) block += byteText(memory_[static_cast<std::size_t>(address + k)]);
-    return dataFrame("14", block);
+    return framedText("14", block);
   }
-  if (address == 0x04) return dataFrame("22", byteText(mode0004_));
-  if (address == 0x14) return dataFrame("22", byteText(mode0014_));
+  if (address == 0x04) return framedText("22", byteText(mode0004_));
+  if (address == 0x14) return framedText("22", byteText(mode0014_));
   return nakText;
 }
 
