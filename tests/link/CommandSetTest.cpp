@@ -94,7 +94,9 @@ TEST_F(CommandSet, DataTextsOnTheWire) {
     c.send(link);
     EXPECT_EQ(radio.requests(), c.sent) << testing::PrintToString(c.sent);
   }
-  EXPECT_EQ(radio.live().powerLevel, 0) << "the radio took every request";
+  EXPECT_EQ(radio.live().testCommands,
+            (std::vector<std::string>{"121005", "121F00", "7603", "7606", "7606", "107A", "01"}))
+      << "the radio took every test command";
   EXPECT_EQ(radio.memory()[0x1A], 0x40);
 }
 

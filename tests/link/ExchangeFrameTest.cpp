@@ -87,9 +87,9 @@ TEST_F(ScriptedLine, ReplyCompletedAtTheDeadlineCountsAsNone) {
   port.arrive(deadline() - 1ns, ack);
   EXPECT_EQ(link.exchangeFrame("11", "000305"), ack);
 
-  port.arrive(clock.now() + RadioLink::requestPause + RadioLink::answerTimeOut, ack);
+  port.arrive(clock.now() + RadioLink::requestPause + RadioLink::answerTimeOut, ack + "late");
   EXPECT_EQ(link.exchangeFrame("11", "000305"), timeOut);
-  EXPECT_TRUE(port.buffer.empty()) << "the reply found at the time-out is thrown away";
+  EXPECT_TRUE(port.buffer.empty()) << "what is found waiting at the time-out is thrown away";
 }
 
 TEST_F(ScriptedLine, NakThrowsAwayWhatIsWaiting) {
