@@ -25,15 +25,19 @@ namespace {
 constexpr int neededRows = 24;
 constexpr int idleWaitMs = 250;
 
+// The signals whose default action ends the program with a core dump. Ctrl-\ (SIGQUIT) is one
+// of them and comes straight from the keyboard.
+constexpr std::array<int, 8> crashSignals = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
+                                             SIGILL,  SIGQUIT, SIGTRAP, SIGSYS};
+
 // What a crash handler needs to put the terminal back. Written by start() before the handlers
 // are installed and read only by them, so it is safe to use from a signal handler.
 struct EmergencyState {
   termios saved{};
   std::array<char, 256> reset{};
   std::size_t resetLength = 0;
-  std::array<struct sigaction, 4> previous{};
+  std::array<struct sigaction, crashSignals.size()> previous{};
 };
-constexpr std::array<int, 4> crashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 EmergencyState emergency;
 volatile std::sig_atomic_t emergencyArmed = 0;
 

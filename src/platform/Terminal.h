@@ -43,8 +43,9 @@ CellLook lookOf(const Cell& cell, ColorDepth depth, bool utf8);
 // The real terminal (ncursesw): mirrors a ConsoleScreen onto it and reads the keyboard.
 //
 // start() switches to full-screen mode; restore() (also run by the destructor) switches back.
-// While started, a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) first restores the terminal with
-// emergencyRestore() and then goes on to the crash handling that was there before.
+// While started, a crash or a quit from the keyboard (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+// SIGQUIT, SIGTRAP, SIGSYS) first restores the terminal with emergencyRestore() and then goes
+// on to the handling of that signal that was there before.
 class Terminal final : public ScreenSink, public Keyboard {
  public:
   explicit Terminal(const ConsoleScreen& model);
