@@ -70,8 +70,7 @@ void AdjustmentScreen::drawAdjustmentScreen() {
 }
 
 void AdjustmentScreen::writeInstructionLine() {
-  screen_.moveCursor(21, textColumn);
-  screen_.writeLine(instructionLine(menuSelection_));
+  writeAt(screen_, 21, textColumn, instructionLine(menuSelection_));
 }
 
 void AdjustmentScreen::writeEnterEscLines() {

@@ -10,10 +10,6 @@ namespace {
 
 constexpr Cell blankCell{};
 
-int clampTo(int value, int low, int high) {
-  return std::clamp(value, low, high);
-}
-
 }  // namespace
 
 ConsoleScreen::ConsoleScreen() = default;
@@ -27,14 +23,14 @@ void ConsoleScreen::clearScreen() {
 }
 
 void ConsoleScreen::setColors(int text, int background) {
-  text_ = static_cast<std::uint8_t>(clampTo(text, 0, 15));
-  background_ = static_cast<std::uint8_t>(clampTo(background, 0, 7));
+  text_ = static_cast<std::uint8_t>(std::clamp(text, 0, 15));
+  background_ = static_cast<std::uint8_t>(std::clamp(background, 0, 7));
   ++revision_;
 }
 
 void ConsoleScreen::moveCursor(int row, int column) {
-  cursorRow_ = clampTo(row, 1, rows);
-  cursorColumn_ = clampTo(column, 1, columns);
+  cursorRow_ = std::clamp(row, 1, rows);
+  cursorColumn_ = std::clamp(column, 1, columns);
   ++revision_;
 }
 
