@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/Keyboard.h"
+#include "ui/KeyInput.h"
 
 namespace rv {
 
@@ -39,11 +39,7 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
   std::int16_t current = start;
   std::int16_t shown = start;
   for (;;) {
-    const std::string key = session.keyboard.pollKey();
-    if (key.empty()) {
-      session.keyboard.waitForKey();
-      continue;
-    }
+    const std::string key = nextKey(session.keyboard);
     if (key == keys::right) {
       if (current < maximum) ++current;
     } else if (key == keys::left) {

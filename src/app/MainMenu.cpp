@@ -1,6 +1,6 @@
 #include "app/MainMenu.h"
 
-#include "app/KeyInput.h"
+#include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {

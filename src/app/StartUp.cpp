@@ -1,10 +1,7 @@
 #include "app/StartUp.h"
-
-#include <cctype>
-
-#include "app/KeyInput.h"
 #include "app/MainMenu.h"
 #include "link/TextForms.h"
+#include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -12,17 +9,6 @@ namespace rv {
 namespace {
 
 constexpr int contactTries = 5;
-
-// The next ordinary key that is one of `accepted`, folded to upper case first when asked.
-char awaitLetter(Keyboard& keyboard, std::string_view accepted, bool upperCase) {
-  for (;;) {
-    const std::string key = nextKey(keyboard);
-    if (key.size() != 1) continue;
-    char c = key[0];
-    if (upperCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (accepted.find(c) != std::string_view::npos) return c;
-  }
-}
 
 }  // namespace
 
@@ -32,7 +18,7 @@ ColorScheme askMonitorType(ConsoleScreen& screen, Keyboard& keyboard) {
   placeLetters(screen, whiteOnBlack, greyOnBlack, {{10, 41, "C"}, {10, 52, "M"}});
   screen.moveCursor(10, 69);
   screen.showCursor(true);
-  const char answer = awaitLetter(keyboard, "CM", true);
+  const char answer = nextLetter(keyboard, "CM", true);
   screen.showCursor(false);
   return colorSchemeFor(answer);
 }
@@ -46,7 +32,7 @@ int askSerialPort(Session& session) {
                {{10, 39, "1"}, {10, 50, "2"}});
   screen.moveCursor(10, 61);
   screen.showCursor(true);
-  return awaitLetter(session.keyboard, "12", false) == '2' ? 2 : 1;
+  return nextLetter(session.keyboard, "12", false) == '2' ? 2 : 1;
 }
 
 PortOpening openRadioPort(PortSlot& port, PortOpener& opener, int com) {
@@ -62,7 +48,7 @@ void waitForPowerOn(Session& session) {
   writeAt(screen, 11, 16, "while turning on the RV2150QZ then press       key");
   placeLetters(screen, session.colors.highlightPair(), session.colors.normal(),
                {{11, 57, "ENTER"}});
-  awaitLetter(session.keyboard, "\r", false);
+  nextLetter(session.keyboard, "\r", false);
 }
 
 bool connectRadio(Session& session) {

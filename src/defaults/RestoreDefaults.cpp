@@ -1,11 +1,11 @@
 #include "defaults/RestoreDefaults.h"
 
-#include <cctype>
 #include <string>
 
 #include "defaults/DefaultsFile.h"
 #include "link/TextForms.h"
 #include "ui/ColorScheme.h"
+#include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -67,16 +67,7 @@ char askConfirmation(Session& session) {
                {{10, 38, "Y"}, {10, 47, "N"}});
   screen.moveCursor(10, 56);
   screen.showCursor(true);
-  char answer = ' ';
-  while (answer != 'Y' && answer != 'N') {
-    const std::string key = session.keyboard.pollKey();
-    if (key.empty()) {
-      session.keyboard.waitForKey();
-    } else {
-      // An extended key begins with character 0, so it never answers.
-      answer = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-    }
-  }
+  const char answer = nextLetter(session.keyboard, "YN", true);
   screen.showCursor(false);
   return answer;
 }

@@ -9,7 +9,8 @@ namespace rv {
 
 namespace {
 
-constexpr std::array<int, 3> watchedSignals{SIGTERM, SIGHUP, SIGINT};
+// Ctrl-\ (SIGQUIT) comes from the keyboard like Ctrl-C, and must not leave the transmitter keyed.
+constexpr std::array<int, 4> watchedSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // A signal handler can only reach the program through a static flag.
 volatile std::sig_atomic_t caughtSignal = 0;

@@ -6,8 +6,8 @@
 
 namespace rv {
 
-// Records SIGTERM, SIGHUP and SIGINT while it exists. The handler only notes the signal; the
-// program acts on it in its own context, at its next key poll or radio wait. Create it before
+// Records SIGTERM, SIGHUP, SIGINT and SIGQUIT while it exists. The handler only notes the signal;
+// the program acts on it in its own context, at its next key poll or radio wait. Create it before
 // the terminal is set up, so the terminal library leaves these signals to the program. One at
 // a time.
 class SignalWatch {
@@ -21,7 +21,7 @@ class SignalWatch {
   int pending() const;
 
  private:
-  std::array<struct sigaction, 3> previous_{};  // SIGTERM, SIGHUP, SIGINT as they were
+  std::array<struct sigaction, 4> previous_{};  // the watched signals as they were
 };
 
 }  // namespace rv

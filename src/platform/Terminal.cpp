@@ -26,7 +26,8 @@ constexpr int neededRows = 24;
 constexpr int idleWaitMs = 250;
 
 // The signals whose default action ends the program with a core dump. Ctrl-\ (SIGQUIT) is one
-// of them and comes straight from the keyboard.
+// of them and comes straight from the keyboard. A signal the program already handles itself
+// when the terminal starts is left to the program.
 constexpr std::array<int, 8> crashSignals = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
                                              SIGILL,  SIGQUIT, SIGTRAP, SIGSYS};
 
@@ -77,7 +78,9 @@ void armEmergency(const termios& saved) {
   action.sa_handler = onCrash;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < crashSignals.size(); ++i) {
-    sigaction(crashSignals[i], &action, &emergency.previous[i]);
+    sigaction(crashSignals[i], nullptr, &emergency.previous[i]);
+    if (emergency.previous[i].sa_handler != SIG_DFL) continue;
+    sigaction(crashSignals[i], &action, nullptr);
   }
   emergencyArmed = 1;
 }

@@ -2,12 +2,20 @@
 
 #include <utility>
 
+#include "ui/KeyInput.h"
+
 namespace rv {
 
 namespace {
 
 constexpr std::string_view makerLine = "KELVANE ELECTRONICS CORP.";
 constexpr int headingRow = 6;
+
+// Echoing into the last cell of row 24 would wrap the cursor and scroll the whole screen away.
+bool wouldScroll(const ConsoleScreen& screen) {
+  return screen.cursorRow() >= ConsoleScreen::scrollRows &&
+         screen.cursorColumn() >= ConsoleScreen::columns;
+}
 
 bool isBackspace(const std::string& key) {
   return key == "\b" || key == "\x7f";
@@ -92,18 +100,19 @@ void placeLetters(ConsoleScreen& screen, ColorPair accent, ColorPair back,
 }
 
 std::string readEchoedLine(ConsoleScreen& screen, Keyboard& keyboard) {
+  const bool cursorWasVisible = screen.cursorVisible();
+  screen.showCursor(true);  // the technician is being asked for a line
   std::string typed;
   for (;;) {
-    const std::string key = keyboard.pollKey();
-    if (key.empty()) {
-      keyboard.waitForKey();
-    } else if (key == keys::enter) {
+    const std::string key = nextKey(keyboard);
+    if (key == keys::enter) {
+      screen.showCursor(cursorWasVisible);
       return typed;
     } else if (isBackspace(key)) {
       if (typed.empty()) continue;
       typed.pop_back();
       eraseLastEchoed(screen);
-    } else if (isPrintable(key)) {
+    } else if (isPrintable(key) && !wouldScroll(screen)) {
       typed += key;
       screen.writeText(key);
     }

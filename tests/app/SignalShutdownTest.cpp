@@ -45,7 +45,7 @@ TEST(SignalShutdownDeathTest, ASignalSwitchesTheTransmitterOffAndExitsWith128Plu
   struct Case {
     int signal;
     int status;
-  } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}};
+  } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}, {SIGQUIT, 131}};
   for (const Case& c : cases) {
     EXPECT_EXIT(
         {

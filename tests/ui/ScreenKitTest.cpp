@@ -113,11 +113,13 @@ TEST(ScreenKitTest, PromptLettersFillTheirBlanksInTheAccentPair) {
   EXPECT_EQ(screen.currentText(), 7);
 }
 
-// Counts polls and fails fast when a reader polls again and again without waiting.
+// Counts polls and fails fast when a reader polls again and again without waiting. Notes whether
+// the watched screen showed its cursor while keys were read.
 class CountingKeyboard : public test::ScriptedKeyboard {
  public:
   using ScriptedKeyboard::ScriptedKeyboard;
   std::string pollKey() override {
+    if (watched != nullptr && watched->cursorVisible()) cursorShownWhileWaiting = true;
     ++polls;
     if (++pollsSinceWait > 2) throw std::runtime_error("polled without waiting");
     std::string key = ScriptedKeyboard::pollKey();
@@ -130,6 +132,8 @@ class CountingKeyboard : public test::ScriptedKeyboard {
   }
   int polls = 0;
   int pollsSinceWait = 0;
+  const ConsoleScreen* watched = nullptr;
+  bool cursorShownWhileWaiting = false;
 };
 
 class EchoedLineTest : public ::testing::Test {
@@ -168,6 +172,19 @@ TEST_F(EchoedLineTest, BackspaceFollowsTextThatWrappedOntoTheNextRow) {
   EXPECT_EQ(screen.textAt(20, 1, 1), " ");
   EXPECT_EQ(screen.cursorRow(), 20);
   EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST_F(EchoedLineTest, EchoOnTheLastRowStopsBeforeItWouldScrollAndShowsTheCursor) {
+  screen.moveCursor(23, 1);
+  screen.writeText("above");
+  screen.moveCursor(24, 77);
+  keyboard.watched = &screen;
+  keyboard.type("abcdef").press("\b").type("x").press(keys::enter);
+  EXPECT_EQ(readEchoedLine(screen, keyboard), "abx");
+  EXPECT_EQ(screen.textAt(23, 1, 5), "above") << "nothing scrolled";
+  EXPECT_EQ(screen.textAt(24, 77, 4), "abx ");
+  EXPECT_FALSE(screen.cursorVisible()) << "hidden again, as it was before the line";
+  EXPECT_TRUE(keyboard.cursorShownWhileWaiting);
 }
 
 TEST_F(EchoedLineTest, WaitsIdlyForKeysThatComeLater) {
