@@ -26,8 +26,9 @@ constexpr int neededRows = 24;
 constexpr int idleWaitMs = 250;
 
 // The signals whose default action ends the program with a core dump. Ctrl-\ (SIGQUIT) is one
-// of them and comes straight from the keyboard. A signal the program already handles itself
-// when the terminal starts is left to the program.
+// of them and comes straight from the keyboard: when the program already handles it (to end
+// its run in order) it is left to the program. The others always restore the terminal first and
+// then go on to whatever handled them before (a sanitizer's report, the default core dump).
 constexpr std::array<int, 8> crashSignals = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
                                              SIGILL,  SIGQUIT, SIGTRAP, SIGSYS};
 
@@ -79,7 +80,8 @@ void armEmergency(const termios& saved) {
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < crashSignals.size(); ++i) {
     sigaction(crashSignals[i], nullptr, &emergency.previous[i]);
-    if (emergency.previous[i].sa_handler != SIG_DFL) continue;
+    const bool programQuits = emergency.previous[i].sa_handler != SIG_DFL;
+    if (crashSignals[i] == SIGQUIT && programQuits) continue;
     sigaction(crashSignals[i], &action, nullptr);
   }
   emergencyArmed = 1;
