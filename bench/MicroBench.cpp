@@ -5,7 +5,7 @@
 #include <string>
 
 #include "adjust/AdjustmentScreen.h"
-#include "link/ErrorPolicy.h"
+#include "core/ErrorPolicy.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
 #include "platform/Terminal.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "adjust/AdjustmentScreen.h"
+#include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
-#include "link/ErrorPolicy.h"
 #include "link/RadioLink.h"
 #include "ui/ColorScheme.h"
 #include "ui/ConsoleScreen.h"

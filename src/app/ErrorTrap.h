@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "link/Clock.h"
-#include "link/ErrorPolicy.h"
+#include "core/Clock.h"
+#include "core/ErrorPolicy.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/Keyboard.h"
 

@@ -4,7 +4,7 @@
 
 #include "adjust/Session.h"
 #include "app/MenuItems.h"
-#include "defaults/FileSource.h"
+#include "core/FileSource.h"
 #include "link/RadioLink.h"
 
 namespace rv {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "link/Clock.h"
+#include "core/Clock.h"
 #include "link/SerialPort.h"
 
 namespace rv {

@@ -5,7 +5,7 @@
 #include "adjust/Session.h"
 #include "app/PortOpener.h"
 #include "app/PortSlot.h"
-#include "defaults/FileSource.h"
+#include "core/FileSource.h"
 #include "ui/ColorScheme.h"
 
 namespace rv {

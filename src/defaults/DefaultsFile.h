@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "defaults/FileSource.h"
-#include "link/ErrorPolicy.h"
+#include "core/ErrorPolicy.h"
+#include "core/FileSource.h"
 
 namespace rv {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "adjust/Session.h"
-#include "defaults/FileSource.h"
+#include "core/FileSource.h"
 
 namespace rv {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "link/Clock.h"
-#include "link/ErrorPolicy.h"
-#include "link/IoStatus.h"
+#include "core/Clock.h"
+#include "core/ErrorPolicy.h"
+#include "core/IoStatus.h"
 #include "link/SerialPort.h"
 
 namespace rv {

@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "link/Clock.h"
-#include "link/IoStatus.h"
+#include "core/Clock.h"
+#include "core/IoStatus.h"
 
 namespace rv {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/PortOpener.h"
-#include "link/Clock.h"
+#include "core/Clock.h"
 #include "platform/PosixSerialPort.h"
 
 namespace rv {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/PortOpener.h"
-#include "link/Clock.h"
+#include "core/Clock.h"
 
 namespace rv {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "defaults/FileSource.h"
-#include "link/Clock.h"
+#include "core/Clock.h"
+#include "core/FileSource.h"
 
 namespace rv {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "link/Clock.h"
-#include "link/IoStatus.h"
+#include "core/Clock.h"
+#include "core/IoStatus.h"
 #include "link/SerialPort.h"
 #include "sim/SimulatedRadio.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/Clock.h"
+#include "core/Clock.h"
 
 namespace rv {
 

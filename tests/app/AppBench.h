@@ -9,7 +9,7 @@
 #include "app/PortOpener.h"
 #include "app/PortSlot.h"
 #include "app/StartUp.h"
-#include "defaults/FileSource.h"
+#include "core/FileSource.h"
 #include "link/RadioLink.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "defaults/FileSource.h"
-#include "link/ErrorPolicy.h"
+#include "core/ErrorPolicy.h"
+#include "core/FileSource.h"
 
 namespace rv::test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PtyPair.h"
-#include "link/ErrorPolicy.h"
+#include "core/ErrorPolicy.h"
 #include "link/RadioLink.h"
 #include "platform/PosixSerialPort.h"
 #include "platform/SteadyClock.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FakeClock.h"
-#include "link/ErrorPolicy.h"
+#include "core/ErrorPolicy.h"
 
 namespace rv::test {
 

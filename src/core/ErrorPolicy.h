@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Clock.h"
-#include "link/IoStatus.h"
+#include "core/Clock.h"
+#include "core/IoStatus.h"
 
 namespace rv {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "link/Clock.h"
-#include "link/IoStatus.h"
+#include "core/Clock.h"
+#include "core/IoStatus.h"
 
 namespace rv {
 
