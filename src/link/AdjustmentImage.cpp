@@ -1,17 +1,17 @@
 #include "link/AdjustmentImage.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "link/AdjustmentMemory.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
 
 namespace rv {
 
 namespace {
-
-constexpr std::string_view blockAddresses[] = {"0000", "0010", "0020", "0030"};
 
 // A piece of the block text; characters the radio did not send are simply missing (they count 0).
 std::string_view piece(std::string_view block, std::size_t at, std::size_t length) {
@@ -70,15 +70,17 @@ void decodeOffsets(AdjustmentImage& image) {
 
 }  // namespace
 
-bool loadAdjustmentImage(RadioLink& link, AdjustmentImage& image) {
-  AdjustmentImage loaded = image;
+void decodeAdjustmentBlocks(const BlockAnswers& answers, AdjustmentImage& image) {
   for (int band = 1; band <= 4; ++band) {
-    const std::string answer = link.readAdjustmentBlock(blockAddresses[band - 1]);
-    if (!carriesData(answer)) return false;
-    takeBlock(piece(answer, 3, std::string_view::npos), band, loaded);
+    takeBlock(piece(answers[band - 1], 3, std::string_view::npos), band, image);
   }
-  decodeOffsets(loaded);
-  image = loaded;
+  decodeOffsets(image);
+}
+
+bool loadAdjustmentImage(RadioLink& link, AdjustmentImage& image) {
+  const std::optional<BlockAnswers> answers = readAdjustmentBlocks(link);
+  if (!answers) return false;
+  decodeAdjustmentBlocks(*answers, image);
   return true;
 }
 
