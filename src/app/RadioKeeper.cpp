@@ -56,8 +56,8 @@ RadioKeeper::RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& cloc
 
 void RadioKeeper::setPort(std::string port) {
   port_ = std::move(port);
-  std::string heading = program_ + " record of the run started " + dateTimeText(start_) + " on " +
-                        port_;
+  std::string heading =
+      program_ + " record of the run started " + dateTimeText(start_) + " on " + port_;
   if (!label_.empty()) heading += " label " + label_;
   record_.setHeading(std::move(heading));
 }
@@ -122,8 +122,9 @@ void RadioKeeper::stored(int item, const MemoryWrite& write) {
 void RadioKeeper::restored(std::string_view file, const std::vector<MemoryWrite>& writes) {
   const int refusedBefore = refused_;
   for (const MemoryWrite& write : writes) tally(write);
-  record_.write("restore from " + std::string(file) + ": " + countText(static_cast<int>(writes.size()), "writes") +
-                " " + countText(refused_ - refusedBefore, "refused"));
+  record_.write("restore from " + std::string(file) + ": " +
+                countText(static_cast<int>(writes.size()), "writes") + " " +
+                countText(refused_ - refusedBefore, "refused"));
 }
 
 void RadioKeeper::loadFailed(int item) {

@@ -12,10 +12,10 @@ namespace rv {
 
 // What the comment lines at the top of an archive say about where its memory came from.
 struct ArchiveHeader {
-  LocalTime readAt;      // when the four blocks were read
-  std::string port;      // the port answer and its device, "COM1 (/dev/ttyUSB0)"
-  std::string program;   // the program's name and version, "rv2150qz 1.20"
-  std::string label;     // the technician's label for the radio; empty for none
+  LocalTime readAt;                      // when the four blocks were read
+  std::string port;                      // the port answer and its device, "COM1 (/dev/ttyUSB0)"
+  std::string program;                   // the program's name and version, "rv2150qz 1.20"
+  std::string label;                     // the technician's label for the radio; empty for none
   std::optional<std::uint8_t> mode0004;  // the mode bytes as read at start-up, when they were
   std::optional<std::uint8_t> mode0014;
 };

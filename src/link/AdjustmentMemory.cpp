@@ -23,7 +23,8 @@ bool takeBlock(std::string_view answer, int block, AdjustmentMemory& memory) {
     const int high = hexDigit(answer[dataStart + 2 * k]);
     const int low = hexDigit(answer[dataStart + 2 * k + 1]);
     if (high < 0 || low < 0) return false;
-    memory.bytes[block * AdjustmentMemory::blockSize + k] = static_cast<std::uint8_t>(high * 16 + low);
+    memory.bytes[block * AdjustmentMemory::blockSize + k] =
+        static_cast<std::uint8_t>(high * 16 + low);
   }
   return true;
 }

@@ -100,11 +100,11 @@ std::string LocalStateFiles::makeFolders(const std::string& folder) {
 
 bool LocalStateFiles::exists(const std::string& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+  // A name that cannot be looked at for another reason counts as taken: it is never written over.
+  return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 NewFileResult LocalStateFiles::writeNew(const std::string& path, std::string_view contents) {
-  if (exists(path)) return {NewFileStatus::nameTaken, {}};
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return {NewFileStatus::failed, problemOf(errno)};
