@@ -10,6 +10,8 @@ namespace rv {
 namespace {
 
 constexpr std::size_t dataStart = 3;  // the block's bytes follow SOH and the two command characters
+// SOH, the command, 16 bytes as 32 digits, the two checksum digits and CR.
+constexpr std::size_t blockAnswerSize = dataStart + 2 * AdjustmentMemory::blockSize + 3;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -18,7 +20,7 @@ int hexDigit(char c) {
 }
 
 bool takeBlock(std::string_view answer, int block, AdjustmentMemory& memory) {
-  if (answer.size() < dataStart + 2 * AdjustmentMemory::blockSize) return false;
+  if (answer.size() != blockAnswerSize || answer.front() != ControlCharacters::soh) return false;
   for (int k = 0; k < AdjustmentMemory::blockSize; ++k) {
     const int high = hexDigit(answer[dataStart + 2 * k]);
     const int low = hexDigit(answer[dataStart + 2 * k + 1]);

@@ -30,9 +30,9 @@ inline constexpr std::array<const char*, AdjustmentMemory::blockCount> blockAddr
 // nothing; otherwise the four answers as they came.
 std::optional<BlockAnswers> readAdjustmentBlocks(RadioLink& link);
 
-// The memory that four block answers carry, when every answer holds all of its 16 bytes as
-// upper-case hexadecimal digits after its lead and command; nothing otherwise. A copy kept of the
-// radio's alignment must hold only bytes the radio really sent.
+// The memory that four block answers carry, when every answer is exactly a data frame of 16 bytes
+// as upper-case hexadecimal digits; nothing otherwise (a short block, a stray character). A copy
+// kept of the radio's alignment must hold only bytes the radio really sent.
 std::optional<AdjustmentMemory> memoryFromBlocks(const BlockAnswers& answers);
 
 }  // namespace rv

@@ -60,13 +60,16 @@ TEST(RadioKeeper, ArchivesTheFirstMemoryReadOnly) {
   EXPECT_EQ(k.record().back(), "2026-12-22 10:15:02 archive written: " + archivePath);
 }
 
-TEST(RadioKeeper, AShortBlockIsNeverArchived) {
-  KeeperBench k;
-  BlockAnswers answers = answersOf();
-  answers[2] = framedText("14", "0102");
-  k.bench.keyboard.press("n");
-  EXPECT_FALSE(k.keeper.memoryRead(k.bench.session, answers));
-  EXPECT_EQ(k.disk.files.count(archivePath), 0u);
+TEST(RadioKeeper, OnlyBytesTheRadioSentAreArchived) {
+  const std::string full = answersOf()[2].substr(3, 32);
+  for (const std::string& data : {full.substr(0, 30), "a" + full.substr(1), " " + full.substr(1)}) {
+    KeeperBench k;
+    BlockAnswers answers = answersOf();
+    answers[2] = framedText("14", data);
+    k.bench.keyboard.press("n");
+    EXPECT_FALSE(k.keeper.memoryRead(k.bench.session, answers)) << data;
+    EXPECT_EQ(k.disk.files.count(archivePath), 0u) << data;
+  }
 }
 
 TEST(RadioKeeper, UnwritableArchiveAsksAndLeavesOnN) {

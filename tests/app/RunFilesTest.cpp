@@ -64,6 +64,17 @@ TEST(RunFiles, ArchiveAndRecordShareTheFirstFreeName) {
   EXPECT_EQ(disk.folders.count("/s"), 1u);
 }
 
+TEST(RunFiles, ARecordMadeFirstStillAvoidsAnEarlierArchive) {
+  MemoryStateFiles disk;
+  disk.files["/s/stem.dat"] = "earlier archive";
+  RunFiles run(disk, "/s", "stem");
+  std::string problem;
+  ASSERT_NE(run.createRecord(problem), nullptr);
+  EXPECT_EQ(run.recordPath(), "/s/stem-2.log");
+  ASSERT_EQ(run.writeArchive("new").status, NewFileStatus::ok);
+  EXPECT_EQ(run.archivePath(), "/s/stem-2.dat");
+}
+
 TEST(RunFiles, FailuresSayWhy) {
   MemoryStateFiles disk;
   disk.refusal = "permission denied";
