@@ -20,7 +20,10 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions&) {
 }
 
 // Options of rv2150qz alone: the host's serial line.
-void addRadioOptions(CLI::App&, ProgramOptions&) {}
+void addRadioOptions(CLI::App& app, ProgramOptions& options) {
+  app.add_flag("--list-ports", options.listPorts, "list the serial devices in COM order, then exit")
+      ->disable_flag_override();
+}
 
 // Options of the trainer alone: its simulated radio.
 void addTrainerOptions(CLI::App&, TrainerOptions&) {}

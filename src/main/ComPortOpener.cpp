@@ -42,10 +42,12 @@ std::string openProblemText(const PortOpenResult& result) {
   return "the device could not be opened (" + result.reason + ")";
 }
 
+std::string searchedPortsText() {
+  return "looked for /dev/ttyS* (ports that exist), /dev/ttyUSB* and /dev/ttyACM*";
+}
+
 std::string missingPortText(int com, const std::vector<std::string>& found) {
-  std::string text =
-      "no such port: looked for /dev/ttyS* (ports that exist), /dev/ttyUSB* and /dev/ttyACM*, "
-      "found ";
+  std::string text = "no such port: " + searchedPortsText() + ", found ";
   if (found.empty()) return text + "none";
   for (std::size_t i = 0; i < found.size(); ++i) text += (i > 0 ? ", " : "") + found[i];
   if (com == 2 && found.size() == 1) text += " only: answer 1 for it";

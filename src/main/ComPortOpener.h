@@ -22,6 +22,8 @@ class ComPortOpener final : public PortOpener {
 
 // Why the device could not be opened, as a phrase for the technician.
 std::string openProblemText(const PortOpenResult& result);
+// Where the serial devices are looked for, as a phrase.
+std::string searchedPortsText();
 // The phrase for a COM number the host has no device for; `found` are the devices there are.
 std::string missingPortText(int com, const std::vector<std::string>& found);
 

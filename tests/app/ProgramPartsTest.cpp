@@ -1,3 +1,5 @@
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -5,6 +7,7 @@
 
 #include "main/Arguments.h"
 #include "main/ComPortOpener.h"
+#include "main/PortListing.h"
 
 namespace rv {
 namespace {
@@ -49,8 +52,35 @@ TEST(Arguments, UsageStartsWithTheUsageLineAndListsEveryOptionOnALine) {
     for (const char* option : {"\n  --help ", "\n  --version "}) {
       EXPECT_NE(text.find(option), std::string::npos) << option;
     }
+    EXPECT_EQ(text.find("\n  --list-ports ") != std::string::npos, kind == ProgramKind::radio);
     EXPECT_EQ(text.back(), '\n');
   }
+}
+
+// A host whose USB adapters are known by path.
+class FakeDeviceFacts final : public SerialDeviceFacts {
+ public:
+  std::map<std::string, UsbAdapterFacts> adapters;
+  std::optional<UsbAdapterFacts> usbAdapter(const std::string& device) override {
+    const auto found = adapters.find(device);
+    if (found == adapters.end()) return std::nullopt;
+    return found->second;
+  }
+};
+
+TEST(PortListing, OneLinePerDeviceInComOrderWithWhatEachAdapterIs) {
+  FakeDeviceFacts facts;
+  facts.adapters["/dev/ttyUSB0"] = {"Maker", "USB Serial", "A1B2",
+                                    "/dev/serial/by-id/usb-Maker_USB_Serial_A1B2-if00-port0"};
+  facts.adapters["/dev/ttyUSB1"] = {"", "Cable", "", ""};
+  facts.adapters["/dev/ttyACM0"] = {};
+  EXPECT_EQ(portListing({"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0"}, facts),
+            "/dev/ttyS0  COM1\n"
+            "/dev/ttyUSB0  COM2  USB vendor Maker, model USB Serial, serial A1B2, "
+            "/dev/serial/by-id/usb-Maker_USB_Serial_A1B2-if00-port0\n"
+            "/dev/ttyUSB1  -  USB model Cable\n"
+            "/dev/ttyACM0  -  USB\n");
+  EXPECT_EQ(portListing({}, facts), "");
 }
 
 TEST(OpenProblemText, TellsTheTechnicianWhatToDo) {
