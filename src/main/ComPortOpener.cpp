@@ -9,8 +9,15 @@ namespace rv {
 PortOpening ComPortOpener::open(int com) {
   const std::optional<std::string> device = comPortDevice(com == 2 ? 2 : 1);
   if (!device) return {nullptr, {}, missingPortText(com, serialPortCandidates())};
+  return openPath(*device);
+}
 
-  PortOpenResult result = PosixSerialPort::open(*device, clock_);
+PortOpening ComPortOpener::openDevice(const std::string& device) {
+  return openPath(namedPortDevice(device));
+}
+
+PortOpening ComPortOpener::openPath(const std::string& device) {
+  PortOpenResult result = PosixSerialPort::open(device, clock_);
   PortOpening opening;
   opening.device = result.device;
   if (result.port) {

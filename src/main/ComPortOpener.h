@@ -15,8 +15,12 @@ class ComPortOpener final : public PortOpener {
  public:
   explicit ComPortOpener(Clock& clock) : clock_(clock) {}
   PortOpening open(int com) override;
+  // `device` is a path or a bare /dev/serial/by-id/ name.
+  PortOpening openDevice(const std::string& device) override;
 
  private:
+  PortOpening openPath(const std::string& device);
+
   Clock& clock_;
 };
 

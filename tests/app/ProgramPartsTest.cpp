@@ -40,6 +40,55 @@ TEST(Arguments, HelpAndVersionAloneOtherwiseUsageErrors) {
   }
 }
 
+TEST(Arguments, TheRadioProgramTakesAPortAndAListRequest) {
+  struct Case {
+    std::vector<const char*> argv;
+    ProgramKind kind;
+    ArgumentAction action;
+    std::string port;
+    bool listPorts;
+  } cases[] = {
+      {{"rv2150qz", "--port", "/dev/ttyUSB1"},
+       ProgramKind::radio,
+       ArgumentAction::run,
+       "/dev/ttyUSB1",
+       false},
+      {{"rv2150qz", "--port=usb-Cable-if00"},
+       ProgramKind::radio,
+       ArgumentAction::run,
+       "usb-Cable-if00",
+       false},
+      {{"rv2150qz", "--list-ports"}, ProgramKind::radio, ArgumentAction::run, "", true},
+      {{"rv2150qz", "--port"}, ProgramKind::radio, ArgumentAction::usageError, "", false},
+      {{"rv2150qz", "--port="}, ProgramKind::radio, ArgumentAction::usageError, "", false},
+      {{"rv2150qz", "--port", "a", "b"},
+       ProgramKind::radio,
+       ArgumentAction::usageError,
+       "a",
+       false},
+      {{"rv2150qz", "--help", "--port", "a"},
+       ProgramKind::radio,
+       ArgumentAction::usageError,
+       "a",
+       false},
+      {{"rv2150qz", "--list-ports=yes"}, ProgramKind::radio, ArgumentAction::usageError, "", false},
+      {{"trainer", "--port", "/dev/ttyUSB1"},
+       ProgramKind::trainer,
+       ArgumentAction::usageError,
+       "",
+       false},
+      {{"trainer", "--list-ports"}, ProgramKind::trainer, ArgumentAction::usageError, "", false},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parsed(c.argv, c.kind);
+    EXPECT_EQ(line.action, c.action) << c.argv[1];
+    if (c.action == ArgumentAction::run) {
+      EXPECT_EQ(line.options.port, c.port) << c.argv[1];
+      EXPECT_EQ(line.options.listPorts, c.listPorts) << c.argv[1];
+    }
+  }
+}
+
 TEST(Arguments, ProgramNameIsTheCalledNameWithoutItsFolder) {
   EXPECT_EQ(parsed({"/usr/bin/rv2150qz-trainer"}).options.programName, "rv2150qz-trainer");
   EXPECT_EQ(versionLine("rv2150qz"), "rv2150qz 1.20\n");
@@ -52,7 +101,9 @@ TEST(Arguments, UsageStartsWithTheUsageLineAndListsEveryOptionOnALine) {
     for (const char* option : {"\n  --help ", "\n  --version "}) {
       EXPECT_NE(text.find(option), std::string::npos) << option;
     }
-    EXPECT_EQ(text.find("\n  --list-ports ") != std::string::npos, kind == ProgramKind::radio);
+    for (const char* option : {"\n  --list-ports ", "\n  --port DEVICE "}) {
+      EXPECT_EQ(text.find(option) != std::string::npos, kind == ProgramKind::radio) << option;
+    }
     EXPECT_EQ(text.back(), '\n');
   }
 }

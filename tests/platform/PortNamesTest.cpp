@@ -102,5 +102,23 @@ TEST_F(FakeDeviceTree, TheByIdNameIsTheLinkThatLeadsToTheDevice) {
   EXPECT_EQ(byIdNameOf(node("ttyUSB0"), (root_ / "absent").string()), "");
 }
 
+TEST_F(FakeDeviceTree, ANamedPortIsAPathOrAByIdNameOrADeviceName) {
+  const fs::path byId = root_ / "by-id";
+  fs::create_directories(byId);
+  fs::create_symlink("../dev/ttyUSB1", byId / "usb-Maker_Cable-if00-port0");
+  struct Case {
+    std::string name;
+    std::string device;
+  } cases[] = {
+      {"/dev/ttyUSB4", "/dev/ttyUSB4"},
+      {"./ttyUSB4", "./ttyUSB4"},
+      {"usb-Maker_Cable-if00-port0", (byId / "usb-Maker_Cable-if00-port0").string()},
+      {"ttyUSB0", node("ttyUSB0")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(namedPortDevice(c.name, dev(), byId.string()), c.device) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace rv
