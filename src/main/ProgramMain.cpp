@@ -34,7 +34,7 @@ std::string terminalProblem() {
   return {};
 }
 
-ExitReport runOnTerminal(Clock& clock, PortOpener& opener) {
+ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
   SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -54,7 +54,7 @@ ExitReport runOnTerminal(Clock& clock, PortOpener& opener) {
     terminal.present(screen);
   });
 
-  Program program{session, port, opener, files};
+  Program program{session, port, opener, files, options.port};
   ExitReport report = startUp(program);
   terminal.present(screen);
   terminal.restore();
@@ -87,7 +87,7 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener)
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
   }
-  const ExitReport report = runOnTerminal(clock, opener);
+  const ExitReport report = runOnTerminal(options, clock, opener);
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   return report.status;
 }
