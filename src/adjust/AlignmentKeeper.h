@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +19,20 @@ struct MemoryWrite {
   bool accepted = false;
 };
 
+// The two mode bytes as the start-up read them; empty where the read carried no byte.
+struct ModeBytes {
+  std::optional<std::uint8_t> mode0004;
+  std::optional<std::uint8_t> mode0014;
+};
+
 // What the run keeps of the radio's alignment: a copy of the memory before the first write, and
 // a record of every write. The procedures and the restore tell it what they read and wrote; the
 // program's implementation is app/RadioKeeper. A session without one keeps nothing.
 class AlignmentKeeper {
  public:
   virtual ~AlignmentKeeper() = default;
+  // Once the radio answered: the port used ("COM1 (/dev/ttyUSB0)") and the mode bytes read.
+  virtual void radioConnected(std::string_view port, const ModeBytes& modes) = 0;
   // True while no copy of the memory was taken yet in this run and one is wanted: the restore
   // then reads the four blocks before it writes.
   virtual bool wantsMemory() const = 0;

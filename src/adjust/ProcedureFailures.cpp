@@ -1,6 +1,8 @@
 #include "adjust/ProcedureFailures.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "adjust/BandTable.h"
 #include "link/AdjustmentImage.h"
@@ -26,14 +28,31 @@ void showProcedureError(Session& session, std::string_view message) {
   readEchoedLine(session.screen, session.keyboard);
 }
 
+bool readMemoryForWriting(Session& session, BlockAnswers& answers) {
+  std::optional<BlockAnswers> read = readAdjustmentBlocks(session.radio);
+  if (!read) {
+    if (session.keeper != nullptr) session.keeper->loadFailed(session.menuSelection);
+    showProcedureError(session, noAnswerMessage);
+    return false;
+  }
+  answers = std::move(*read);
+  return session.keeper == nullptr || session.keeper->memoryRead(session, answers);
+}
+
 bool loadImageForProcedure(Session& session) {
-  if (loadAdjustmentImage(session.radio, session.image)) return true;
-  showProcedureError(session, noAnswerMessage);
-  return false;
+  BlockAnswers answers;
+  if (!readMemoryForWriting(session, answers)) return false;
+  decodeAdjustmentBlocks(answers, session.image);
+  return true;
 }
 
 void BandStore::write(std::string_view address, std::string_view byteText) {
-  if (wasRefused(session_.radio.writeAdjustmentByte(address, byteText))) allStored_ = false;
+  const bool refused = wasRefused(session_.radio.writeAdjustmentByte(address, byteText));
+  if (refused) allStored_ = false;
+  if (session_.keeper != nullptr) {
+    session_.keeper->stored(session_.menuSelection,
+                            {hexTextValue(address), std::string(byteText), !refused});
+  }
 }
 
 void BandStore::writeSetting(AdjustmentImage::PerBand& values, int band, int offset,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "adjust/AdjustmentScreen.h"
+#include "adjust/AlignmentKeeper.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
 #include "link/RadioLink.h"
@@ -30,6 +33,8 @@ struct Session {
   int menuSelection = 0;  // the marked or running menu item, 1 to 8; 0 means leave
   AdjustmentImage image;  // the working copy of the radio's adjustment memory
   AdjustmentScreen adjustment;
+  AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
+  std::string defaultsFile;           // the restore's file; empty for the working directory's
 };
 
 }  // namespace rv

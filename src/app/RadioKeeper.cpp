@@ -42,30 +42,29 @@ std::string countText(int count, std::string_view what) {
 }  // namespace
 
 RadioKeeper::RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& clock,
-                         std::string program, std::string label)
+                         const LocalTime& start, std::string program, std::string label)
     : archive_(archive),
       record_(record),
       clock_(clock),
       program_(std::move(program)),
       label_(safeLabel(label)),
-      start_(clock.localNow()),
+      start_(start),
       archiveState_(archive != nullptr ? ArchiveState::wanted : ArchiveState::off) {
   known_.fill(-1);
   setPort("no port");
 }
 
-void RadioKeeper::setPort(std::string port) {
-  port_ = std::move(port);
+void RadioKeeper::setPort(std::string_view port) {
+  port_ = std::string(port);
   std::string heading =
       program_ + " record of the run started " + dateTimeText(start_) + " on " + port_;
   if (!label_.empty()) heading += " label " + label_;
   record_.setHeading(std::move(heading));
 }
 
-void RadioKeeper::setModeBytes(std::optional<std::uint8_t> mode0004,
-                               std::optional<std::uint8_t> mode0014) {
-  mode0004_ = mode0004;
-  mode0014_ = mode0014;
+void RadioKeeper::radioConnected(std::string_view port, const ModeBytes& modes) {
+  setPort(port);
+  modes_ = modes;
 }
 
 bool RadioKeeper::memoryRead(Session& session, const BlockAnswers& answers) {
@@ -77,7 +76,8 @@ bool RadioKeeper::memoryRead(Session& session, const BlockAnswers& answers) {
 
 bool RadioKeeper::takeArchive(Session& session, const std::optional<AdjustmentMemory>& memory) {
   if (memory) {
-    ArchiveHeader header{clock_.localNow(), port_, program_, label_, mode0004_, mode0014_};
+    ArchiveHeader header{clock_.localNow(), port_,          program_,
+                         label_,           modes_.mode0004, modes_.mode0014};
     const NewFileResult result = archive_->writeArchive(archiveText(*memory, header));
     if (result.status == NewFileStatus::ok) {
       archiveState_ = ArchiveState::taken;

@@ -21,15 +21,12 @@ inline constexpr std::string_view archiveQuestion =
 // summary printed at the end of the run.
 class RadioKeeper : public AlignmentKeeper {
  public:
-  // Without `archive` no archive is taken (and the restore reads nothing extra). `program` is the
-  // name and version for the headers.
-  RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& clock, std::string program,
-              std::string label);
+  // Without `archive` no archive is taken (and the restore reads nothing extra). `start` is when
+  // the run started; `program` the name and version for the headers.
+  RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& clock, const LocalTime& start,
+              std::string program, std::string label);
 
-  // What the headers say of the run; given once known.
-  void setPort(std::string port);
-  void setModeBytes(std::optional<std::uint8_t> mode0004, std::optional<std::uint8_t> mode0014);
-
+  void radioConnected(std::string_view port, const ModeBytes& modes) override;
   bool wantsMemory() const override { return archiveState_ == ArchiveState::wanted; }
   bool memoryRead(Session& session, const BlockAnswers& answers) override;
   void stored(int item, const MemoryWrite& write) override;
@@ -44,6 +41,7 @@ class RadioKeeper : public AlignmentKeeper {
  private:
   enum class ArchiveState { wanted, taken, declined, off };
 
+  void setPort(std::string_view port);
   bool takeArchive(Session& session, const std::optional<AdjustmentMemory>& memory);
   // Counts `write` and keeps the memory copy in step; returns the byte held before, "??" when
   // unknown.
@@ -58,8 +56,7 @@ class RadioKeeper : public AlignmentKeeper {
   std::string label_;
   std::string port_;
   LocalTime start_;
-  std::optional<std::uint8_t> mode0004_;
-  std::optional<std::uint8_t> mode0014_;
+  ModeBytes modes_;
   ArchiveState archiveState_;
   std::string archiveProblem_;
   std::array<int, AdjustmentMemory::size> known_;  // the radio's bytes as last read or written;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,7 +16,13 @@
 #include "main/Arguments.h"
 #include "main/SignalShutdown.h"
 #include "main/SignalWatch.h"
+#include "app/RadioKeeper.h"
+#include "app/RunFiles.h"
+#include "app/StoreRecord.h"
 #include "platform/LocalFiles.h"
+#include "platform/LocalStateFiles.h"
+#include "platform/LocalWallClock.h"
+#include "ui/ScreenKit.h"
 #include "platform/Terminal.h"
 #include "ui/ConsoleScreen.h"
 
@@ -34,6 +42,26 @@ std::string terminalProblem() {
   return {};
 }
 
+// The archive and the record of this run and where they go.
+struct RunKeeping {
+  explicit RunKeeping(const ProgramOptions& options)
+      : start(wall.localNow()),
+        files(disk,
+              stateFolder(options.keep.archiveDir, std::getenv("XDG_STATE_HOME"),
+                          std::getenv("HOME"), options.kind == ProgramKind::trainer),
+              runStem(start, options.keep.label)),
+        record(options.keep.noRecord ? nullptr : &files, wall),
+        keeper(options.keep.noArchive ? nullptr : &files, record, wall, start,
+               options.programName + " " + std::string(versionText), options.keep.label) {}
+
+  LocalWallClock wall;
+  LocalStateFiles disk;
+  LocalTime start;
+  RunFiles files;
+  StoreRecord record;
+  RadioKeeper keeper;
+};
+
 ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
   SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
   ConsoleScreen screen;
@@ -44,6 +72,14 @@ ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener
   Session session(screen, terminal, radio, trap);
   LocalFiles files(clock);
   SignalShutdown shutdown(signals, radio, port, terminal);
+  RunKeeping keeping(options);
+  session.keeper = &keeping.keeper;
+  session.defaultsFile = options.keep.defaultsFile;
+  const auto finishKeeping = [&keeping](int status) {
+    const std::string summary = keeping.keeper.finish(status);
+    if (!summary.empty()) printTo(stdout, summary);
+  };
+  shutdown.setExitHook(finishKeeping);
 
   if (terminal.start() != TerminalStatus::ok) {
     return {2, "the terminal could not be set up (is TERM set to the terminal's type?)"};
@@ -58,6 +94,7 @@ ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener
   ExitReport report = startUp(program);
   terminal.present(screen);
   terminal.restore();
+  finishKeeping(report.status);
   return report;
 }
 

@@ -17,6 +17,7 @@ void SignalShutdown::check() {
   if (port_.isOpen()) radio_.setTransmitPower(0, false);
   port_.close();
   terminal_.restore();
+  if (exitHook_) exitHook_(128 + signal);
   std::exit(128 + signal);
 }
 

@@ -29,9 +29,8 @@ struct KeeperBench {
   explicit KeeperBench(bool archive = true, bool record = true)
       : run(disk, folder, "20261222-101502-SN4711"),
         log(record ? &run : nullptr, wall),
-        keeper(archive ? &run : nullptr, log, wall, "rv2150qz 1.20", "SN4711") {
-    keeper.setPort("COM1 (/dev/ttyUSB0)");
-    keeper.setModeBytes(0x3A, 0x10);
+        keeper(archive ? &run : nullptr, log, wall, wall.time, "rv2150qz 1.20", "SN4711") {
+    keeper.radioConnected("COM1 (/dev/ttyUSB0)", {0x3A, 0x10});
   }
   std::vector<std::string> record() const { return disk.linesOf(recordPath); }
 
