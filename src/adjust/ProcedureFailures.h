@@ -22,9 +22,10 @@ void showProcedureError(Session& session, std::string_view message);
 // the item rather than go on without an archive. Nothing may then be written.
 bool readMemoryForWriting(Session& session, BlockAnswers& answers);
 
-// Loads the adjustment image for a procedure through readMemoryForWriting. When a block answer was not a data frame, shows
-// noAnswerMessage, waits for ENTER and returns false: the procedure must then return to the
-// menu without writing anything. False as well when the technician chose to leave the item.
+// Loads the adjustment image for a procedure through readMemoryForWriting. When a block answer was
+// not a data frame, shows noAnswerMessage, waits for ENTER and returns false: the procedure must
+// then return to the menu without writing anything. False as well when the technician chose to
+// leave the item.
 bool loadImageForProcedure(Session& session);
 
 // The adjustment-memory writes ("11") of one band, with a check that the radio took them. A band

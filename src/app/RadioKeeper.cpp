@@ -76,8 +76,8 @@ bool RadioKeeper::memoryRead(Session& session, const BlockAnswers& answers) {
 
 bool RadioKeeper::takeArchive(Session& session, const std::optional<AdjustmentMemory>& memory) {
   if (memory) {
-    ArchiveHeader header{clock_.localNow(), port_,          program_,
-                         label_,           modes_.mode0004, modes_.mode0014};
+    ArchiveHeader header{clock_.localNow(), port_,          program_, label_,
+                         modes_.mode0004,   modes_.mode0014};
     const NewFileResult result = archive_->writeArchive(archiveText(*memory, header));
     if (result.status == NewFileStatus::ok) {
       archiveState_ = ArchiveState::taken;
@@ -155,10 +155,10 @@ std::string RadioKeeper::finish(int exitStatus) {
     record_.write("end of the run: exit status " + std::to_string(exitStatus));
   }
   if (changed_ + unchanged_ + refused_ == 0) return {};
-  return program_ + ": " + countText(changed_, "values changed") + ", " +
+  return program_ + ": " + countText(changed_, "changed") + ", " +
          countText(unchanged_, "written unchanged") + ", " +
-         countText(refused_, "refused by the radio") + "\n  archive: " + archiveSummary() +
-         "\n  record:  " + recordSummary() + "\n";
+         countText(refused_, "refused by the radio") + "\narchive: " + archiveSummary() +
+         "\nrecord:  " + recordSummary() + "\n";
 }
 
 }  // namespace rv

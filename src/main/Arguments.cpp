@@ -121,7 +121,8 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   }
   text += "Item 1 of the menu reads INI2150Q.DAT from the current directory.\n";
   text +=
-      "Before its first write the radio's memory is archived, and every value written is recorded,\n"
+      "Before its first write the radio's memory is archived, and every value written is "
+      "recorded,\n"
       "in $XDG_STATE_HOME/rv2150qz/";
   text += kind == ProgramKind::trainer ? "trainer" : "archive";
   text += " (~/.local/state/rv2150qz/... when unset).\n";

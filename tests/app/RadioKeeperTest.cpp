@@ -134,9 +134,9 @@ TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
   };
   EXPECT_EQ(k.record(), expected);
   EXPECT_EQ(summary,
-            "rv2150qz 1.20: 2 values changed, 2 written unchanged, 2 refused by the radio\n"
-            "  archive: " +
-                archivePath + "\n  record:  " + recordPath + "\n");
+            "rv2150qz 1.20: 2 changed, 2 written unchanged, 2 refused by the radio\n"
+            "archive: " +
+                archivePath + "\nrecord:  " + recordPath + "\n");
 }
 
 TEST(RadioKeeper, NoWriteNoSummaryAndNoFiles) {
@@ -152,8 +152,8 @@ TEST(RadioKeeper, SummarySaysWhatWasTurnedOff) {
   ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, answersOf()));
   k.keeper.stored(4, {0x05, "45", true});
   EXPECT_EQ(k.keeper.finish(0),
-            "rv2150qz 1.20: 0 values changed, 1 written unchanged, 0 refused by the radio\n"
-            "  archive: none (turned off)\n  record:  none (turned off)\n");
+            "rv2150qz 1.20: 0 changed, 1 written unchanged, 0 refused by the radio\n"
+            "archive: none (turned off)\nrecord:  none (turned off)\n");
   EXPECT_TRUE(k.disk.files.empty());
 }
 
