@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BandScenario.h"
+#include "adjust/BandAlignments.h"
 
 namespace rv::test {
 namespace {
@@ -13,15 +14,12 @@ using ::testing::IsEmpty;
 
 class AdjustValueTest : public BandScenario {
  protected:
-  AdjustValueTest() {
-    session.menuSelection = 2;
-    session.adjustment.adjustmentStep = 1;
-  }
+  AdjustValueTest() { session.adjustment.adjustmentStep = 1; }
 
   std::int16_t adjust(std::int16_t start, std::int16_t maximum, LiveUpdate kind = LiveUpdate::power,
                       std::int16_t companion = 0) {
     std::int16_t value = start;
-    adjustValue(session, value, maximum, kind, companion);
+    adjustValue(session, screenLinesOf(transmitPower), value, maximum, kind, companion);
     EXPECT_TRUE(bench.keyboard.finished()) << "keys left over";
     return value;
   }

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BandScenario.h"
-#include "adjust/LtrDeviation.h"
-#include "adjust/ToneDeviation.h"
+#include "adjust/BandAlignments.h"
 #include "sim/AlignedMemory.h"
 
 namespace rv::test {

@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BandScenario.h"
-#include "adjust/ModulationBalance.h"
-#include "adjust/ModulationLevel.h"
+#include "adjust/BandAlignments.h"
 #include "link/TextForms.h"
 #include "sim/AlignedMemory.h"
 

@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BandScenario.h"
-#include "adjust/LtrDeviation.h"
+#include "adjust/BandAlignments.h"
 #include "adjust/MicSensitivity.h"
-#include "adjust/ModulationBalance.h"
-#include "adjust/ModulationLevel.h"
 #include "adjust/Squelch.h"
-#include "adjust/ToneDeviation.h"
-#include "adjust/TransmitPower.h"
 #include "sim/AlignedMemory.h"
 
 namespace rv::test {

@@ -1,4 +1,4 @@
-#include "adjust/TransmitPower.h"
+#include "adjust/BandAlignments.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
