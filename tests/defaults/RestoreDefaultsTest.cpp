@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DefaultsDoubles.h"
+#include "app/MissingFileReport.h"
 #include "defaults/DefaultsFile.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
@@ -24,19 +25,15 @@ constexpr std::string_view notFoundMessage = "ERROR!   NOT FOUND  FILE  INI2150Q
 constexpr std::string_view fileError = "ERROR!   FILE --INI2150Q.DAT--   (RETURN)";
 constexpr std::string_view storeError = "ERROR!   VALUE NOT STORED IN THE RADIO   (RETURN)";
 
-// Records every failure and, for the missing defaults file, shows the not-found prompt and reads
-// the technician's line as the program's error trap does. Everything is passed over.
+// Records every failure and, for the missing defaults file, shows the program's missing-file
+// report. Everything is passed over.
 class NotFoundPolicy : public RecordingPolicy {
  public:
   NotFoundPolicy(ConsoleScreen& screen, Keyboard& keyboard)
       : screen_(screen), keyboard_(keyboard) {}
   FailureOutcome onFailure(IoStatus status, Instant since) override {
     RecordingPolicy::onFailure(status, since);
-    if (status == IoStatus::fileNotFound) {
-      screen_.writeText(notFoundMessage);
-      screen_.writeText("(RETURN)");
-      readEchoedLine(screen_, keyboard_);
-    }
+    if (status == IoStatus::fileNotFound) reportMissingFile(screen_, keyboard_);
     return FailureOutcome::passOver;
   }
 
