@@ -102,7 +102,7 @@ TEST_F(ModulationBalanceTest, OutOfRangeAndBelowBaseBalances) {
   press({keys::escape, keys::escape, keys::escape, keys::escape});
   run(adjustModulationBalance, 5);
   EXPECT_THAT(writes(), ElementsAre("000610", "001610", "003683", "002610", "003683"));
-  EXPECT_EQ(rowOf(keyboard.pictures[2], 18).substr(38, 4), "51% ");
+  EXPECT_EQ(rowOf(keyboard.pictures()[2], 18).substr(38, 4), "51% ");
 }
 
 }  // namespace

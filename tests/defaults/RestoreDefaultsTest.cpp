@@ -13,7 +13,7 @@
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
 #include "support/FakeClock.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/WatchingKeyboard.h"
 #include "ui/ColorScheme.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/ScreenKit.h"
@@ -40,27 +40,6 @@ class NotFoundPolicy : public RecordingPolicy {
  private:
   ConsoleScreen& screen_;
   Keyboard& keyboard_;
-};
-
-// Remembers where the cursor stood, and whether it showed, each time the program waited for a key.
-class WatchingKeyboard : public ScriptedKeyboard {
- public:
-  WatchingKeyboard(FakeClock& clock, const ConsoleScreen& screen)
-      : ScriptedKeyboard(clock), screen_(screen) {}
-  void waitForKey() override {
-    waits.push_back({screen_.cursorRow(), screen_.cursorColumn(), screen_.cursorVisible()});
-    ScriptedKeyboard::waitForKey();
-  }
-  struct Wait {
-    int row;
-    int column;
-    bool visible;
-    bool operator==(const Wait&) const = default;
-  };
-  std::vector<Wait> waits;
-
- private:
-  const ConsoleScreen& screen_;
 };
 
 // The defaults file whose value item n is `valueOf(n)`; 47 values then the end marker.
