@@ -74,10 +74,6 @@ char askConfirmation(Session& session) {
 
 }  // namespace
 
-int writeDefaults(Session& session, FileSource& files) {
-  return sendDefaults(session, files) == RestoreOutcome::refused ? 1 : 0;
-}
-
 void restoreDefaults(Session& session, FileSource& files) {
   if (askConfirmation(session) != 'Y') return;
   writeAt(session.screen, 18, 34, pleaseWait);

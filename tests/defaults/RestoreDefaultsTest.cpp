@@ -174,7 +174,6 @@ TEST_F(RestoreDefaultsTest, RefusedFilesSendNothing) {
     EXPECT_TRUE(nothingSent());
     EXPECT_EQ(screen.textAt(19, 1, 43), std::string(fileError) + "ok");
     EXPECT_TRUE(policy.reports().empty());
-    EXPECT_EQ(writeDefaults(session, files), 1);
   }
 }
 
@@ -222,10 +221,12 @@ TEST_F(RestoreDefaultsTest, AnUnstoredValueIsReportedAfterAllThirtyWrites) {
   }
 }
 
-TEST_F(RestoreDefaultsTest, WriteDefaultsSaysWhetherTheFileWasTaken) {
+TEST_F(RestoreDefaultsTest, ARefusedValueKeepsItsByteAndTheOthersAreStored) {
   files.add(defaultsFileName, validFile);
   radio.addFault({"11", "001A", RadioFault::nak, 1, {}});
-  EXPECT_EQ(writeDefaults(session, files), 0);
+  keyboard.press("Y").press(keys::enter);
+  run();
+  EXPECT_EQ(screen.textAt(19, 1, static_cast<int>(storeError.size())), storeError);
   EXPECT_EQ(radio.requests().size(), defaultsWrites.size());
   EXPECT_EQ(radio.memory()[0x1A], before[0x1A]);
   EXPECT_EQ(radio.memory()[0x03], 0x07);
