@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "adjust/BandTable.h"
 #include "link/AdjustmentImage.h"
 #include "link/TextForms.h"
 #include "ui/ScreenKit.h"
@@ -24,8 +23,7 @@ void blankRow(ConsoleScreen& screen, int row) {
 void showProcedureError(Session& session, std::string_view message) {
   setColors(session.screen, session.colors.normal());
   session.screen.moveCursor(24, 1);
-  session.screen.writeText(message);
-  readEchoedLine(session.screen, session.keyboard);
+  showMessageAndWait(session.screen, session.keyboard, message);
 }
 
 bool readMemoryForWriting(Session& session, BlockAnswers& answers) {
@@ -53,13 +51,6 @@ void BandStore::write(std::string_view address, std::string_view byteText) {
     session_.keeper->stored(session_.menuSelection,
                             {hexTextValue(address), std::string(byteText), !refused});
   }
-}
-
-void BandStore::writeSetting(AdjustmentImage::PerBand& values, int band, int offset,
-                             std::int16_t value) {
-  write(bandAddress(band, offset), band == 4 ? encodeOffset(value, values[2]) : byteText(value));
-  values[band] = value;
-  if (band == 2) write(bandAddress(4, offset), encodeOffset(values[4], values[2]));
 }
 
 void BandStore::endBand() {

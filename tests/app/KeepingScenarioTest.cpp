@@ -132,8 +132,8 @@ TEST(Keeping, RestoreWithoutAnAnswerWritesNothing) {
   b.keyboard.press("c").press("1").press(keys::enter).press(keys::enter).press("y");
   b.keyboard.press(keys::enter).press(keys::escape);
   b.status = startUp(b.keeping).status;
-  for (const ConsoleScreen& seen : b.keyboard.seen) {
-    shown = shown || seen.textAt(24, 1, static_cast<int>(noAnswerMessage.size())) ==
+  for (const WatchingKeyboard::Seen& seen : b.keyboard.seen) {
+    shown = shown || seen.screen.textAt(24, 1, static_cast<int>(noAnswerMessage.size())) ==
                          std::string(noAnswerMessage);
   }
   EXPECT_TRUE(shown);
@@ -160,7 +160,7 @@ TEST(Keeping, UnwritableArchiveAsksBeforeAnyWrite) {
   b.disk.refusal = "no space left on device";
   b.runWith({txPower, keys::enter, "n"});
   EXPECT_EQ(b.writesHeard(), 0);
-  const ConsoleScreen& asked = b.keyboard.seen.at(5);  // the screen when N was read
+  const ConsoleScreen& asked = b.keyboard.seen.at(5).screen;  // the screen when N was read
   EXPECT_EQ(asked.textAt(24, 1, 28), "ERROR!   ARCHIVE NOT WRITTEN");
   EXPECT_EQ(asked.textAt(6, 27, 25), "ADJUST THE TRANSMIT POWER");
   EXPECT_EQ(b.status, 0);
