@@ -28,9 +28,8 @@ enum class RestoreOutcome {
               // sent and the reason already shown
 };
 
-const std::string& fileName(const Session& session) {
-  static const std::string workingDirectoryFile = defaultsFileName;
-  return session.defaultsFile.empty() ? workingDirectoryFile : session.defaultsFile;
+std::string fileName(const Session& session) {
+  return session.defaultsFile.empty() ? std::string(defaultsFileName) : session.defaultsFile;
 }
 
 // The file error names the file read: the defaults file, or the one chosen for the run.
