@@ -38,7 +38,7 @@ class AlignmentKeeper {
   virtual bool wantsMemory() const = 0;
   // After every complete read of the four blocks, before anything is written from it. False when
   // the technician chose to leave the item: nothing may then be written.
-  virtual bool memoryRead(Session& session, const BlockAnswers& answers) = 0;
+  virtual bool memoryRead(Session& session, const AdjustmentMemory& memory) = 0;
   // After a procedure's write of one byte (menu item `item`).
   virtual void stored(int item, const MemoryWrite& write) = 0;
   // After the restore's writes from `file`.

@@ -26,21 +26,21 @@ void showProcedureError(Session& session, std::string_view message) {
   showMessageAndWait(session.screen, session.keyboard, message);
 }
 
-bool readMemoryForWriting(Session& session, BlockAnswers& answers) {
-  std::optional<BlockAnswers> read = readAdjustmentBlocks(session.radio);
+bool readMemoryForWriting(Session& session, AdjustmentMemory& memory) {
+  const std::optional<AdjustmentMemory> read = readAdjustmentMemory(session.radio);
   if (!read) {
     if (session.keeper != nullptr) session.keeper->loadFailed(session.menuSelection);
     showProcedureError(session, noAnswerMessage);
     return false;
   }
-  answers = std::move(*read);
-  return session.keeper == nullptr || session.keeper->memoryRead(session, answers);
+  memory = *read;
+  return session.keeper == nullptr || session.keeper->memoryRead(session, memory);
 }
 
 bool loadImageForProcedure(Session& session) {
-  BlockAnswers answers;
-  if (!readMemoryForWriting(session, answers)) return false;
-  decodeAdjustmentBlocks(answers, session.image);
+  AdjustmentMemory memory;
+  if (!readMemoryForWriting(session, memory)) return false;
+  decodeAdjustmentMemory(memory, session.image);
   return true;
 }
 

@@ -20,7 +20,7 @@ void showProcedureError(Session& session, std::string_view message);
 // them (it archives the first memory of the run). When a block answer was not a data frame, shows
 // noAnswerMessage, waits for ENTER and returns false; false too when the technician chose to leave
 // the item rather than go on without an archive. Nothing may then be written.
-bool readMemoryForWriting(Session& session, BlockAnswers& answers);
+bool readMemoryForWriting(Session& session, AdjustmentMemory& memory);
 
 // Loads the adjustment image for a procedure through readMemoryForWriting. When a block answer was
 // not a data frame, shows noAnswerMessage, waits for ENTER and returns false: the procedure must

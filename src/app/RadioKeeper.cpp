@@ -1,5 +1,7 @@
 #include "app/RadioKeeper.h"
 
+#include <algorithm>
+
 #include "adjust/Session.h"
 #include "defaults/ArchiveFile.h"
 #include "link/TextForms.h"
@@ -67,27 +69,22 @@ void RadioKeeper::radioConnected(std::string_view port, const ModeBytes& modes) 
   modes_ = modes;
 }
 
-bool RadioKeeper::memoryRead(Session& session, const BlockAnswers& answers) {
-  const std::optional<AdjustmentMemory> memory = memoryFromBlocks(answers);
-  for (int a = 0; a < AdjustmentMemory::size; ++a) known_[a] = memory ? memory->bytes[a] : -1;
+bool RadioKeeper::memoryRead(Session& session, const AdjustmentMemory& memory) {
+  std::copy(memory.bytes.begin(), memory.bytes.end(), known_.begin());
   if (archiveState_ != ArchiveState::wanted) return true;
   return takeArchive(session, memory);
 }
 
-bool RadioKeeper::takeArchive(Session& session, const std::optional<AdjustmentMemory>& memory) {
-  if (memory) {
-    ArchiveHeader header{clock_.localNow(), port_,          program_, label_,
-                         modes_.mode0004,   modes_.mode0014};
-    const NewFileResult result = archive_->writeArchive(archiveText(*memory, header));
-    if (result.status == NewFileStatus::ok) {
-      archiveState_ = ArchiveState::taken;
-      record_.write("archive written: " + archive_->archivePath());
-      return true;
-    }
-    archiveProblem_ = result.problem;
-  } else {
-    archiveProblem_ = "the radio's answers did not hold every byte";
+bool RadioKeeper::takeArchive(Session& session, const AdjustmentMemory& memory) {
+  const ArchiveHeader header{clock_.localNow(), port_,          program_, label_,
+                             modes_.mode0004,   modes_.mode0014};
+  const NewFileResult result = archive_->writeArchive(archiveText(memory, header));
+  if (result.status == NewFileStatus::ok) {
+    archiveState_ = ArchiveState::taken;
+    record_.write("archive written: " + archive_->archivePath());
+    return true;
   }
+  archiveProblem_ = result.problem;
   record_.write("archive not written: " + archiveProblem_);
   if (!askGoOnWithoutArchive(session)) {
     record_.write("item " + std::to_string(session.menuSelection) + " left: no archive");

@@ -28,7 +28,7 @@ class RadioKeeper : public AlignmentKeeper {
 
   void radioConnected(std::string_view port, const ModeBytes& modes) override;
   bool wantsMemory() const override { return archiveState_ == ArchiveState::wanted; }
-  bool memoryRead(Session& session, const BlockAnswers& answers) override;
+  bool memoryRead(Session& session, const AdjustmentMemory& memory) override;
   void stored(int item, const MemoryWrite& write) override;
   void restored(std::string_view file, const std::vector<MemoryWrite>& writes) override;
   void loadFailed(int item) override;
@@ -42,7 +42,7 @@ class RadioKeeper : public AlignmentKeeper {
   enum class ArchiveState { wanted, taken, declined, off };
 
   void setPort(std::string_view port);
-  bool takeArchive(Session& session, const std::optional<AdjustmentMemory>& memory);
+  bool takeArchive(Session& session, const AdjustmentMemory& memory);
   // Counts `write` and keeps the memory copy in step; returns the byte held before, "??" when
   // unknown.
   std::string tally(const MemoryWrite& write);

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 #include "app/MainMenu.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
@@ -65,11 +66,15 @@ bool connectRadio(Session& session, ModeBytes* modes) {
   }
   // Each mode bit is read, changed and written back; the bytes as read are kept for the archive.
   ModeBytes read;
-  read.mode0014 = radio.readRadioByte("0014");
-  const std::string answer = read.mode0014 ? radio.writeRadioByte("0014", *read.mode0014 & ~0x20)
-                                           : std::string(timeOutAnswer);
-  read.mode0004 = radio.readRadioByte("0004");
-  if (read.mode0004) radio.writeRadioByte("0004", *read.mode0004 | 0x02);
+  read.mode0014 = radio.readRadioByte(ModeByte::testMode);
+  const std::string answer =
+      read.mode0014
+          ? radio.writeRadioByte(ModeByte::testMode, *read.mode0014 & ~ModeByte::startUpClearBit)
+          : std::string(timeOutAnswer);
+  read.mode0004 = radio.readRadioByte(ModeByte::startUp);
+  if (read.mode0004) {
+    radio.writeRadioByte(ModeByte::startUp, *read.mode0004 | ModeByte::adjustmentBit);
+  }
   if (modes != nullptr) *modes = read;
   return answer != timeOutAnswer;
 }

@@ -44,8 +44,8 @@ std::string fileErrorFor(const Session& session) {
 // The radio's own values are archived before the first write of a run, the restore's included.
 bool memoryKept(Session& session) {
   if (session.keeper == nullptr || !session.keeper->wantsMemory()) return true;
-  BlockAnswers answers;
-  return readMemoryForWriting(session, answers);
+  AdjustmentMemory memory;
+  return readMemoryForWriting(session, memory);
 }
 
 bool isUpperHexDigit(char c) {

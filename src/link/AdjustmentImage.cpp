@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "link/AdjustmentMemory.h"
@@ -13,37 +12,24 @@ namespace rv {
 
 namespace {
 
-// A piece of the block text; characters the radio did not send are simply missing (they count 0).
-std::string_view piece(std::string_view block, std::size_t at, std::size_t length) {
-  if (at >= block.size()) return {};
-  return block.substr(at, length);
-}
-
-std::int16_t byteAt(std::string_view block, int offset) {
-  return static_cast<std::int16_t>(hexTextValue(piece(block, 2 * offset, 2)));
-}
-
 std::int16_t decodeClamped(int stored, int base, int top) {
   return static_cast<std::int16_t>(std::clamp(decodeOffset(stored, base), 0, top));
 }
 
-void takeBlock(std::string_view block, int band, AdjustmentImage& image) {
-  image.micSensitivity[band] = byteAt(block, 0x3);
-  image.setting4[band] = byteAt(block, 0x4);
-  image.modulationLevel[band] = byteAt(block, 0x5);
-  image.modulationBalance[band] = byteAt(block, 0x6);
-  image.setting7[band] = byteAt(block, 0x7);
-  image.toneDeviationStep[band] = byteAt(block, 0x9);
-  image.transmitPowerLevel[band] = byteAt(block, 0xA);
-  image.settingEHigh[band] = static_cast<std::int16_t>(hexTextValue(piece(block, 2 * 0xE, 1)));
-  if (band == 1) {
-    image.settingELow[1] = static_cast<std::int16_t>(hexTextValue(piece(block, 2 * 0xE + 1, 1)));
-  } else {
-    image.settingELow[band] = image.settingELow[1];
-  }
+void takeBlock(const AdjustmentBlock& block, int band, AdjustmentImage& image) {
+  image.micSensitivity[band] = block[0x3];
+  image.setting4[band] = block[0x4];
+  image.modulationLevel[band] = block[0x5];
+  image.modulationBalance[band] = block[0x6];
+  image.setting7[band] = block[0x7];
+  image.toneDeviationStep[band] = block[0x9];
+  image.transmitPowerLevel[band] = block[0xA];
+  image.settingEHigh[band] = static_cast<std::int16_t>(block[0xE] >> 4);
+  image.settingELow[band] =
+      band == 1 ? static_cast<std::int16_t>(block[0xE] & 0x0F) : image.settingELow[1];
   if (band == 4) {
-    image.ltrDeviationNarrow = byteAt(block, 0xB);
-    image.ltrDeviationWide = byteAt(block, 0xC);
+    image.ltrDeviationNarrow = block[0xB];
+    image.ltrDeviationWide = block[0xC];
     image.transmitPowerLevel[4] = image.transmitPowerLevel[2];
   }
 }
@@ -70,17 +56,20 @@ void decodeOffsets(AdjustmentImage& image) {
 
 }  // namespace
 
-void decodeAdjustmentBlocks(const BlockAnswers& answers, AdjustmentImage& image) {
+void decodeAdjustmentMemory(const AdjustmentMemory& memory, AdjustmentImage& image) {
   for (int band = 1; band <= 4; ++band) {
-    takeBlock(piece(answers[band - 1], 3, std::string_view::npos), band, image);
+    AdjustmentBlock block{};
+    std::copy_n(memory.bytes.begin() + (band - 1) * AdjustmentMemory::blockSize, block.size(),
+                block.begin());
+    takeBlock(block, band, image);
   }
   decodeOffsets(image);
 }
 
 bool loadAdjustmentImage(RadioLink& link, AdjustmentImage& image) {
-  const std::optional<BlockAnswers> answers = readAdjustmentBlocks(link);
-  if (!answers) return false;
-  decodeAdjustmentBlocks(*answers, image);
+  const std::optional<AdjustmentMemory> memory = readAdjustmentMemory(link);
+  if (!memory) return false;
+  decodeAdjustmentMemory(*memory, image);
   return true;
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace rv {
 
@@ -19,20 +18,12 @@ struct AdjustmentMemory {
   bool operator==(const AdjustmentMemory&) const = default;
 };
 
-// The answers of the four block reads "0000", "0010", "0020", "0030", in this order.
-using BlockAnswers = std::array<std::string, AdjustmentMemory::blockCount>;
-
 // The start addresses of the four blocks as the block read sends them.
 inline constexpr std::array<const char*, AdjustmentMemory::blockCount> blockAddresses = {
     "0000", "0010", "0020", "0030"};
 
-// Reads the four blocks in order. Stops at the first answer that is not a data frame and returns
-// nothing; otherwise the four answers as they came.
-std::optional<BlockAnswers> readAdjustmentBlocks(RadioLink& link);
-
-// The memory that four block answers carry, when every answer is exactly a data frame of 16 bytes
-// as upper-case hexadecimal digits; nothing otherwise (a short block, a stray character). A copy
-// kept of the radio's alignment must hold only bytes the radio really sent.
-std::optional<AdjustmentMemory> memoryFromBlocks(const BlockAnswers& answers);
+// Reads the four blocks in order. Stops at the first answer that is not a usable block frame and
+// returns nothing: only bytes the radio really sent are ever held as its memory.
+std::optional<AdjustmentMemory> readAdjustmentMemory(RadioLink& link);
 
 }  // namespace rv

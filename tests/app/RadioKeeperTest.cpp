@@ -14,15 +14,13 @@ const std::string folder = "/state";
 const std::string archivePath = "/state/20261222-101502-SN4711.dat";
 const std::string recordPath = "/state/20261222-101502-SN4711.log";
 
-// The four block answers of a radio whose byte at address a is 0x40 + a.
-BlockAnswers answersOf(int first = 0x40) {
-  BlockAnswers answers;
-  for (int block = 0; block < 4; ++block) {
-    std::string data;
-    for (int k = 0; k < 16; ++k) data += byteText(first + block * 16 + k);
-    answers[block] = framedText("14", data);
+// The memory of a radio whose byte at address a is first + a.
+AdjustmentMemory memoryOf(int first = 0x40) {
+  AdjustmentMemory memory;
+  for (int a = 0; a < AdjustmentMemory::size; ++a) {
+    memory.bytes[a] = static_cast<std::uint8_t>(first + a);
   }
-  return answers;
+  return memory;
 }
 
 struct KeeperBench {
@@ -45,9 +43,9 @@ struct KeeperBench {
 TEST(RadioKeeper, ArchivesTheFirstMemoryReadOnly) {
   KeeperBench k;
   EXPECT_TRUE(k.keeper.wantsMemory());
-  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, answersOf()));
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
   EXPECT_FALSE(k.keeper.wantsMemory());
-  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, answersOf(0x10)));
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf(0x10)));
 
   ASSERT_EQ(k.disk.files.count(archivePath), 1u);
   DefaultsTable table;
@@ -59,25 +57,13 @@ TEST(RadioKeeper, ArchivesTheFirstMemoryReadOnly) {
   EXPECT_EQ(k.record().back(), "2026-12-22 10:15:02 archive written: " + archivePath);
 }
 
-TEST(RadioKeeper, OnlyBytesTheRadioSentAreArchived) {
-  const std::string full = answersOf()[2].substr(3, 32);
-  for (const std::string& data : {full.substr(0, 30), "a" + full.substr(1), " " + full.substr(1)}) {
-    KeeperBench k;
-    BlockAnswers answers = answersOf();
-    answers[2] = framedText("14", data);
-    k.bench.keyboard.press("n");
-    EXPECT_FALSE(k.keeper.memoryRead(k.bench.session, answers)) << data;
-    EXPECT_EQ(k.disk.files.count(archivePath), 0u) << data;
-  }
-}
-
 TEST(RadioKeeper, UnwritableArchiveAsksAndLeavesOnN) {
   for (const char* key : {"n", "Y"}) {
     KeeperBench k;
     k.disk.refusal = "no space left on device";
     k.bench.session.menuSelection = 2;
     k.bench.keyboard.press("x").press(key);
-    const bool goOn = k.keeper.memoryRead(k.bench.session, answersOf());
+    const bool goOn = k.keeper.memoryRead(k.bench.session, memoryOf());
     EXPECT_EQ(goOn, std::string(key) == "Y");
     EXPECT_EQ(k.keeper.wantsMemory(), !goOn) << key;
     EXPECT_TRUE(k.bench.keyboard.finished());
@@ -101,7 +87,7 @@ TEST(RadioKeeper, QuestionStandsOnRow24WithBrightLetters) {
   } peek(k.bench.screen, seen);
   Session session(k.bench.screen, peek, k.bench.link, k.bench.policy);
   session.colors = k.bench.session.colors;
-  k.keeper.memoryRead(session, answersOf());
+  k.keeper.memoryRead(session, memoryOf());
   EXPECT_EQ(seen.textAt(24, 1, static_cast<int>(archiveQuestion.size())).substr(0, 50),
             std::string(archiveQuestion.substr(0, 50)));
   const int y = static_cast<int>(archiveQuestion.find('(')) + 2;
@@ -111,7 +97,7 @@ TEST(RadioKeeper, QuestionStandsOnRow24WithBrightLetters) {
 
 TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
   KeeperBench k;
-  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, answersOf()));
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
   k.keeper.stored(2, {0x0A, "4C", true});   // held 4A: changed
   k.keeper.stored(2, {0x1A, "5A", true});   // held 5A: unchanged
   k.keeper.stored(2, {0x2A, "70", false});  // refused
@@ -142,14 +128,14 @@ TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
 TEST(RadioKeeper, NoWriteNoSummaryAndNoFiles) {
   KeeperBench k(false);
   EXPECT_FALSE(k.keeper.wantsMemory());
-  EXPECT_TRUE(k.keeper.memoryRead(k.bench.session, answersOf()));
+  EXPECT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
   EXPECT_EQ(k.keeper.finish(0), "");
   EXPECT_TRUE(k.disk.files.empty());
 }
 
 TEST(RadioKeeper, SummarySaysWhatWasTurnedOff) {
   KeeperBench k(false, false);
-  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, answersOf()));
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
   k.keeper.stored(4, {0x05, "45", true});
   EXPECT_EQ(k.keeper.finish(0),
             "rv2150qz 1.20: 0 changed, 1 written unchanged, 0 refused by the radio\n"
