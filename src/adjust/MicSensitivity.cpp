@@ -91,6 +91,7 @@ void prepareMicTest(Session& session, MicPass pass, std::int16_t value) {
   radio.tuneSynthesizer(bandTable.row(micChannelRow).synthesizerCode);
   // The wide band has no power of its own: both passes transmit at band 2's power.
   radio.setTransmitPower(image.transmitPowerLevel[2], true);
+  session.keyedPower = image.transmitPowerLevel[2];
   radio.setTransmitMode('T');
 }
 

@@ -35,6 +35,7 @@ void tuneBand(Session& session, int row) {
   radio.tuneSynthesizer(band.synthesizerCode);
   // The image holds row 2's power for row 4: the wide band transmits at the narrow band's power.
   radio.setTransmitPower(image.transmitPowerLevel[row], true);
+  session.keyedPower = image.transmitPowerLevel[row];
   radio.setTransmitMode('T');
 }
 
