@@ -167,6 +167,10 @@ class ProgramRun {
     drain();
     return status_;
   }
+  // Waits until what the radio was sent after the mark passes `check`.
+  bool heardSuch(const std::function<bool(const std::string&)>& check) {
+    return waitUntil([&] { return check(wire_.substr(wireMark_)); });
+  }
   // Waits until the child has stopped.
   bool stopped() {
     int status = 0;
@@ -231,9 +235,8 @@ class ProgramRun {
   std::optional<int> status_;
 };
 
-const std::string transmitterOff =
-    "\x01"
-    "5101";
+const std::string powerRequest = std::string(1, '\x01') + "51";  // transmitter on or off
+const std::string transmitterOff = powerRequest + "01";
 const std::string leaveFullScreen = "\x1b[?1049l";
 const std::string enterFullScreen = "\x1b[?1049h";
 const std::string right = "\x1b[C";
@@ -331,6 +334,73 @@ TEST(ProgramOnPty, EndingSignalsEndTheRunWithinASecondFromEveryWait) {
       EXPECT_NE(run.wireSinceMark().find(transmitterOff), std::string::npos);
     }
   }
+}
+
+// True when `wire` holds a transmitter-on request: command "51" with any data but "01".
+bool keysTransmitter(const std::string& wire) {
+  for (std::size_t at = wire.find(powerRequest); at != std::string::npos;
+       at = wire.find(powerRequest, at + 1)) {
+    if (wire.compare(at + 3, 2, "01") != 0) return true;
+  }
+  return false;
+}
+
+// Under test the program's process group has no shell to continue it, so the system does not
+// stop it on Ctrl-Z: it goes straight on to what it does when continued.
+TEST(ProgramOnPty, CtrlZInABandSwitchesTheTransmitterOffAndTheBandComesBack) {
+  ProgramRun run{Setting{}};
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(reachPowerBand(run));
+  run.mark();
+  run.type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(run.heard(transmitterOff));
+  ASSERT_TRUE(run.showed(leaveFullScreen));
+  ASSERT_TRUE(run.showed(enterFullScreen));
+  EXPECT_TRUE(run.showed("TRANSMIT")) << "the whole screen is drawn again";
+  EXPECT_TRUE(run.showed("455.0250"));
+  EXPECT_TRUE(run.heardSuch(keysTransmitter)) << "the band is back on the air";
+  run.mark();
+  run.type(right);
+  EXPECT_TRUE(run.heard(powerRequest)) << "the arrow keys work again";
+}
+
+TEST(ProgramOnPty, AfterAStopFromOutsideContinuingSetsTheTerminalUpAgain) {
+  ProgramRun run{Setting{}};
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(reachPowerBand(run));
+  run.signal(SIGSTOP);
+  ASSERT_TRUE(run.stopped());
+  // What a shell does to the terminal while the program is stopped.
+  termios shell{};
+  tcgetattr(run.master(), &shell);
+  shell.c_lflag |= ICANON | ECHO;
+  tcsetattr(run.master(), TCSANOW, &shell);
+  run.mark();
+  run.signal(SIGCONT);
+  ASSERT_TRUE(run.showed(enterFullScreen));
+  EXPECT_TRUE(run.showed("TRANSMIT")) << "the whole screen is drawn again";
+  termios settings{};
+  tcgetattr(run.master(), &settings);
+  EXPECT_FALSE(settings.c_lflag & ICANON);
+  EXPECT_FALSE(settings.c_lflag & ECHO);
+  EXPECT_TRUE(run.heardSuch(keysTransmitter));
+  run.mark();
+  run.type(right);
+  EXPECT_TRUE(run.heard(powerRequest)) << "the arrow keys reach the program again";
+  EXPECT_EQ(run.screenSinceMark().find("[C"), std::string::npos) << "no key is echoed";
+}
+
+TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHearsAnything) {
+  Setting dumb;
+  dumb.term = "dumb";
+  ProgramRun run(dumb);
+  ASSERT_TRUE(run.started());
+  run.mark();
+  EXPECT_EQ(run.ended(std::chrono::seconds(5)), std::optional<int>(2));
+  const std::string said = run.screenSinceMark();
+  EXPECT_NE(said.find("cannot place the cursor"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+  EXPECT_EQ(run.wireSinceMark(), "");
 }
 
 }  // namespace
