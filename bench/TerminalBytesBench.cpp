@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "adjust/AdjustmentScreen.h"
+#include "adjust/BandAlignments.h"
 #include "platform/Terminal.h"
 #include "ui/ColorScheme.h"
 #include "ui/ConsoleScreen.h"
@@ -55,12 +56,11 @@ bool await(int pipe) {
   Terminal terminal(screen);
   if (terminal.start() != TerminalStatus::ok) _exit(3);
   const ColorScheme colors = colorSchemeFor('C');
-  const int menuSelection = 2;
-  AdjustmentScreen adjustment(screen, colors, menuSelection);
+  AdjustmentScreen adjustment(screen, colors);
   setColors(screen, colors.normal());
   screen.clearScreen();
   adjustment.adjustmentStep = 1;
-  adjustment.drawAdjustmentScreen();
+  adjustment.drawAdjustmentScreen(screenLinesOf(transmitPower));
   adjustment.showPercentage(0, maximum);
   adjustment.updateBar(0, maximum);
   for (std::int16_t value = 0; value <= maximum + 1; ++value) {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 
 namespace rv {
@@ -18,7 +19,7 @@ void SignalShutdown::check() {
   // examine: a radio that has gone silent must not hold the exit up for the answer's time-out.
   // It goes out even when this check runs while another request waits for its answer; closing
   // the port lets the line send it before the program ends.
-  if (port_.isOpen()) port_.write(framedText("51", "01"));
+  if (port_.isOpen()) port_.write(framedText(Command::transmitPower, CommandData::powerOff));
   port_.close();
   terminal_.restore();
   std::exit(128 + signal);
