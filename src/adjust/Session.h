@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "adjust/AdjustmentScreen.h"
@@ -29,6 +31,11 @@ struct Session {
   int menuSelection = 0;  // the marked or running menu item, 1 to 8; 0 means leave
   AdjustmentImage image;  // the working copy of the radio's adjustment memory
   AdjustmentScreen adjustment;
+  // The power the transmitter was last keyed at when a band was set up.
+  std::int16_t keyedPower = 0;
+  // While a band is live: puts the radio back into the band's live state (transmitter on, the
+  // live value) after the program was stopped and continued. Empty otherwise.
+  std::function<void()> resumeLive;
   AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
   std::string defaultsFile;           // the restore's file; empty for the working directory's
 };

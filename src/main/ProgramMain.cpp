@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -17,7 +16,9 @@
 #include "app/StoreRecord.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
+#include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
+#include "main/SignalSuspend.h"
 #include "main/SignalWatch.h"
 #include "platform/LocalFiles.h"
 #include "platform/LocalStateFiles.h"
@@ -62,16 +63,28 @@ struct RunKeeping {
   RadioKeeper keeper;
 };
 
+std::string terminalSetupProblem(TerminalStatus status) {
+  if (status == TerminalStatus::noCursorAddressing) {
+    const char* type = std::getenv("TERM");
+    return std::string("the terminal type \"") + (type != nullptr ? type : "") +
+           "\" cannot place the cursor; a terminal with cursor addressing is needed (TERM such "
+           "as xterm or linux)";
+  }
+  return "the terminal could not be set up (is TERM set to the terminal's type?)";
+}
+
 ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
-  SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
+  SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
   ErrorTrap trap(screen, terminal, clock);
   PortSlot port(clock);
-  RadioLink radio(port, clock, trap);
+  SignalShutdown shutdown(signals, port, terminal);
+  SignalCheckedPort line(port, [&shutdown] { shutdown.check(); });
+  RadioLink radio(line, clock, trap);
   Session session(screen, terminal, radio, trap);
   LocalFiles files(clock);
-  SignalShutdown shutdown(signals, radio, port, terminal);
+  SignalSuspend suspend(signals, port, terminal, session);
   RunKeeping keeping(options);
   session.keeper = &keeping.keeper;
   session.defaultsFile = options.keep.defaultsFile;
@@ -81,12 +94,16 @@ ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener
   };
   shutdown.setExitHook(finishKeeping);
 
-  if (terminal.start() != TerminalStatus::ok) {
-    return {2, "the terminal could not be set up (is TERM set to the terminal's type?)"};
+  if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
+    return {2, terminalSetupProblem(status)};
   }
-  terminal.setPollHook([&shutdown] { shutdown.check(); });
+  terminal.setPollHook([&] {
+    shutdown.check();
+    suspend.atKeyWait();
+  });
   radio.setWaitHook([&] {
     shutdown.check();
+    suspend.duringExchange();
     terminal.present(screen);
   });
 
