@@ -42,7 +42,7 @@ int askSerialPort(Session& session) {
 PortOpening openRadioPort(PortSlot& port, PortOpener& opener, const PortChoice& choice) {
   PortOpening opening = choice.device.empty() ? opener.open(choice.com == 2 ? 2 : 1)
                                               : opener.openDevice(choice.device);
-  port.fill(std::move(opening.port));
+  port.fill(std::move(opening.port), &opener, opening.reopenName);
   return opening;
 }
 
