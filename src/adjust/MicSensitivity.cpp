@@ -5,6 +5,7 @@
 #include "adjust/AdjustValue.h"
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/Keyboard.h"
 #include "ui/ScreenKit.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr std::int16_t micMaximum = 15;
 constexpr std::int16_t micMiddle = 8;  // start value when the stored one is out of range
 constexpr int micChannelRow = 3;       // 475.0250 MHz
+constexpr int micOffset = 0x3;         // block offset of the microphone sensitivity
 
 // Band of the adjustment image whose stored settings a pass transmits with.
 int bandOf(MicPass pass) {
@@ -49,13 +51,14 @@ void storeResult(Session& session, MicPass pass, std::int16_t result) {
   BandStore store(session);
   if (pass == MicPass::narrow) {
     const std::string text = byteText(result);
-    for (const char* address : {"0003", "0013", "0023"}) store.write(address, text);
+    for (int band = 1; band <= 3; ++band) store.write(bandAddress(band, micOffset), text);
     image.micSensitivity[1] = image.micSensitivity[2] = image.micSensitivity[3] = result;
     // The wide value is stored relative to band 2: rewrite it so its absolute value stays.
-    store.write("0033", encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
+    store.write(bandAddress(4, micOffset),
+                encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
   } else {
     image.micSensitivity[4] = result;
-    store.write("0033", encodeOffset(result, image.micSensitivity[2]));
+    store.write(bandAddress(4, micOffset), encodeOffset(result, image.micSensitivity[2]));
   }
   store.endBand();
 }
@@ -83,10 +86,10 @@ void prepareMicTest(Session& session, MicPass pass, std::int16_t value) {
   RadioLink& radio = session.radio;
   const AdjustmentImage& image = session.image;
   const int band = bandOf(pass);
-  radio.sendTestCommand("01");
-  radio.updateRadioByte("0014", 0x00, 0x18);
-  radio.sendTestCommand("107" + shortNumberText(value));
-  radio.sendTestCommand("114" + shortNumberText(image.setting4[band]));
+  radio.sendTestCommand(SubCommand::reset);
+  radio.updateRadioByte(ModeByte::testMode, 0, ModeByte::bandSetUpBit | ModeByte::audioTestBit);
+  radio.sendTestCommand(std::string(SubCommand::micSensitivity) + shortNumberText(value));
+  radio.sendTestCommand(std::string(SubCommand::setting4) + shortNumberText(image.setting4[band]));
   radio.setModulationPair(image.modulationLevel[band], image.modulationBalance[band]);
   radio.tuneSynthesizer(bandTable.row(micChannelRow).synthesizerCode);
   // The wide band has no power of its own: both passes transmit at band 2's power.
@@ -98,8 +101,8 @@ void adjustMicSensitivity(Session& session) {
   if (!loadImageForProcedure(session)) return;
   runPass(session, MicPass::narrow);
   runPass(session, MicPass::wide);
-  // Leave microphone test mode: bit 4 off, bit 3 on.
-  session.radio.updateRadioByte("0014", 0x10, 0x08);
+  // Leave microphone test mode.
+  session.radio.updateRadioByte(ModeByte::testMode, ModeByte::audioTestBit, ModeByte::bandSetUpBit);
 }
 
 }  // namespace rv

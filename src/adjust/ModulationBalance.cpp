@@ -3,6 +3,7 @@
 #include "adjust/AdjustValue.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/RadioCommands.h"
 
 namespace rv {
 
@@ -12,10 +13,10 @@ constexpr std::int16_t maximumBalance = 31;
 constexpr std::int16_t middleBalance = 16;
 
 void prepareBand(RadioLink& radio) {
-  radio.updateRadioByte("0014", 0x10, 0x08);
-  radio.sendTestCommand("7040");
-  radio.sendTestCommand("7327FF");
-  radio.sendTestCommand("7606");  // tone deviation at the top of its range
+  radio.updateRadioByte(ModeByte::testMode, ModeByte::audioTestBit, ModeByte::bandSetUpBit);
+  radio.sendTestCommand(SubCommand::deviationSetUp);
+  radio.sendTestCommand(SubCommand::balanceSetUp);
+  radio.sendTestCommand(SubCommand::deviationAtTop);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "adjust/AdjustValue.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/RadioCommands.h"
 
 namespace rv {
 
@@ -10,14 +11,13 @@ namespace {
 constexpr int levelOffset = 0x5;
 constexpr std::int16_t maximumLevel = 31;
 constexpr std::int16_t middleLevel = 16;
-constexpr std::uint8_t modulationBit = 0x10;
-constexpr std::uint8_t bandSetUpBit = 0x08;
 }  // namespace
 
 void adjustModulationLevel(Session& session) {
   if (!loadImageForProcedure(session)) return;
   AdjustmentImage& image = session.image;
-  session.radio.updateRadioByte("0014", 0x00, modulationBit | bandSetUpBit);
+  session.radio.updateRadioByte(ModeByte::testMode, 0,
+                                ModeByte::audioTestBit | ModeByte::bandSetUpBit);
   BandStore store(session);
   for (int band = 1; band <= 4; ++band) {
     tuneBand(session, band);
@@ -29,7 +29,7 @@ void adjustModulationLevel(Session& session) {
     store.writeSetting(image.modulationLevel, band, levelOffset, value);
     store.endBand();
   }
-  session.radio.updateRadioByte("0014", modulationBit, bandSetUpBit);
+  session.radio.updateRadioByte(ModeByte::testMode, ModeByte::audioTestBit, ModeByte::bandSetUpBit);
 }
 
 }  // namespace rv

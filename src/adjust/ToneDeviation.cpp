@@ -3,6 +3,7 @@
 #include "adjust/AdjustValue.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 
 namespace rv {
@@ -20,9 +21,9 @@ void rewriteLtrOffsets(BandStore& store, const AdjustmentImage& image) {
 }  // namespace
 
 void prepareDeviationBand(RadioLink& radio, std::int16_t startStep) {
-  radio.updateRadioByte("0014", 0x10, 0x08);
-  radio.sendTestCommand("7040");
-  radio.sendTestCommand("733309");  // "733" and the last three digits of "00" + hex 777
+  radio.updateRadioByte(ModeByte::testMode, ModeByte::audioTestBit, ModeByte::bandSetUpBit);
+  radio.sendTestCommand(SubCommand::deviationSetUp);
+  radio.sendTestCommand(SubCommand::toneSetUp);
   radio.setDeviationLevel(startStep);
 }
 

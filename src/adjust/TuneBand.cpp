@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adjust/BandTable.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/ScreenKit.h"
 
@@ -27,10 +28,11 @@ void tuneBand(Session& session, int row) {
   RadioLink& radio = session.radio;
 
   showChannel(session, band);
-  radio.sendTestCommand("01");
-  radio.updateRadioByte("0014", 0x00, 0x08);
-  radio.sendTestCommand("107" + shortNumberText(image.micSensitivity[row]));
-  radio.sendTestCommand("114" + shortNumberText(image.setting4[row]));
+  radio.sendTestCommand(SubCommand::reset);
+  radio.updateRadioByte(ModeByte::testMode, 0, ModeByte::bandSetUpBit);
+  radio.sendTestCommand(std::string(SubCommand::micSensitivity) +
+                        shortNumberText(image.micSensitivity[row]));
+  radio.sendTestCommand(std::string(SubCommand::setting4) + shortNumberText(image.setting4[row]));
   radio.setModulationPair(image.modulationLevel[row], image.modulationBalance[row]);
   radio.tuneSynthesizer(band.synthesizerCode);
   // The image holds row 2's power for row 4: the wide band transmits at the narrow band's power.
