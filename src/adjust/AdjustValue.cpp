@@ -39,6 +39,8 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
   std::int16_t current = start;
   std::int16_t shown = start;
   for (;;) {
+    // A lost line ends the adjustment at once: nothing more is sent, and the caller stores nothing.
+    if (session.radio.lineLost()) return start;
     const std::string key = nextKey(session.keyboard);
     if (key == keys::right) {
       if (current < maximum) ++current;

@@ -28,7 +28,8 @@ void showProcedureError(Session& session, std::string_view message) {
 
 bool loadImageForProcedure(Session& session) {
   if (loadAdjustmentImage(session.radio, session.image)) return true;
-  showProcedureError(session, noAnswerMessage);
+  // A lost line is told once, by the menu, when the procedure has returned.
+  if (!session.radio.lineLost()) showProcedureError(session, noAnswerMessage);
   return false;
 }
 
@@ -44,7 +45,7 @@ void BandStore::writeSetting(AdjustmentImage::PerBand& values, int band, int off
 }
 
 void BandStore::endBand() {
-  if (!allStored_) {
+  if (!allStored_ && !session_.radio.lineLost()) {
     showProcedureError(session_, valueNotStoredMessage);
     blankRow(session_.screen, 24);
   }

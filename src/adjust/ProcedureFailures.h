@@ -17,13 +17,14 @@ inline constexpr std::string_view valueNotStoredMessage =
 void showProcedureError(Session& session, std::string_view message);
 
 // Loads the adjustment image for a procedure. When a block answer was not a data frame, shows
-// noAnswerMessage, waits for ENTER and returns false: the procedure must then return to the
-// menu without writing anything.
+// noAnswerMessage (unless the line is lost: the menu tells that), waits for ENTER and returns
+// false: the procedure must then return to the menu without writing anything.
 bool loadImageForProcedure(Session& session);
 
 // The adjustment-memory writes ("11") of one band, with a check that the radio took them. A band
 // writes through it and calls endBand() after its last write; when any answer was "TIME OUT" or
-// ended in NAK, endBand() shows valueNotStoredMessage, waits for ENTER and blanks row 24.
+// ended in NAK, endBand() shows valueNotStoredMessage, waits for ENTER and blanks row 24; not when
+// the line is lost, which the menu tells instead.
 class BandStore {
  public:
   explicit BandStore(Session& session) : session_(session) {}

@@ -121,9 +121,11 @@ ExitReport startUp(Program& program) {
   waitForPowerOn(session);
   if (!connectRadio(session)) return failedStart(program, choice, opening);
   session.menuSelection = 1;
+  session.radio.watchLine();
   MainMenu menu(session, program.files);
   menu.run();
   exitProgram(session, program.port);
+  if (session.radio.transmitterOffUnanswered()) return {1, std::string(transmitterWarning)};
   return {0, {}};
 }
 

@@ -92,7 +92,8 @@ void restoreDefaults(Session& session, FileSource& files) {
       showErrorAndWait(session, fileError);
       break;
     case RestoreOutcome::notStored:
-      showErrorAndWait(session, storeError);
+      // A lost line is told by the menu once the item has returned.
+      if (!session.radio.lineLost()) showErrorAndWait(session, storeError);
       break;
     case RestoreOutcome::stored:
       break;

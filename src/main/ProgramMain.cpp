@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,12 +11,14 @@
 #include "app/ErrorTrap.h"
 #include "app/PortSlot.h"
 #include "app/StartUp.h"
+#include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
 #include "main/SignalShutdown.h"
 #include "main/SignalWatch.h"
 #include "platform/LocalFiles.h"
 #include "platform/Terminal.h"
+#include "platform/TraceFile.h"
 #include "ui/ConsoleScreen.h"
 
 namespace rv {
@@ -34,7 +37,8 @@ std::string terminalProblem() {
   return {};
 }
 
-ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
+ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
+                         TraceFile* traceFile) {
   SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -53,6 +57,12 @@ ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener
     shutdown.check();
     terminal.present(screen);
   });
+
+  std::optional<LineTrace> trace;
+  if (traceFile != nullptr) {
+    trace.emplace(*traceFile, clock);
+    radio.setTrace(&*trace);
+  }
 
   Program program{session, port, opener, files, options.port};
   ExitReport report = startUp(program);
@@ -87,7 +97,16 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener)
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
   }
-  const ExitReport report = runOnTerminal(options, clock, opener);
+  std::unique_ptr<TraceFile> traceFile;
+  if (!options.trace.empty()) {
+    std::string problem;
+    traceFile = TraceFile::open(options.trace, problem);
+    if (traceFile == nullptr) {
+      printTo(stderr, name + ": cannot write the trace " + options.trace + ": " + problem + "\n");
+      return 1;
+    }
+  }
+  const ExitReport report = runOnTerminal(options, clock, opener, traceFile.get());
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   return report.status;
 }
