@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -18,13 +19,19 @@ namespace rv::test {
 
 // The simulated radio on the master side of a pseudo-terminal, in a thread of its own: what the
 // program writes is heard, and answer characters go back out as they fall due on `clock` (a real
-// clock: the thread must not share a test's fake one). Once the radio's cable is pulled and its
-// last answer is out, the master is closed: the program's side of the line hangs up, as a line
-// does whose adapter was pulled.
+// clock: the thread must not share a test's fake one). Once `hangUpWhen` holds for what the radio
+// has heard, the master is closed at once, the request just heard left unanswered: the program's
+// side of the line hangs up, as a line does whose adapter was pulled.
 class RadioBehindPty {
  public:
-  RadioBehindPty(PtyPair& pty, SimulatedRadio& radio, Clock& clock)
-      : pty_(pty), radio_(radio), clock_(clock), thread_([this] { run(); }) {}
+  using Condition = std::function<bool(const SimulatedRadio&)>;
+
+  RadioBehindPty(PtyPair& pty, SimulatedRadio& radio, Clock& clock, Condition hangUpWhen = {})
+      : pty_(pty),
+        radio_(radio),
+        clock_(clock),
+        hangUpWhen_(std::move(hangUpWhen)),
+        thread_([this] { run(); }) {}
   ~RadioBehindPty() {
     stop_ = true;
     thread_.join();
@@ -42,12 +49,12 @@ class RadioBehindPty {
         const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
         if (n > 0) radio_.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
       }
-      const std::string out = radio_.takeDue(clock_.now());
-      if (!out.empty() && ::write(pty_.master(), out.data(), out.size()) < 0) return;
-      if (radio_.cablePulled() && !radio_.nextDue()) {
+      if (hangUpWhen_ && hangUpWhen_(radio_)) {
         pty_.closeMaster();
         return;
       }
+      const std::string out = radio_.takeDue(clock_.now());
+      if (!out.empty() && ::write(pty_.master(), out.data(), out.size()) < 0) return;
     }
   }
 
@@ -63,6 +70,7 @@ class RadioBehindPty {
   PtyPair& pty_;
   SimulatedRadio& radio_;
   Clock& clock_;
+  Condition hangUpWhen_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
