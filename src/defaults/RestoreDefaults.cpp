@@ -72,28 +72,18 @@ char askConfirmation(Session& session) {
   return answer;
 }
 
-// Writes `message` at the cursor and waits for the technician's ENTER.
-void showErrorAndWait(Session& session, std::string_view message) {
-  session.screen.writeText(message);
-  readEchoedLine(session.screen, session.keyboard);
-}
-
 }  // namespace
-
-int writeDefaults(Session& session, FileSource& files) {
-  return sendDefaults(session, files) == RestoreOutcome::refused ? 1 : 0;
-}
 
 void restoreDefaults(Session& session, FileSource& files) {
   if (askConfirmation(session) != 'Y') return;
   writeAt(session.screen, 18, 34, pleaseWait);
   switch (sendDefaults(session, files)) {
     case RestoreOutcome::refused:
-      showErrorAndWait(session, fileError);
+      showMessageAndWait(session.screen, session.keyboard, fileError);
       break;
     case RestoreOutcome::notStored:
       // A lost line is told by the menu once the item has returned.
-      if (!session.radio.lineLost()) showErrorAndWait(session, storeError);
+      if (!session.radio.lineLost()) showMessageAndWait(session.screen, session.keyboard, storeError);
       break;
     case RestoreOutcome::stored:
       break;
