@@ -4,9 +4,9 @@
 // turnaround. The ratio says how much our own work adds to what the line costs anyway. Each run
 // is made twice, the second time with a line trace written to a file.
 #include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
-
 #include <deque>
 #include <filesystem>
 #include <memory>
