@@ -83,19 +83,6 @@ class PacedKeyboard : public Keyboard {
   int idlePolls_ = 0;
 };
 
-class NoDefaultsFile : public FileSource {
- public:
-  explicit NoDefaultsFile(Clock& clock) : clock_(clock) {}
-  IoStatus readAll(const std::string&, std::string& contents) override {
-    contents.clear();
-    return IoStatus::fileNotFound;
-  }
-  Instant now() override { return clock_.now(); }
-
- private:
-  Clock& clock_;
-};
-
 class TraceLines : public TraceSink {
  public:
   void writeLine(std::string_view line) override { lines.emplace_back(line); }
@@ -126,7 +113,7 @@ struct LineBench {
   PortSlot port{clock};
   RadioLink link{port, clock, trap};
   Session session{screen, keyboard, link, trap};
-  NoDefaultsFile files{clock};
+  NoFiles files{clock};
   TraceLines traceLines;
   LineTrace trace{traceLines, clock};
   PortOpener* opener = nullptr;

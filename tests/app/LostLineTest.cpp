@@ -1,8 +1,6 @@
 // A line lost in the middle of an alignment, told at once, and a line that comes back: on the
 // simulated radio in process (fake clock) and behind pseudo-terminals opened by the program's own
 // opener (real time with the pauses skipped).
-#include <stdlib.h>
-
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include "platform/PtyPair.h"
 #include "platform/RadioBehindPty.h"
 #include "platform/SteadyClock.h"
+#include "support/TempDir.h"
 
 namespace rv::test {
 namespace {
@@ -76,16 +75,6 @@ TEST(LostLine, ARadioFallenSilentInABandIsToldAtOnceAndNothingMoreIsSent) {
   EXPECT_EQ(report.message, transmitterWarning);
   EXPECT_TRUE(b.keyboard.finished());
 }
-
-// A folder of its own under the temporary folder, removed afterwards.
-struct TempDir {
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "rv-line-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
 
 // Points `link` at `target`, replacing what it pointed at.
 void pointLink(const fs::path& link, const std::string& target) {

@@ -8,21 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/TraceFile.h"
+#include "support/TempDir.h"
 
 namespace rv {
 namespace {
 
-namespace fs = std::filesystem;
+using test::TempDir;
 
-// A folder of its own under the temporary folder, removed afterwards.
-struct TempDir {
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "rv-trace-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+namespace fs = std::filesystem;
 
 std::string contentsOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
