@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "adjust/AdjustmentScreen.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
@@ -26,6 +29,11 @@ struct Session {
   int menuSelection = 0;  // the marked or running menu item, 1 to 8; 0 means leave
   AdjustmentImage image;  // the working copy of the radio's adjustment memory
   AdjustmentScreen adjustment;
+  // The power the transmitter was last keyed at when a band was set up.
+  std::int16_t keyedPower = 0;
+  // While a band is live: puts the radio back into the band's live state (transmitter on, the
+  // live value) after the program was stopped and continued. Empty otherwise.
+  std::function<void()> resumeLive;
 };
 
 }  // namespace rv

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
+#include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
+#include "main/SignalSuspend.h"
 #include "main/SignalWatch.h"
 #include "platform/LocalFiles.h"
 #include "platform/Terminal.h"
@@ -37,24 +40,40 @@ std::string terminalProblem() {
   return {};
 }
 
+std::string terminalSetupProblem(TerminalStatus status) {
+  if (status == TerminalStatus::noCursorAddressing) {
+    const char* type = std::getenv("TERM");
+    return std::string("the terminal type \"") + (type != nullptr ? type : "") +
+           "\" cannot place the cursor; a terminal with cursor addressing is needed (TERM such "
+           "as xterm or linux)";
+  }
+  return "the terminal could not be set up (is TERM set to the terminal's type?)";
+}
+
 ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                          TraceFile* traceFile) {
-  SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
+  SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
   ErrorTrap trap(screen, terminal, clock);
   PortSlot port(clock);
-  RadioLink radio(port, clock, trap);
+  SignalShutdown shutdown(signals, port, terminal);
+  SignalCheckedPort line(port, [&shutdown] { shutdown.check(); });
+  RadioLink radio(line, clock, trap);
   Session session(screen, terminal, radio, trap);
   LocalFiles files(clock);
-  SignalShutdown shutdown(signals, radio, port, terminal);
+  SignalSuspend suspend(signals, port, terminal, session);
 
-  if (terminal.start() != TerminalStatus::ok) {
-    return {2, "the terminal could not be set up (is TERM set to the terminal's type?)"};
+  if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
+    return {2, terminalSetupProblem(status)};
   }
-  terminal.setPollHook([&shutdown] { shutdown.check(); });
+  terminal.setPollHook([&] {
+    shutdown.check();
+    suspend.atKeyWait();
+  });
   radio.setWaitHook([&] {
     shutdown.check();
+    suspend.duringExchange();
     terminal.present(screen);
   });
 

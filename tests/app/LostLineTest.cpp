@@ -17,6 +17,7 @@
 #include "adjust/ProcedureFailures.h"
 #include "link/LineTrace.h"
 #include "main/ComPortOpener.h"
+#include "main/SignalCheckedPort.h"
 #include "platform/PtyPair.h"
 #include "platform/RadioBehindPty.h"
 #include "platform/SteadyClock.h"
@@ -161,6 +162,27 @@ TEST(LostLine, TheNextItemRunsOnTheDeviceThatComesBackAtTheSamePath) {
   EXPECT_EQ(stores, 3) << "one store per band";
   EXPECT_FALSE(b.traceLines.after("reopen: the device is open again").empty());
   EXPECT_FALSE(b.traceLines.after("line back").empty());
+}
+
+TEST(LostLine, TheProgramsLineLetsAGoneDeviceGoAndOpensItAgainByItsStableName) {
+  FakeClock clock;
+  SimulatedRadio radio(clock);
+  BenchOpener opener(radio, clock);
+  PortSlot slot(clock);
+  SignalCheckedPort line(slot, [] {});
+  const std::string name = "/dev/serial/by-id/usb-Bench_Cable-if00-port0";
+  slot.fill(std::make_unique<SimulatedPort>(radio, clock), &opener, name);
+
+  line.release();
+  EXPECT_FALSE(slot.isOpen());
+  EXPECT_TRUE(line.reopen());
+  EXPECT_TRUE(slot.isOpen());
+  EXPECT_EQ(opener.named, std::vector<std::string>{name});
+  EXPECT_TRUE(line.reopen()) << "an open port is left as it is";
+  EXPECT_EQ(opener.named.size(), 1u);
+
+  slot.close();
+  EXPECT_FALSE(line.reopen()) << "a port closed for good is not opened again";
 }
 
 }  // namespace
