@@ -8,30 +8,44 @@
 
 namespace rv {
 
+namespace {
+
+std::string problemText(const RegularFile& file) {
+  switch (file.problem()) {
+    case RegularFile::Problem::missing:
+      return "no such folder";
+    case RegularFile::Problem::notRegular:
+      return "not a regular file";
+    case RegularFile::Problem::directory:
+      return "a directory";
+    case RegularFile::Problem::none:
+    case RegularFile::Problem::other:
+      break;
+  }
+  return std::strerror(file.error());
+}
+
+}  // namespace
+
 std::unique_ptr<TraceFile> TraceFile::open(const std::string& path, std::string& problem) {
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    problem = std::strerror(errno);
+  RegularFile file = RegularFile::openForWriting(path, O_TRUNC);
+  if (!file.isOpen()) {
+    problem = problemText(file);
     return nullptr;
   }
   problem.clear();
-  return std::make_unique<TraceFile>(fd);
-}
-
-TraceFile::~TraceFile() {
-  ::close(fd_);
+  return std::make_unique<TraceFile>(std::move(file));
 }
 
 void TraceFile::writeLine(std::string_view line) {
   while (!line.empty()) {
-    const ssize_t n = ::write(fd_, line.data(), line.size());
+    const ssize_t n = ::write(file_.fd(), line.data(), line.size());
     if (n > 0) {
       line.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      return;  // full disk, a reader that does not keep up: the trace loses this line, no more
+      return;  // a full disk: the trace loses this line, the run goes on
     }
   }
 }

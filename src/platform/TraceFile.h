@@ -5,27 +5,24 @@
 #include <string_view>
 
 #include "link/LineTrace.h"
+#include "platform/RegularFile.h"
 
 namespace rv {
 
-// The line trace's file: created or emptied when opened, each line written straight to the file
-// (no buffer in the program, so the trace is complete up to the last exchange even after a crash).
-// Opened and written without blocking: a FIFO without a reader is refused at once, and a line that
-// a FIFO or device cannot take now is dropped rather than stall the line's timing.
+// The line trace's file: a regular file, created or emptied when opened, each line written
+// straight to it (no buffer in the program, so the trace is complete up to the last exchange even
+// after a crash). Opened without blocking, through RegularFile.
 class TraceFile final : public TraceSink {
  public:
-  // The file, or nothing with `problem` set to the system's reason.
+  // The file, or nothing with `problem` set to why not, as a phrase.
   static std::unique_ptr<TraceFile> open(const std::string& path, std::string& problem);
 
-  explicit TraceFile(int fd) : fd_(fd) {}
-  ~TraceFile() override;
-  TraceFile(const TraceFile&) = delete;
-  TraceFile& operator=(const TraceFile&) = delete;
+  explicit TraceFile(RegularFile file) : file_(std::move(file)) {}
 
   void writeLine(std::string_view line) override;
 
  private:
-  int fd_;
+  RegularFile file_;
 };
 
 }  // namespace rv

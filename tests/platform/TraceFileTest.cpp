@@ -41,7 +41,7 @@ TEST(TraceFile, EachLineIsInTheFileAsSoonAsItIsWritten) {
   EXPECT_EQ(contentsOf(path), "      0 tx 18 \"<CAN>\" request\n      3 rx 06 \"<ACK>\" answer\n");
 }
 
-TEST(TraceFile, WhatCannotBeOpenedNowIsRefusedAtOnceWithTheReason) {
+TEST(TraceFile, OnlyARegularFileIsTakenAndTheRefusalSaysWhy) {
   TempDir dir;
   const fs::path fifo = dir.path / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -49,9 +49,10 @@ TEST(TraceFile, WhatCannotBeOpenedNowIsRefusedAtOnceWithTheReason) {
     fs::path path;
     std::string reason;
   } cases[] = {
-      {fifo, "No such device or address"},  // a FIFO nobody reads would block the open
-      {dir.path / "absent" / "line.txt", "No such file or directory"},
-      {dir.path, "Is a directory"},
+      {fifo, "not a regular file"},  // a FIFO would block the open or a write
+      {dir.path / "absent" / "line.txt", "no such folder"},
+      {dir.path, "a directory"},
+      {"/dev/null", "not a regular file"},
   };
   for (const Case& c : cases) {
     std::string problem;
