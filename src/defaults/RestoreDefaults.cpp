@@ -83,7 +83,8 @@ void restoreDefaults(Session& session, FileSource& files) {
       break;
     case RestoreOutcome::notStored:
       // A lost line is told by the menu once the item has returned.
-      if (!session.radio.lineLost()) showMessageAndWait(session.screen, session.keyboard, storeError);
+      if (!session.radio.lineLost())
+        showMessageAndWait(session.screen, session.keyboard, storeError);
       break;
     case RestoreOutcome::stored:
       break;
