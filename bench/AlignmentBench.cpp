@@ -1,18 +1,26 @@
 // Runs whole alignments on the simulated radio paced by the real clock, as the trainer does, and
 // prints the time each took beside the physical floor of the line: every character on the wire
 // (both directions) at 9600 baud 8N2, plus the fixed pause before each request and the radio's
-// turnaround. The ratio says how much our own work adds to what the line costs anyway.
+// turnaround. The ratio says how much our own work adds to what the line costs anyway. Each run
+// is made twice, the second time with a line trace written to a file.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "adjust/BandAlignments.h"
 #include "adjust/Session.h"
+#include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "platform/SteadyClock.h"
+#include "platform/TraceFile.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
 #include "ui/ColorScheme.h"
@@ -80,7 +88,8 @@ std::vector<std::string> keysFor(int bands) {
   return keys;
 }
 
-void run(const Alignment& alignment) {
+// `traceFile` empty: no line trace; otherwise the run writes its trace there, as --trace does.
+void run(const Alignment& alignment, const std::string& traceFile) {
   SteadyClock clock;
   SimulatedRadio radio(clock);
   SimulatedPort simulated(radio, clock);
@@ -92,6 +101,14 @@ void run(const Alignment& alignment) {
   Session session(screen, keyboard, link, policy);
   session.colors = colorSchemeFor('C');
   session.menuSelection = alignment.menuItem;
+  std::string problem;
+  std::unique_ptr<TraceFile> file =
+      traceFile.empty() ? nullptr : TraceFile::open(traceFile, problem);
+  std::optional<LineTrace> trace;
+  if (file != nullptr) {
+    trace.emplace(*file, clock);
+    link.setTrace(&*trace);
+  }
 
   const auto start = std::chrono::steady_clock::now();
   alignment.procedure(session);
@@ -102,9 +119,10 @@ void run(const Alignment& alignment) {
   const std::chrono::duration<double, std::milli> floor =
       SimulatedRadio::characterTime * static_cast<long>(port.characters) +
       perExchange * static_cast<long>(exchanges);
-  std::printf("%-18s %4zu exchanges %6zu chars  measured %8.1f ms  floor %8.1f ms  ratio %.3f\n",
-              alignment.name, exchanges, port.characters, took.count(), floor.count(),
-              took.count() / floor.count());
+  std::printf(
+      "%-18s %-8s %4zu exchanges %6zu chars  measured %8.1f ms  floor %8.1f ms  ratio %.3f\n",
+      alignment.name, file != nullptr ? "traced" : "untraced", exchanges, port.characters,
+      took.count(), floor.count(), took.count() / floor.count());
 }
 
 }  // namespace
@@ -115,6 +133,15 @@ int main() {
       {"modulation level", 4, adjustModulationLevel, 4},
       {"tone deviation", 6, adjustToneDeviation, 4},
   };
-  for (const Alignment& alignment : alignments) run(alignment);
+  // Each alignment without and with a line trace (in a file of the temporary folder), so the two
+  // ratios can be compared: the trace must not change the run's timing.
+  const std::string traceFile = (std::filesystem::temp_directory_path() /
+                                 ("rv2150qz-bench-trace-" + std::to_string(::getpid())))
+                                    .string();
+  for (const Alignment& alignment : alignments) {
+    run(alignment, {});
+    run(alignment, traceFile);
+  }
+  std::filesystem::remove(traceFile);
   return 0;
 }

@@ -57,6 +57,8 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
     sendChange(current);
   });
   for (;;) {
+    // A lost line ends the adjustment at once: nothing more is sent, and the caller stores nothing.
+    if (session.radio.lineLost()) return start;
     const std::string key = nextKey(session.keyboard);
     if (key == keys::right) {
       if (current < maximum) ++current;

@@ -22,7 +22,8 @@ std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t midd
 // The adjustment keys of every value adjustment, on a screen already drawn: Right and Left move
 // the value by one within 0 to `maximum`; after each change the bar and the percentage follow and
 // `sendChange` sends the new value to the radio (nothing while the value does not change). Returns
-// the value accepted with ENTER, or `start` after ESC. Waits idly while no key is pressed.
+// the value accepted with ENTER, or `start` after ESC, or `start` at once when the radio link has
+// lost the line. Waits idly while no key is pressed.
 std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_t maximum,
                                const std::function<void(std::int16_t)>& sendChange);
 

@@ -54,6 +54,8 @@ void runBandProcedure(Session& session, const BandProcedure& procedure) {
   BandStore store(session);
   std::int16_t step = 0;
   for (const BandPass& pass : procedure.passes) {
+    // After a lost line no further band opens; the menu tells the technician.
+    if (session.radio.lineLost()) return;
     tuneBand(session, pass.band);
     std::int16_t value =
         limitStartValue(procedure.value(image, pass.band), procedure.maximum, procedure.middle);

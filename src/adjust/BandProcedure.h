@@ -72,6 +72,7 @@ ScreenLines screenLinesOf(const BandProcedure& procedure);
 // Runs `procedure`: loads the image (returning to the menu without a write when it cannot), then
 // for each pass tunes the band, sends the preparation, lets the technician adjust the value and
 // stores the result, whether ENTER or ESC ended the pass; a refused store is reported per pass.
+// Once the radio link has lost the line, no further pass begins.
 void runBandProcedure(Session& session, const BandProcedure& procedure);
 
 }  // namespace rv

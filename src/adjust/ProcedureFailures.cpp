@@ -30,7 +30,8 @@ bool readMemoryForWriting(Session& session, AdjustmentMemory& memory) {
   const std::optional<AdjustmentMemory> read = readAdjustmentMemory(session.radio);
   if (!read) {
     if (session.keeper != nullptr) session.keeper->loadFailed(session.menuSelection);
-    showProcedureError(session, noAnswerMessage);
+    // A lost line is told once, by the menu, when the procedure has returned.
+    if (!session.radio.lineLost()) showProcedureError(session, noAnswerMessage);
     return false;
   }
   memory = *read;
@@ -54,7 +55,7 @@ void BandStore::write(std::string_view address, std::string_view byteText) {
 }
 
 void BandStore::endBand() {
-  if (!allStored_) {
+  if (!allStored_ && !session_.radio.lineLost()) {
     showProcedureError(session_, valueNotStoredMessage);
     blankRow(session_.screen, 24);
   }

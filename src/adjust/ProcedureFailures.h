@@ -18,8 +18,9 @@ void showProcedureError(Session& session, std::string_view message);
 
 // Reads the four blocks before anything is written from them and lets the session's keeper see
 // them (it archives the first memory of the run). When a block answer was not a data frame, shows
-// noAnswerMessage, waits for ENTER and returns false; false too when the technician chose to leave
-// the item rather than go on without an archive. Nothing may then be written.
+// noAnswerMessage (unless the line is lost: the menu tells that), waits for ENTER and returns
+// false; false too when the technician chose to leave the item rather than go on without an
+// archive. Nothing may then be written.
 bool readMemoryForWriting(Session& session, AdjustmentMemory& memory);
 
 // Loads the adjustment image for a procedure through readMemoryForWriting. When a block answer was
@@ -31,7 +32,7 @@ bool loadImageForProcedure(Session& session);
 // The adjustment-memory writes ("11") of one band, with a check that the radio took them. Every
 // value a procedure stores goes through write(); a band calls endBand() after its last write; when
 // any answer was "TIME OUT" or ended in NAK, endBand() shows valueNotStoredMessage, waits for
-// ENTER and blanks row 24.
+// ENTER and blanks row 24; not when the line is lost, which the menu tells instead.
 class BandStore {
  public:
   explicit BandStore(Session& session) : session_(session) {}

@@ -72,7 +72,7 @@ void adjustSquelch(Session& session) {
   // Only a reply that carries a level counts; anything else leaves the bar where it was.
   std::optional<std::string> lastDigits;
   std::int16_t level = 0;
-  while (!endsMeter(lastKey)) {
+  while (!endsMeter(lastKey) && !session.radio.lineLost()) {
     const Measurement reading = session.radio.readMeasurement(CommandData::measurementChannel);
     if (reading.valid) {
       lastDigits = reading.digits;
@@ -82,6 +82,7 @@ void adjustSquelch(Session& session) {
     lastKey = session.keyboard.pollKey();
   }
 
+  if (session.radio.lineLost()) return;  // nothing is stored; the menu tells the lost line
   if (!lastDigits) {
     showProcedureError(session, noAnswerMessage);
     return;

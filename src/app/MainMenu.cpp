@@ -1,5 +1,6 @@
 #include "app/MainMenu.h"
 
+#include "adjust/ProcedureFailures.h"
 #include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
 
@@ -73,6 +74,7 @@ void MainMenu::runSelectedItem() {
   drawBanner(screen);
   showHeading(screen, session_.colors, entry->headingColumn, entry->heading);
   if (entry->procedure != nullptr) entry->procedure(session_, files_);
+  if (session_.radio.lineLost()) showProcedureError(session_, noAnswerMessage);
   if (entry->resetsTestStateAfter) session_.radio.resetRadioTestState();
   returnRadioToIdle(session_.radio);
   drawMenu();

@@ -2,6 +2,22 @@
 
 namespace rv {
 
+void PortSlot::fill(std::unique_ptr<SerialPort> port, PortOpener* opener, std::string reopenName) {
+  port_ = std::move(port);
+  opener_ = reopenName.empty() ? nullptr : opener;
+  reopenName_ = std::move(reopenName);
+}
+
+void PortSlot::close() {
+  port_.reset();
+  opener_ = nullptr;
+}
+
+bool PortSlot::reopen() {
+  if (!port_ && opener_ != nullptr) port_ = opener_->openDevice(reopenName_).port;
+  return port_ != nullptr;
+}
+
 IoStatus PortSlot::write(std::string_view bytes) {
   return port_ ? port_->write(bytes) : IoStatus::otherError;
 }

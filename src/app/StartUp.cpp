@@ -43,7 +43,7 @@ int askSerialPort(Session& session) {
 PortOpening openRadioPort(PortSlot& port, PortOpener& opener, const PortChoice& choice) {
   PortOpening opening = choice.device.empty() ? opener.open(choice.com == 2 ? 2 : 1)
                                               : opener.openDevice(choice.device);
-  port.fill(std::move(opening.port));
+  port.fill(std::move(opening.port), &opener, opening.reopenName);
   return opening;
 }
 
@@ -132,9 +132,11 @@ ExitReport startUp(Program& program) {
   if (!connectRadio(session, &modes)) return failedStart(program, choice, opening);
   if (session.keeper != nullptr) session.keeper->radioConnected(portText(choice, opening), modes);
   session.menuSelection = 1;
+  session.radio.watchLine();
   MainMenu menu(session, program.files);
   menu.run();
   exitProgram(session, program.port);
+  if (session.radio.transmitterOffUnanswered()) return {1, std::string(transmitterWarning)};
   return {0, {}};
 }
 

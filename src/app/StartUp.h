@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "adjust/Session.h"
 #include "app/PortOpener.h"
@@ -34,10 +35,14 @@ struct PortChoice {
   std::string device;  // the named device; empty when the question was answered
 };
 
+// The line printed on the way out when the last transmitter-off request got no answer.
+inline constexpr std::string_view transmitterWarning =
+    "the radio did not confirm that its transmitter is off: it may still be transmitting";
+
 // The whole run: the start-up questions, the port opened and locked, the power-on instruction,
-// the contact with the radio and then the main menu until ESC. Returns 0 after ESC on the menu, 1
-// when the port could not be opened (at once, before the power-on instruction) or the radio never
-// answered.
+// the contact with the radio and then the main menu until ESC; from the menu on, a lost line is
+// noticed. Returns 0 after ESC on the menu, 1 when the port could not be opened (at once, before
+// the power-on instruction), the radio never answered or its transmitter-off went unanswered.
 ExitReport startUp(Program& program);
 
 // The first screen. Returns the scheme of the answer, C (colour) or M (monochrome), either case.

@@ -111,7 +111,9 @@ void restoreDefaults(Session& session, FileSource& files) {
       showMessageAndWait(session.screen, session.keyboard, fileErrorFor(session));
       break;
     case RestoreOutcome::notStored:
-      showMessageAndWait(session.screen, session.keyboard, storeError);
+      // A lost line is told by the menu once the item has returned.
+      if (!session.radio.lineLost())
+        showMessageAndWait(session.screen, session.keyboard, storeError);
       break;
     case RestoreOutcome::stored:
     case RestoreOutcome::notRead:

@@ -26,6 +26,21 @@ std::string frameText(std::string_view command, std::string_view data) {
   return framedText(command, data);
 }
 
+// What a terminated reception came to, for the trace.
+std::string_view answerOutcome(const Answer& answer, std::string_view command, bool inTime) {
+  switch (answer.kind) {
+    case AnswerKind::ack:
+      return "answer";
+    case AnswerKind::nak:
+      return "answer: refused";
+    case AnswerKind::frame:
+      return answer.data || answerFrameLength(command) == 0 ? "answer" : "answer: no usable data";
+    case AnswerKind::timeOut:
+      break;
+  }
+  return inTime ? "checksum wrong" : "time-out: the answer came too late";
+}
+
 }  // namespace
 
 RadioLink::RadioLink(SerialPort& port, Clock& clock, ErrorPolicy& policy)
@@ -41,20 +56,61 @@ std::string RadioLink::exchangeFrame(std::string_view command, std::string_view 
 
 Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   if (!sendable(command, data)) return {};
-  clock_.sleepUntil(clock_.now() + requestPause);
   const std::string frame = frameText(command, data);
+  if (!lineMayBeTried(frame)) return {};
+  Answer answer = exchangeOnLine(command, frame);
+  noteOutcome(answer);
+  return answer;
+}
+
+// While the line is lost, at most one exchange a second goes out, the gone device reopened first.
+bool RadioLink::lineMayBeTried(std::string_view frame) {
+  if (!watch_.mayTry(clock_.now())) {
+    if (trace_ != nullptr) trace_->request(frame, "not sent: the line is lost");
+    return false;
+  }
+  if (!released_) return true;
+  const bool opened = port_.reopen();
+  traceEvent(opened ? "reopen: the device is open again" : "reopen: the device is not back");
+  if (!opened) return false;
+  released_ = false;
+  return true;
+}
+
+Answer RadioLink::exchangeOnLine(std::string_view command, std::string_view frame) {
+  clock_.sleepUntil(clock_.now() + requestPause);
   lineDown_ = false;
+  heard_ = false;
   // Whatever waits now (a second copy, a late answer, noise) belongs to no request of ours.
-  flushInput();
+  flushInput("stale input discarded");
   const Instant deadline = clock_.now() + answerTimeOut;
   if (!lineDown_) writeFrame(frame);
   if (lineDown_) return {};
   const std::optional<std::string> received = receive(frame, deadline);
   Answer answer;
   if (received && clock_.now() < deadline && !lineDown_) answer = decodeAnswer(command, *received);
+  if (received) traceReception(*received, answerOutcome(answer, command, clock_.now() < deadline));
   const bool refused = answer.kind == AnswerKind::timeOut || answer.kind == AnswerKind::nak;
-  if (refused && !lineDown_) flushInput();
+  if (refused && !lineDown_) flushInput("input after the answer discarded");
   return answer;
+}
+
+void RadioLink::noteOutcome(const Answer& answer) {
+  LineOutcome outcome = LineOutcome::answered;
+  if (lineDown_) {
+    outcome = LineOutcome::deviceGone;
+  } else if (answer.kind == AnswerKind::timeOut) {
+    outcome = heard_ ? LineOutcome::garbled : LineOutcome::silent;
+  }
+  if (watch_.note(outcome, clock_.now())) {
+    traceEvent(watch_.lost() ? "line lost" : "line back");
+  }
+  // A device that has gone is let go, so that it can be opened afresh once it is back.
+  if (watch_.lost() && lineDown_ && !released_) {
+    port_.release();
+    released_ = true;
+    traceEvent("device closed");
+  }
 }
 
 // Reads until ACK, NAK or a CR that does not end the line's echo of `frame`; empty when the
@@ -67,25 +123,35 @@ std::optional<std::string> RadioLink::receive(std::string_view frame, Instant de
     const bool got = readOne(c);
     if (got) {
       text.push_back(c);
-      if (text.size() > receptionLimit) return std::nullopt;
+      if (text.size() > receptionLimit) {
+        traceReception(text, "time-out: reception too long");
+        return std::nullopt;
+      }
       if (c == ControlCharacters::ack || c == ControlCharacters::nak) return text;
       if (c == ControlCharacters::cr) {
         if (text != frame) return text;
-        text.clear();  // the line's echo of the request
+        traceReception(text, "echo discarded");
+        text.clear();
       }
     }
-    if (clock_.now() >= deadline || lineDown_) return std::nullopt;
+    if (clock_.now() >= deadline || lineDown_) {
+      traceReception(text, lineDown_ ? "device error: no answer" : "time-out");
+      return std::nullopt;
+    }
     if (!got) waitForInput(deadline, hooked);
   }
 }
 
-IoStatus RadioLink::attempt(const std::function<IoStatus()>& operation) {
+IoStatus RadioLink::attempt(std::string_view what, const std::function<IoStatus()>& operation) {
   std::optional<Instant> failingSince;
   for (;;) {
     const IoStatus status = operation();
     if (status == IoStatus::ok) return status;
-    if (!failingSince) failingSince = clock_.now();
-    if (policy_.onFailure(status, *failingSince) == FailureOutcome::passOver) {
+    const bool first = !failingSince;
+    if (first) failingSince = clock_.now();
+    const FailureOutcome outcome = policy_.onFailure(status, *failingSince);
+    if (first || outcome == FailureOutcome::passOver) traceFailure(what, status, outcome);
+    if (outcome == FailureOutcome::passOver) {
       // A device error the policy gave up on means the line is gone (a pulled cable): waiting
       // out the answer's second would only freeze the program, so the exchange ends now.
       if (status == IoStatus::deviceError) lineDown_ = true;
@@ -95,30 +161,52 @@ IoStatus RadioLink::attempt(const std::function<IoStatus()>& operation) {
 }
 
 void RadioLink::writeFrame(std::string_view frame) {
-  attempt([&] { return port_.write(frame); });
+  if (trace_ != nullptr) trace_->request(frame);
+  attempt("write", [&] { return port_.write(frame); });
 }
 
 bool RadioLink::readOne(char& c) {
   std::size_t count = 0;
-  if (attempt([&] { return port_.waiting(count); }) != IoStatus::ok || count == 0) return false;
-  std::size_t got = 0;
-  if (attempt([&] { return port_.read(std::span<char>(&c, 1), got); }) != IoStatus::ok) {
+  if (attempt("count", [&] { return port_.waiting(count); }) != IoStatus::ok || count == 0) {
     return false;
   }
+  std::size_t got = 0;
+  if (attempt("read", [&] { return port_.read(std::span<char>(&c, 1), got); }) != IoStatus::ok) {
+    return false;
+  }
+  heard_ = heard_ || got == 1;
   return got == 1;
 }
 
 // Throws away what is waiting now; characters still arriving are left to the next exchange.
-void RadioLink::flushInput() {
+void RadioLink::flushInput(std::string_view outcome) {
   std::size_t count = 0;
-  if (attempt([&] { return port_.waiting(count); }) != IoStatus::ok) return;
+  if (attempt("count", [&] { return port_.waiting(count); }) != IoStatus::ok) return;
   std::array<char, 256> buffer{};
+  std::string thrown;
   while (count > 0) {
     std::size_t got = 0;
     const std::span<char> chunk(buffer.data(), std::min(count, buffer.size()));
-    if (attempt([&] { return port_.read(chunk, got); }) != IoStatus::ok || got == 0) return;
+    if (attempt("read", [&] { return port_.read(chunk, got); }) != IoStatus::ok || got == 0) break;
+    if (trace_ != nullptr) thrown.append(buffer.data(), got);
     count -= std::min(got, count);
   }
+  if (!thrown.empty()) traceReception(thrown, outcome);
+}
+
+void RadioLink::traceReception(std::string_view bytes, std::string_view outcome) {
+  if (trace_ != nullptr) trace_->reception(bytes, outcome);
+}
+
+void RadioLink::traceEvent(std::string_view what) {
+  if (trace_ != nullptr) trace_->event(what);
+}
+
+void RadioLink::traceFailure(std::string_view what, IoStatus status, FailureOutcome outcome) {
+  if (trace_ == nullptr) return;
+  std::string text = status == IoStatus::deviceError ? "device error on " : "failure on ";
+  text.append(what).append(outcome == FailureOutcome::retry ? ": retried" : ": passed over");
+  trace_->event(text);
 }
 
 void RadioLink::waitForInput(Instant deadline, bool& hooked) {
@@ -167,8 +255,9 @@ std::string RadioLink::setTransmitMode(char mode) {
 }
 
 void RadioLink::setTransmitPower(int level, bool on) {
-  exchangeFrame(Command::transmitPower,
-                on ? byteText(level * 2) : std::string(CommandData::powerOff));
+  const Answer answer = exchange(Command::transmitPower,
+                                 on ? byteText(level * 2) : std::string(CommandData::powerOff));
+  if (!on) offUnanswered_ = answer.kind == AnswerKind::timeOut;
 }
 
 Measurement RadioLink::readMeasurement(std::string_view channel) {

@@ -13,6 +13,8 @@
 #include "core/ErrorPolicy.h"
 #include "core/IoStatus.h"
 #include "link/Answer.h"
+#include "link/LineTrace.h"
+#include "link/LineWatch.h"
 #include "link/SerialPort.h"
 
 namespace rv {
@@ -47,6 +49,17 @@ class RadioLink {
   // Called once per exchange, before the link first waits idly on the port (the program brings
   // the terminal up to date there).
   void setWaitHook(std::function<void()> hook);
+  // Records every request, reception and line event in `trace` from now on; null: none.
+  void setTrace(LineTrace* trace) { trace_ = trace; }
+
+  // From now on (the radio has been reached) a lost line is noticed: a device error the policy
+  // gave up on, or two exchanges in a row with nothing back at all. While it is lost an exchange
+  // goes out at most once a second, after reopening the device if it had gone; every other one
+  // returns "TIME OUT" at once without touching the line. The first answer ends the lost state.
+  void watchLine() { watch_.start(); }
+  bool lineLost() const { return watch_.lost(); }
+  // True when the last transmitter-off request ("51" with "01") got no answer.
+  bool transmitterOffUnanswered() const { return offUnanswered_; }
 
   // Writes one request and returns its answer: a data frame with a good checksum (lead and CR
   // included, stray characters received first kept in front), a text ending in ACK or NAK, or
@@ -97,18 +110,29 @@ class RadioLink {
   void setDeviationLevel(int step);
 
  private:
-  IoStatus attempt(const std::function<IoStatus()>& operation);
+  bool lineMayBeTried(std::string_view frame);
+  Answer exchangeOnLine(std::string_view command, std::string_view frame);
+  void noteOutcome(const Answer& answer);
+  IoStatus attempt(std::string_view what, const std::function<IoStatus()>& operation);
   void writeFrame(std::string_view frame);
   std::optional<std::string> receive(std::string_view frame, Instant deadline);
   bool readOne(char& c);
-  void flushInput();
+  void flushInput(std::string_view outcome);
   void waitForInput(Instant deadline, bool& hooked);
+  void traceReception(std::string_view bytes, std::string_view outcome);
+  void traceEvent(std::string_view what);
+  void traceFailure(std::string_view what, IoStatus status, FailureOutcome outcome);
 
   SerialPort& port_;
   Clock& clock_;
   ErrorPolicy& policy_;
   std::function<void()> waitHook_;
   bool lineDown_ = false;  // this exchange met a device error that the policy passed over
+  bool heard_ = false;     // this exchange took at least one character from the line
+  LineWatch watch_;
+  bool released_ = false;  // the port was let go after its device had gone
+  bool offUnanswered_ = false;
+  LineTrace* trace_ = nullptr;
 };
 
 }  // namespace rv

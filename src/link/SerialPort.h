@@ -22,6 +22,12 @@ class SerialPort {
   // Waits idly until at least one character is waiting or `deadline` (on the port's clock) has
   // passed, whichever comes first. May return early; callers re-check.
   virtual void waitReadable(Instant deadline) = 0;
+  // The device has gone (a pulled adapter, a hung-up line): closes it, so that the same device
+  // can be opened afresh when it comes back. A port that cannot be reopened stays as it is.
+  virtual void release() {}
+  // Opens the released device again, without blocking. True when the port is open, released
+  // before or not.
+  virtual bool reopen() { return true; }
 };
 
 }  // namespace rv

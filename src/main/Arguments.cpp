@@ -39,6 +39,9 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_flag("--help", flags.help, "show this text and exit")->disable_flag_override();
   app.add_flag("--version", flags.version, "show the version and exit")->disable_flag_override();
   addKeepOptions(app, options.keep);
+  app.add_option("--trace", options.trace, "write every request and answer on the line to FILE")
+      ->type_name("FILE")
+      ->check([](const std::string& file) { return file.empty() ? "FILE is empty" : ""; });
 }
 
 // Options of rv2150qz alone: the host's serial line.

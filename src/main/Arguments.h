@@ -27,6 +27,7 @@ struct ProgramOptions {
   std::string programName = "rv2150qz";   // the name the program was called by, for its messages
   bool listPorts = false;                 // rv2150qz: list the serial devices instead of a run
   std::string port;                       // rv2150qz: the device to use; empty: ask COM1 or COM2
+  std::string trace;                      // the file to write the line trace to; empty: none
   ProgramKind kind = ProgramKind::radio;  // which executable runs
   KeepOptions keep;
   TrainerOptions trainer;

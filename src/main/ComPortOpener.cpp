@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/PortNames.h"
+#include "platform/SerialDevices.h"
 
 namespace rv {
 
@@ -22,6 +23,8 @@ PortOpening ComPortOpener::openPath(const std::string& device) {
   opening.device = result.device;
   if (result.port) {
     opening.port = std::move(result.port);
+    opening.reopenName = byIdNameOf(device, "/dev/serial/by-id");
+    if (opening.reopenName.empty()) opening.reopenName = device;
   } else {
     opening.problem = openProblemText(result);
   }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "app/RunFiles.h"
 #include "app/StartUp.h"
 #include "app/StoreRecord.h"
+#include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
 #include "main/SignalCheckedPort.h"
@@ -24,6 +26,7 @@
 #include "platform/LocalStateFiles.h"
 #include "platform/LocalWallClock.h"
 #include "platform/Terminal.h"
+#include "platform/TraceFile.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/ScreenKit.h"
 
@@ -73,7 +76,8 @@ std::string terminalSetupProblem(TerminalStatus status) {
   return "the terminal could not be set up (is TERM set to the terminal's type?)";
 }
 
-ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
+ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
+                         TraceFile* traceFile) {
   SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -106,6 +110,12 @@ ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener
     suspend.duringExchange();
     terminal.present(screen);
   });
+
+  std::optional<LineTrace> trace;
+  if (traceFile != nullptr) {
+    trace.emplace(*traceFile, clock);
+    radio.setTrace(&*trace);
+  }
 
   Program program{session, port, opener, files, options.port};
   ExitReport report = startUp(program);
@@ -141,7 +151,16 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener)
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
   }
-  const ExitReport report = runOnTerminal(options, clock, opener);
+  std::unique_ptr<TraceFile> traceFile;
+  if (!options.trace.empty()) {
+    std::string problem;
+    traceFile = TraceFile::open(options.trace, problem);
+    if (traceFile == nullptr) {
+      printTo(stderr, name + ": cannot write the trace " + options.trace + ": " + problem + "\n");
+      return 1;
+    }
+  }
+  const ExitReport report = runOnTerminal(options, clock, opener, traceFile.get());
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   return report.status;
 }

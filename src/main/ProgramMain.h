@@ -15,7 +15,8 @@ std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind);
 
 // The run behind both executables: the terminal checks, the run and its end. `opener` decides
 // what COM1 and COM2 are. Returns the exit status: 0 after ESC on the menu, 1 when the radio
-// never answered, 2 when there is no terminal. After SIGTERM, SIGHUP or SIGINT it does not
+// never answered, its transmitter-off went unanswered or the --trace file cannot be written, 2
+// when there is no terminal. After SIGTERM, SIGHUP or SIGINT it does not
 // return: the process exits with 128 + the signal number.
 int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener);
 

@@ -23,6 +23,8 @@ class SignalCheckedPort final : public SerialPort {
     port_.waitReadable(deadline);
     afterWait_();
   }
+  void release() override { port_.release(); }
+  bool reopen() override { return port_.reopen(); }
 
  private:
   SerialPort& port_;

@@ -7,7 +7,7 @@
 namespace rv {
 
 PortOpening TrainerPortOpener::open(int) {
-  return {std::make_unique<SimulatedPort>(radio_, clock_), "simulated radio", {}};
+  return {std::make_unique<SimulatedPort>(radio_, clock_), "simulated radio", {}, "radio"};
 }
 
 PortOpening TrainerPortOpener::openDevice(const std::string&) {

@@ -60,7 +60,7 @@ class BenchOpener : public PortOpener {
 // A file source with no files: the start-up and menu scenarios never read one.
 class NoFiles : public FileSource {
  public:
-  explicit NoFiles(FakeClock& clock) : clock_(clock) {}
+  explicit NoFiles(Clock& clock) : clock_(clock) {}
   IoStatus readAll(const std::string&, std::string& contents) override {
     contents.clear();
     return IoStatus::fileNotFound;
@@ -68,7 +68,7 @@ class NoFiles : public FileSource {
   Instant now() override { return clock_.now(); }
 
  private:
-  FakeClock& clock_;
+  Clock& clock_;
 };
 
 // The program as startUp sees it, on simulated time: the error trap as the policy, the radio

@@ -116,6 +116,28 @@ TEST(Arguments, TheRadioProgramTakesAPortAndAListRequest) {
   }
 }
 
+TEST(Arguments, BothProgramsTakeATraceFile) {
+  struct Case {
+    std::vector<const char*> argv;
+    ArgumentAction action;
+    std::string trace;
+  } cases[] = {
+      {{"rv2150qz", "--trace", "/tmp/line.txt"}, ArgumentAction::run, "/tmp/line.txt"},
+      {{"rv2150qz", "--trace=line.txt", "--port", "x"}, ArgumentAction::run, "line.txt"},
+      {{"rv2150qz", "--trace"}, ArgumentAction::usageError, ""},
+      {{"rv2150qz", "--trace="}, ArgumentAction::usageError, ""},
+  };
+  for (const ProgramKind kind : {ProgramKind::radio, ProgramKind::trainer}) {
+    for (const Case& c : cases) {
+      std::vector<const char*> argv = c.argv;
+      if (kind == ProgramKind::trainer && argv.size() > 3) argv.resize(2);
+      const CommandLine line = parsed(argv, kind);
+      EXPECT_EQ(line.action, c.action) << argv[1];
+      EXPECT_EQ(line.options.trace, c.trace) << argv[1];
+    }
+  }
+}
+
 TEST(Arguments, ProgramNameIsTheCalledNameWithoutItsFolder) {
   EXPECT_EQ(parsed({"/usr/bin/rv2150qz-trainer"}).options.programName, "rv2150qz-trainer");
   EXPECT_EQ(versionLine("rv2150qz"), "rv2150qz 1.20\n");
@@ -125,7 +147,7 @@ TEST(Arguments, UsageStartsWithTheUsageLineAndListsEveryOptionOnALine) {
   for (const ProgramKind kind : {ProgramKind::radio, ProgramKind::trainer}) {
     const std::string text = usageText("rv2150qz", kind);
     EXPECT_EQ(text.rfind("Usage: rv2150qz [OPTION]...\n", 0), 0u);
-    for (const char* option : {"\n  --help ", "\n  --version "}) {
+    for (const char* option : {"\n  --help ", "\n  --version ", "\n  --trace FILE "}) {
       EXPECT_NE(text.find(option), std::string::npos) << option;
     }
     for (const char* option : {"\n  --list-ports ", "\n  --port DEVICE "}) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real trainer in a detached tmux session as a technician would: start-up answers,
 # the menu, moving the bar, one alignment entered and left with ESC, the restore of the defaults
-# file, ESC on the menu, status 0.
+# file, ESC on the menu, status 0; the line trace of the whole run.
 # Every step waits for the text it expects, up to a generous deadline, so a loaded machine only
 # makes it slower.
 set -u
@@ -53,8 +53,8 @@ expect_marked() {
 
 cd "$data_dir" || exit 1
 tm new-session -d -s e2e -x 80 -y 25 \
-  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer'; echo \$? > '$status_file'; sleep 60" ||
-  exit 1
+  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --trace '$work/trace'; \
+   echo \$? > '$status_file'; sleep 60" || exit 1
 
 expect_text "Color or Monochrome monitor ?"
 expect_text "RV2150QZ(F3) VER 1.20"
@@ -127,6 +127,16 @@ fi
 if ! tail -n 1 "${records[0]}" | grep -q "end of the run: exit status 0$"; then
   echo "FAIL: the record does not end with the end of the run:"
   cat "${records[0]}"
+  exit 1
+fi
+# The trace: the contact byte first, then one request line per exchange, each followed by its
+# answer (the trainer's radio answers everything).
+requests=$(grep -c ' tx .* request$' "$work/trace")
+answers=$(grep -c ' rx .* answer$' "$work/trace")
+if ! head -n 1 "$work/trace" | grep -qE '^ +[0-9]+ tx 18 "<CAN>" request$' \
+  || [ "$requests" -lt 50 ] || [ "$requests" != "$answers" ]; then
+  echo "FAIL: the trace has $requests requests and $answers answers; it begins:"
+  head -n 5 "$work/trace"
   exit 1
 fi
 echo "trainer smoke test passed"

@@ -2,13 +2,12 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "PtyPair.h"
+#include "RadioBehindPty.h"
 #include "core/ErrorPolicy.h"
 #include "link/RadioLink.h"
 #include "platform/PosixSerialPort.h"
@@ -28,48 +27,6 @@ class RecordingPolicy : public ErrorPolicy {
     return FailureOutcome::passOver;
   }
   std::vector<IoStatus> failures;
-};
-
-// The simulated radio on the master side of the pseudo-terminal: what the program writes is
-// heard, and answer characters go back out as they fall due on the real clock.
-class RadioBehindPty {
- public:
-  RadioBehindPty(int master, SimulatedRadio& radio, Clock& clock)
-      : master_(master), radio_(radio), clock_(clock), thread_([this] { run(); }) {}
-  ~RadioBehindPty() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  void run() {
-    char buffer[256];
-    while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
-      ::poll(&p, 1, pollTimeoutMs());
-      if ((p.revents & POLLIN) != 0) {
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n > 0) radio_.hear(std::string_view(buffer, static_cast<std::size_t>(n)));
-      }
-      const std::string out = radio_.takeDue(clock_.now());
-      if (!out.empty() && ::write(master_, out.data(), out.size()) < 0) return;
-    }
-  }
-
-  // Until the next answer character is due, but short enough to notice the end of the test.
-  int pollTimeoutMs() {
-    const auto due = radio_.nextDue();
-    if (!due) return 5;
-    const auto ahead = *due - clock_.now();
-    if (ahead <= 0ns) return 0;
-    return static_cast<int>(std::min<std::int64_t>(5, (ahead.count() + 999'999) / 1'000'000));
-  }
-
-  int master_;
-  SimulatedRadio& radio_;
-  Clock& clock_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
@@ -97,7 +54,7 @@ TEST(PtyExchange, RadioLinkTalksToTheSimulatedRadioThroughARealSerialPort) {
 
   std::string probe, byteAnswer, blockAnswer;
   {
-    RadioBehindPty far(pty.master(), radio, clock);
+    test::RadioBehindPty far(pty, radio, clock);
     probe = link.exchangeFrame("18", "");
     byteAnswer = link.exchangeFrame("22", "0014");
     blockAnswer = link.exchangeFrame("14", "0000");
