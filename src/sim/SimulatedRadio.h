@@ -94,6 +94,7 @@ class SimulatedRadio {
   // The transmitter sends while mode "T" is set (bit 1 of "0014" clear) and the power is on.
   bool transmitterKeyed() const { return (mode0014_ & 0x02) == 0 && live_.powerOn; }
   void setSignalLevel(std::uint8_t level) { signalLevel_ = level; }
+  std::uint8_t signalLevel() const { return signalLevel_; }
   const std::vector<HeardRequest>& requests() const { return requests_; }
   void clearRequests() { requests_.clear(); }
 

@@ -1,0 +1,50 @@
+#include "sim/FaultSpec.h"
+
+#include <array>
+#include <charconv>
+
+namespace rv {
+
+namespace {
+
+struct FaultName {
+  std::string_view name;
+  FaultKind kind;
+  bool takesNumber;
+};
+
+constexpr std::array faultNames{
+    FaultName{"echo", FaultKind::echo, false},
+    FaultName{"no-answer", FaultKind::noAnswer, false},
+    FaultName{"drop", FaultKind::drop, true},
+    FaultName{"nak", FaultKind::nak, true},
+    FaultName{"late", FaultKind::late, false},
+    FaultName{"garbage", FaultKind::garbage, true},
+    FaultName{"unplug", FaultKind::unplug, true},
+};
+
+constexpr int largestNumber = 86400;
+
+}  // namespace
+
+std::optional<FaultSpec> parseFault(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  const std::string_view name = text.substr(0, equals);
+  for (const FaultName& entry : faultNames) {
+    if (entry.name != name) continue;
+    if (!entry.takesNumber) {
+      if (equals != std::string_view::npos) return std::nullopt;
+      return FaultSpec{entry.kind};
+    }
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = text.substr(equals + 1);
+    int number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    if (number < 1 || number > largestNumber) return std::nullopt;
+    return FaultSpec{entry.kind, number};
+  }
+  return std::nullopt;
+}
+
+}  // namespace rv
