@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "main/Arguments.h"
@@ -6,7 +9,11 @@
 namespace rv {
 namespace {
 
-TEST(Arguments, OnlyHelpOrVersionAloneAreUnderstood) {
+CommandLine parsed(std::vector<const char*> argv, ProgramKind kind = ProgramKind::radio) {
+  return parseArguments(static_cast<int>(argv.size()), argv.data(), kind);
+}
+
+TEST(Arguments, HelpAndVersionAloneOtherwiseUsageErrors) {
   struct Case {
     std::vector<const char*> argv;
     ArgumentAction action;
@@ -15,15 +22,35 @@ TEST(Arguments, OnlyHelpOrVersionAloneAreUnderstood) {
       {{"rv2150qz", "--help"}, ArgumentAction::help},
       {{"rv2150qz", "--version"}, ArgumentAction::version},
       {{"rv2150qz", "-h"}, ArgumentAction::usageError},
+      {{"rv2150qz", "--verbose"}, ArgumentAction::usageError},
       {{"rv2150qz", "/dev/ttyUSB0"}, ArgumentAction::usageError},
       {{"rv2150qz", "--help", "--version"}, ArgumentAction::usageError},
+      {{"rv2150qz", "--help", "--help"}, ArgumentAction::usageError},
+      {{"rv2150qz", "--help=1"}, ArgumentAction::usageError},
+      {{"rv2150qz", "--", "x"}, ArgumentAction::usageError},
       {{"rv2150qz", ""}, ArgumentAction::usageError},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parseArguments(static_cast<int>(c.argv.size()), c.argv.data()), c.action)
-        << c.argv.size();
+    const CommandLine line = parsed(c.argv);
+    EXPECT_EQ(line.action, c.action) << c.argv.back();
+    EXPECT_EQ(line.problem.empty(), c.action != ArgumentAction::usageError) << c.argv.back();
   }
+}
+
+TEST(Arguments, ProgramNameIsTheCalledNameWithoutItsFolder) {
+  EXPECT_EQ(parsed({"/usr/bin/rv2150qz-trainer"}).options.programName, "rv2150qz-trainer");
   EXPECT_EQ(versionLine("rv2150qz"), "rv2150qz 1.20\n");
+}
+
+TEST(Arguments, UsageStartsWithTheUsageLineAndListsEveryOptionOnALine) {
+  for (const ProgramKind kind : {ProgramKind::radio, ProgramKind::trainer}) {
+    const std::string text = usageText("rv2150qz", kind);
+    EXPECT_EQ(text.rfind("Usage: rv2150qz [OPTION]...\n", 0), 0u);
+    for (const char* option : {"\n  --help ", "\n  --version "}) {
+      EXPECT_NE(text.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(text.back(), '\n');
+  }
 }
 
 TEST(OpenProblemText, TellsTheTechnicianWhatToDo) {
