@@ -34,7 +34,12 @@ std::string terminalProblem() {
   return {};
 }
 
-ExitReport runOnTerminal(Clock& clock, PortOpener& opener) {
+struct RunEnd {
+  ExitReport report;
+  bool panelShown = false;
+};
+
+RunEnd runOnTerminal(Clock& clock, PortOpener& opener, RunWatcher* watcher) {
   SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -46,19 +51,27 @@ ExitReport runOnTerminal(Clock& clock, PortOpener& opener) {
   SignalShutdown shutdown(signals, radio, port, terminal);
 
   if (terminal.start() != TerminalStatus::ok) {
-    return {2, "the terminal could not be set up (is TERM set to the terminal's type?)"};
+    return {{2, "the terminal could not be set up (is TERM set to the terminal's type?)"}};
   }
-  terminal.setPollHook([&shutdown] { shutdown.check(); });
+  auto watch = [&] {
+    if (watcher != nullptr) watcher->update(session.runningItem, session.adjustment.adjustmentStep);
+  };
+  terminal.setPollHook([&] {
+    shutdown.check();
+    watch();
+  });
   radio.setWaitHook([&] {
     shutdown.check();
+    watch();
     terminal.present(screen);
   });
 
   Program program{session, port, opener, files};
   ExitReport report = startUp(program);
+  watch();
   terminal.present(screen);
   terminal.restore();
-  return report;
+  return {report, false};
 }
 
 }  // namespace
@@ -81,14 +94,17 @@ std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind) 
   return std::nullopt;
 }
 
-int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
+int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
+                RunWatcher* watcher) {
   const std::string& name = options.programName;
   if (const std::string problem = terminalProblem(); !problem.empty()) {
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
   }
-  const ExitReport report = runOnTerminal(clock, opener);
+  const RunEnd end = runOnTerminal(clock, opener, watcher);
+  const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
+  if (watcher != nullptr) printTo(stdout, watcher->closingText(report.status == 0, end.panelShown));
   return report.status;
 }
 

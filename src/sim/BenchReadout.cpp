@@ -114,6 +114,7 @@ void showBench(Panel& panel, const SimulatedRadio& radio, const BenchModel& mode
 }
 
 std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model) {
+  constexpr const char* columns = " %-18s %-15s %5s  %-10s  %-12s  %s\n";
   std::string lines;
   const std::span<const BenchRow> rows = benchRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -124,17 +125,18 @@ std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model) {
     }
     if (!stored) continue;
     const double reading = model.storedReading(i, radio.memory());
-    const std::string unitText = text(rows[i].unit);
-    const char* unit = unitText.c_str();
-    lines += "  " + text(rows[i].name) + " " + text(rows[i].place) + ": stored " +
-             std::to_string(storedValue(i, radio.memory())) + ", reads " +
-             format("%.2f %s", reading, unit) + "; target " +
-             format("%.2f +/- %.2f %s", rows[i].target, rows[i].tolerance, unit) + ": " +
-             (model.inside(i, reading) ? "in tolerance" : "OUT OF TOLERANCE") + "\n";
+    const std::string unit = text(rows[i].unit);
+    lines += format(columns, text(rows[i].name).c_str(), text(rows[i].place).c_str(),
+                    std::to_string(storedValue(i, radio.memory())).c_str(),
+                    format("%6.2f %s", reading, unit.c_str()).c_str(),
+                    format("%5.2f+/-%4.2f", rows[i].target, rows[i].tolerance).c_str(),
+                    model.inside(i, reading) ? "in tolerance" : "OUTSIDE");
   }
-  const std::string head = "Bench summary for the radio of seed " + std::to_string(model.seed());
+  const std::string seed = std::to_string(model.seed());
+  const std::string head = "Test bench, radio of seed " + seed;
   if (lines.empty()) return head + ": nothing was stored.\n";
-  return head + ":\n" + lines;
+  return head + " (--seed " + seed + " gives this radio again):\n" +
+         format(columns, "setting", "channel", "value", "reads", "target", "verdict") + lines;
 }
 
 }  // namespace rv

@@ -183,21 +183,23 @@ TEST(BenchReadout, TheSummaryListsWhatWasStoredAgainstItsTarget) {
   SessionBench bench;
   const BenchModel model(21);
   EXPECT_EQ(benchSummary(bench.radio, model),
-            "Bench summary for the radio of seed 21: nothing was stored.\n");
+            "Test bench, radio of seed 21: nothing was stored.\n");
   const std::size_t power1 = *rowFor(2, 1);
   const std::size_t ltrWide = *rowFor(7, 4);
   const int right = model.rightByte(power1);
   bench.link.writeAdjustmentByte("000A", byteText(right));
   // The wide LTR deviation is stored as an offset from band 2's tone deviation (3).
-  bench.link.writeAdjustmentByte("003C", encodeOffset(model.rightByte(ltrWide) + 3, 3));
-  const std::string summary = benchSummary(bench.radio, model);
-  EXPECT_THAT(summary, HasSubstr("seed 21:\n"));
-  EXPECT_THAT(summary, HasSubstr("  TX POWER 455.0250 NARROW: stored " + std::to_string(right) +
-                                 ", reads 25.00 W; target 25.00 +/- 0.50 W: in tolerance\n"));
-  EXPECT_THAT(summary, HasSubstr("  LTR DEVIATION 465.0250 WIDE: stored " +
-                                 std::to_string(model.rightByte(ltrWide) + 3) +
-                                 ", reads 2.20 kHz; target 1.60 +/- 0.15 kHz: OUT OF TOLERANCE\n"));
-  EXPECT_THAT(summary, Not(HasSubstr("465.0250 NARROW")));  // nothing else was stored
+  const int ltr = model.rightByte(ltrWide) + 3;
+  bench.link.writeAdjustmentByte("003C", encodeOffset(ltr, 3));
+  char expected[512];
+  std::snprintf(
+      expected, sizeof expected,
+      "Test bench, radio of seed 21 (--seed 21 gives this radio again):\n"
+      " setting            channel         value  reads       target        verdict\n"
+      " TX POWER           455.0250 NARROW   %3d   25.00 W    25.00+/-0.50  in tolerance\n"
+      " LTR DEVIATION      465.0250 WIDE       %d    2.20 kHz   1.60+/-0.15  OUTSIDE\n",
+      right, ltr);
+  EXPECT_EQ(benchSummary(bench.radio, model), expected);
 }
 
 }  // namespace
