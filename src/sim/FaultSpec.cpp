@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 
 namespace rv {
 
@@ -24,6 +25,14 @@ constexpr std::array faultNames{
 };
 
 constexpr int largestNumber = 86400;
+constexpr auto unplugOutage = std::chrono::seconds(5);
+
+// A rule for every request, or for every Nth one.
+FaultRule everyRequest(RadioFault fault, int every = 1) {
+  FaultRule rule{"", "", fault, -1};
+  rule.every = every;
+  return rule;
+}
 
 }  // namespace
 
@@ -45,6 +54,32 @@ std::optional<FaultSpec> parseFault(std::string_view text) {
     return FaultSpec{entry.kind, number};
   }
   return std::nullopt;
+}
+
+void applyFault(SimulatedRadio& radio, const FaultSpec& fault) {
+  switch (fault.kind) {
+    case FaultKind::echo:
+      radio.setEchoEverything(true);
+      return;
+    case FaultKind::noAnswer:
+      radio.addFault(everyRequest(RadioFault::dropAnswer));
+      return;
+    case FaultKind::drop:
+      radio.addFault(everyRequest(RadioFault::dropAnswer, fault.count));
+      return;
+    case FaultKind::nak:
+      radio.addFault(everyRequest(RadioFault::nak, fault.count));
+      return;
+    case FaultKind::late:
+      radio.addFault(everyRequest(RadioFault::answerLate));
+      return;
+    case FaultKind::garbage:
+      radio.addFault(everyRequest(RadioFault::garbageWithoutTerminator, fault.count));
+      return;
+    case FaultKind::unplug:
+      radio.unplugAfter(std::chrono::seconds(fault.count), unplugOutage);
+      return;
+  }
 }
 
 }  // namespace rv

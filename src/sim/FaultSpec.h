@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "sim/SimulatedRadio.h"
+
 namespace rv {
 
 // A way the simulated line can misbehave, as the trainer's --fault option names it.
@@ -25,5 +27,9 @@ struct FaultSpec {
 // The fault a --fault text names, or nothing when it names none: a kind that takes a number
 // needs "=N" with N a whole number from 1 to 86400, the others take none.
 std::optional<FaultSpec> parseFault(std::string_view text);
+
+// Sets the radio's fault knobs so that its line misbehaves as `fault` says, on top of any faults
+// set before.
+void applyFault(SimulatedRadio& radio, const FaultSpec& fault);
 
 }  // namespace rv

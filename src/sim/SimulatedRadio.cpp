@@ -68,6 +68,19 @@ void SimulatedRadio::addFault(FaultRule rule) {
   faults_.push_back(std::move(rule));
 }
 
+void SimulatedRadio::unplugAfter(Duration after, Duration outage) {
+  unplugAfter_ = after;
+  outage_ = outage;
+}
+
+bool SimulatedRadio::cablePulled() const {
+  if (pullAfter_ && requests_.size() >= *pullAfter_) return true;
+  if (!unplugAfter_ || !firstHeard_) return false;
+  const Instant off = *firstHeard_ + *unplugAfter_;
+  const Instant now = clock_.now();
+  return now >= off && now < off + outage_;
+}
+
 void SimulatedRadio::hear(std::string_view bytes) {
   Instant at = std::max(clock_.now(), lineFreeAt_);
   for (char c : bytes) {
@@ -103,6 +116,7 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
   const bool wellFormed = parseFrame(raw, request);
   if (!wellFormed) request = {"??", raw};
   requests_.push_back(request);
+  if (!firstHeard_) firstHeard_ = heardAt;
 
   const std::optional<FaultRule> rule = takeFault(request);
   const std::optional<RadioFault> fault =
@@ -149,14 +163,18 @@ void SimulatedRadio::schedule(std::string_view text, Instant start, Duration spa
   }
 }
 
+// Every rule counts the requests it matches; the first one whose turn it is applies.
 std::optional<FaultRule> SimulatedRadio::takeFault(const HeardRequest& request) {
+  std::optional<FaultRule> taken;
   for (FaultRule& rule : faults_) {
-    if (rule.times == 0 || rule.command != request.command) continue;
+    if (rule.times == 0 || (!rule.command.empty() && rule.command != request.command)) continue;
     if (request.data.compare(0, rule.dataPrefix.size(), rule.dataPrefix) != 0) continue;
+    ++rule.matched;
+    if (taken || rule.matched % std::max(rule.every, 1) != 0) continue;
     if (rule.times > 0) --rule.times;
-    return rule;
+    taken = rule;
   }
-  return std::nullopt;
+  return taken;
 }
 
 std::string SimulatedRadio::answerTo(const HeardRequest& request, bool wellFormed) {

@@ -27,14 +27,17 @@ enum class RadioFault {
   replaceAnswer,             // the rule's `answer` text comes back instead, at line speed
 };
 
-// A fault applied to the next `times` requests whose command matches and whose data starts with
-// dataPrefix (an empty prefix matches any data). times < 0 applies it to every match.
+// A fault applied to the next `times` requests whose command matches (an empty command matches
+// every request) and whose data starts with dataPrefix (an empty prefix matches any data).
+// times < 0 applies it to every match. With `every` above 1 only every `every`th match counts.
 struct FaultRule {
   std::string command;
   std::string dataPrefix;
   RadioFault fault;
   int times = 1;
   std::string answer{};  // for replaceAnswer
+  int every = 1;
+  int matched = 0;  // matching requests heard so far
 };
 
 // One request as the radio heard it. Command "18" stands for the single byte CAN. A request that
@@ -83,7 +86,9 @@ class SimulatedRadio {
   void setEchoEverything(bool on) { echoEverything_ = on; }
   // The cable comes off once this many requests have been heard.
   void pullCableAfter(std::size_t requests) { pullAfter_ = requests; }
-  bool cablePulled() const { return pullAfter_ && requests_.size() >= *pullAfter_; }
+  // Or: the cable comes off `after` the first request and is back `outage` later.
+  void unplugAfter(Duration after, Duration outage);
+  bool cablePulled() const;
 
   // State for tests and the trainer.
   std::array<std::uint8_t, 64>& memory() { return memory_; }
@@ -120,6 +125,9 @@ class SimulatedRadio {
   std::vector<FaultRule> faults_;
   bool echoEverything_ = false;
   std::optional<std::size_t> pullAfter_;
+  std::optional<Instant> firstHeard_;
+  std::optional<Duration> unplugAfter_;
+  Duration outage_{0};
   std::vector<HeardRequest> requests_;
   std::string partial_;    // the request being heard
   Instant lineFreeAt_{0};  // when the last heard byte has fully arrived

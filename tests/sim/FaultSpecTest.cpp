@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "sim/SimulatedPort.h"
+#include "support/FakeClock.h"
+
 namespace rv {
 namespace {
 
@@ -36,6 +43,72 @@ TEST(FaultSpec, NamesAndNumbers) {
       {"noanswer", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parseFault(c.text), c.expected) << '"' << c.text << '"';
+}
+
+// What comes back within the exchange's second for each of `count` contact requests.
+std::vector<std::string> answersTo(SimulatedRadio& radio, test::FakeClock& clock, int count) {
+  std::vector<std::string> answers;
+  for (int i = 0; i < count; ++i) {
+    radio.hear("\x18");
+    clock.advance(std::chrono::seconds(1));
+    answers.push_back(radio.takeDue(clock.now()));
+    clock.advance(std::chrono::seconds(2));
+    radio.takeDue(clock.now());  // whatever came too late
+  }
+  return answers;
+}
+
+TEST(FaultSpec, EachFaultSpoilsTheAnswersItNames) {
+  const std::string ack = "\x06";
+  const std::string nak = "\x15";
+  const std::string echoed = "\x18\x06";
+  struct Case {
+    const char* fault;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"echo", {echoed, echoed, echoed}},
+      {"no-answer", {"", "", ""}},
+      {"drop=3", {ack, ack, "", ack, ack, ""}},
+      {"nak=2", {ack, nak, ack, nak}},
+      {"late", {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    test::FakeClock clock;
+    SimulatedRadio radio(clock);
+    applyFault(radio, *parseFault(c.fault));
+    EXPECT_EQ(answersTo(radio, clock, static_cast<int>(c.answers.size())), c.answers) << c.fault;
+  }
+}
+
+TEST(FaultSpec, GarbageReplacesEveryNthAnswer) {
+  test::FakeClock clock;
+  SimulatedRadio radio(clock);
+  applyFault(radio, *parseFault("garbage=2"));
+  const std::vector<std::string> answers = answersTo(radio, clock, 3);
+  EXPECT_EQ(answers[0], "\x06");
+  EXPECT_GT(answers[1].size(), 100u);
+  EXPECT_EQ(answers[1].find_first_of("\x06\x15\r"), std::string::npos);
+  EXPECT_EQ(answers[2], "\x06");
+}
+
+TEST(FaultSpec, UnplugKillsTheLineAfterItsSecondsAndGivesItBackFiveLater) {
+  test::FakeClock clock;
+  SimulatedRadio radio(clock);
+  applyFault(radio, *parseFault("unplug=3"));
+  SimulatedPort first(radio, clock);
+  EXPECT_EQ(first.write("\x18"), IoStatus::ok);
+  clock.advance(std::chrono::milliseconds(2900));
+  EXPECT_EQ(first.write("\x18"), IoStatus::ok);
+  clock.advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(first.write("\x18"), IoStatus::deviceError);
+  clock.advance(std::chrono::milliseconds(4800));
+  SimulatedPort during(radio, clock);
+  EXPECT_EQ(during.write("\x18"), IoStatus::deviceError) << "still out, 7.9 s after the start";
+  clock.advance(std::chrono::milliseconds(200));
+  SimulatedPort again(radio, clock);
+  EXPECT_EQ(again.write("\x18"), IoStatus::ok) << "a port opened after the outage works";
+  EXPECT_EQ(first.write("\x18"), IoStatus::deviceError) << "the port that saw it die stays dead";
 }
 
 }  // namespace
