@@ -20,7 +20,13 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions&) {
 }
 
 // Options of rv2150qz alone: the host's serial line.
-void addRadioOptions(CLI::App&, ProgramOptions&) {}
+void addRadioOptions(CLI::App& app, ProgramOptions& options) {
+  app.add_flag("--list-ports", options.listPorts, "list the serial devices in COM order, then exit")
+      ->disable_flag_override();
+  app.add_option("--port", options.port, "use DEVICE (a path or a by-id name), do not ask")
+      ->type_name("DEVICE")
+      ->check([](const std::string& device) { return device.empty() ? "DEVICE is empty" : ""; });
+}
 
 // Options of the trainer alone: its simulated radio.
 void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
@@ -102,9 +108,13 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   text += programName;
   text +=
       " [OPTION]...\n"
-      "Aligns the RV2150QZ radio over a serial cable. Run it in a terminal of at least 80 x 24;\n"
-      "it asks for the monitor type and the port (COM1 or COM2) itself.\n"
-      "Item 1 of the menu reads INI2150Q.DAT from the current directory.\n";
+      "Aligns the RV2150QZ radio over a serial cable. Run it in a terminal of at least 80 x 24;\n";
+  if (kind == ProgramKind::radio) {
+    text += "it asks for the monitor type and, unless --port names the device, for COM1 or COM2.\n";
+  } else {
+    text += "it asks for the monitor type and the port (COM1 or COM2) itself.\n";
+  }
+  text += "Item 1 of the menu reads INI2150Q.DAT from the current directory.\n";
   if (kind == ProgramKind::trainer) {
     text += "This trainer talks to a simulated radio inside the program; no cable is used.\n";
   }

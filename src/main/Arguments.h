@@ -24,6 +24,8 @@ struct TrainerOptions {
 // is added here and registered in Arguments.cpp, in the group of the executables that have it.
 struct ProgramOptions {
   std::string programName = "rv2150qz";  // the name the program was called by, for its messages
+  bool listPorts = false;                // rv2150qz: list the serial devices instead of a run
+  std::string port;                      // rv2150qz: the device to use; empty: ask COM1 or COM2
   TrainerOptions trainer;
 };
 

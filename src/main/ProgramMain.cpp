@@ -39,7 +39,8 @@ struct RunEnd {
   bool panelShown = false;
 };
 
-RunEnd runOnTerminal(Clock& clock, PortOpener& opener, RunWatcher* watcher) {
+RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
+                     RunWatcher* watcher) {
   SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -66,7 +67,7 @@ RunEnd runOnTerminal(Clock& clock, PortOpener& opener, RunWatcher* watcher) {
     terminal.present(screen);
   });
 
-  Program program{session, port, opener, files};
+  Program program{session, port, opener, files, options.port};
   ExitReport report = startUp(program);
   watch();
   terminal.present(screen);
@@ -101,7 +102,7 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
   }
-  const RunEnd end = runOnTerminal(clock, opener, watcher);
+  const RunEnd end = runOnTerminal(options, clock, opener, watcher);
   const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   if (watcher != nullptr) printTo(stdout, watcher->closingText(report.status == 0, end.panelShown));
