@@ -5,9 +5,8 @@
 #include "adjust/AdjustValue.h"
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
+#include "adjust/TuneBand.h"
 #include "link/TextForms.h"
-#include "ui/Keyboard.h"
-#include "ui/ScreenKit.h"
 
 namespace rv {
 namespace {
@@ -26,14 +25,11 @@ std::int16_t startValueOf(const AdjustmentImage& image, MicPass pass) {
   return stored > micMaximum ? micMiddle : stored;
 }
 
-void showChannel(Session& session, MicPass pass) {
-  const BandRow& channel = bandTable.row(micChannelRow);
-  // The width text comes from the narrow channel row or the wide band row; both are six
-  // characters, so either overwrites the other completely.
+// The width text comes from the narrow channel row or the wide band row; both are six characters,
+// so either overwrites the other completely.
+void showMicChannel(Session& session, MicPass pass) {
   const BandRow& width = bandTable.row(pass == MicPass::narrow ? micChannelRow : 4);
-  session.screen.moveCursor(9, 34);
-  session.screen.writeText(std::string(channel.frequencyText) + " MHz ");
-  session.screen.writeLine(width.widthText);
+  showChannel(session, bandTable.row(micChannelRow).frequencyText, width.widthText);
 }
 
 // Switches the transmitter off and back to receive before the set-up is sent again.
@@ -67,10 +63,10 @@ void runPass(Session& session, MicPass pass) {
   AdjustmentScreen& screen = session.adjustment;
   screen.resetBar();
   screen.adjustmentStep = static_cast<std::int16_t>(pass);
-  screen.drawAdjustmentScreen();
+  screen.drawAdjustmentScreen(micLines);
   screen.showPercentage(start, micMaximum);
   screen.updateBar(start, micMaximum);
-  showChannel(session, pass);
+  showMicChannel(session, pass);
 
   storeResult(session, pass, runAdjustmentKeys(session, start, micMaximum, [&](std::int16_t value) {
                 sendChange(session, pass, value);
@@ -80,18 +76,13 @@ void runPass(Session& session, MicPass pass) {
 }  // namespace
 
 void prepareMicTest(Session& session, MicPass pass, std::int16_t value) {
-  RadioLink& radio = session.radio;
   const AdjustmentImage& image = session.image;
   const int band = bandOf(pass);
-  radio.sendTestCommand("01");
-  radio.updateRadioByte("0014", 0x00, 0x18);
-  radio.sendTestCommand("107" + shortNumberText(value));
-  radio.sendTestCommand("114" + shortNumberText(image.setting4[band]));
-  radio.setModulationPair(image.modulationLevel[band], image.modulationBalance[band]);
-  radio.tuneSynthesizer(bandTable.row(micChannelRow).synthesizerCode);
   // The wide band has no power of its own: both passes transmit at band 2's power.
-  radio.setTransmitPower(image.transmitPowerLevel[2], true);
-  radio.setTransmitMode('T');
+  sendTransmitSetUp(session.radio,
+                    {0x18, value, image.setting4[band], image.modulationLevel[band],
+                     image.modulationBalance[band], bandTable.row(micChannelRow).synthesizerCode,
+                     image.transmitPowerLevel[2]});
 }
 
 void adjustMicSensitivity(Session& session) {

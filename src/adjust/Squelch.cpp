@@ -6,6 +6,7 @@
 
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
+#include "adjust/TuneBand.h"
 #include "link/TextForms.h"
 #include "ui/Keyboard.h"
 #include "ui/ScreenKit.h"
@@ -14,7 +15,7 @@ namespace rv {
 namespace {
 
 constexpr std::int16_t barMaximum = 137;  // the reading that fills the bar
-constexpr std::int16_t meterStep = 5;     // the adjustment step of the meter screen
+constexpr std::int16_t meterStep = 5;     // above the meter's last step: the single line
 constexpr int receiveRow = 2;             // 465.0250 MHz narrow
 
 // Receiver on the test channel, transmitter off, the level meter ready.
@@ -45,7 +46,7 @@ void showGeneratorInstruction(Session& session, const std::string& frequency) {
 void showReading(AdjustmentScreen& meter, std::int16_t level) {
   meter.resetBar();
   meter.hidePercentBox = true;
-  meter.drawAdjustmentScreen();
+  meter.drawAdjustmentScreen(meterLines);
   meter.hidePercentBox = false;
   meter.updateBar(level, barMaximum);
 }
@@ -58,9 +59,9 @@ bool endsMeter(const std::string& key) {
 
 void adjustSquelch(Session& session) {
   if (!loadImageForProcedure(session)) return;
-  const std::string frequency(bandTable.row(receiveRow).frequencyText);
-  session.screen.moveCursor(9, 34);
-  session.screen.writeLine(frequency + " MHz NARROW");
+  const BandRow& channel = bandTable.row(receiveRow);
+  const std::string frequency(channel.frequencyText);
+  showChannel(session, channel.frequencyText, channel.widthText);
   prepareReceiveTest(session.radio);
 
   AdjustmentScreen& meter = session.adjustment;

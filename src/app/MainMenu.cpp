@@ -8,7 +8,6 @@ namespace rv {
 namespace {
 
 constexpr int menuColumn = 27;
-constexpr int squelchItem = 8;
 
 }  // namespace
 
@@ -76,7 +75,7 @@ void MainMenu::runSelectedItem() {
   session_.runningItem = session_.menuSelection;
   if (entry->procedure != nullptr) entry->procedure(session_, files_);
   session_.runningItem = 0;
-  if (session_.menuSelection == squelchItem) session_.radio.resetRadioTestState();
+  if (entry->resetsTestStateAfter) session_.radio.resetRadioTestState();
   returnRadioToIdle(session_.radio);
   drawMenu();
 }

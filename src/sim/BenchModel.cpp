@@ -39,7 +39,7 @@ constexpr std::array rows{
     BenchRow{6, 3, "TONE DEVIATION",    "475.0250 NARROW", band3, 0x29, 0x00,   6,   4, 2, 0.75, 0.08, 0.10,  "kHz", LiveByte::deviation},
     BenchRow{6, 4, "TONE DEVIATION",    "465.0250 WIDE",   band2, 0x39, 0x19,   6,   4, 2, 1.50, 0.15, 0.20,  "kHz", LiveByte::deviation},
     BenchRow{7, 1, "LTR DEVIATION",     "465.0250 NARROW", band2, 0x3B, 0x19,   6,   2, 2, 0.80, 0.08, 0.10,  "kHz", LiveByte::deviation},
-    BenchRow{7, 4, "LTR DEVIATION",     "465.0250 WIDE",   band2, 0x3C, 0x19,   6,   4, 2, 1.60, 0.15, 0.20,  "kHz", LiveByte::deviation},
+    BenchRow{7, 2, "LTR DEVIATION",     "465.0250 WIDE",   band2, 0x3C, 0x19,   6,   4, 2, 1.60, 0.15, 0.20,  "kHz", LiveByte::deviation},
     BenchRow{8, 5, "SQUELCH",           "465.0250 NARROW", band2, 0x0F, 0x00, 255,  64, 12, 6.0, 1.0,  0.25,  "dB",  LiveByte::signal},
     // clang-format on
 };

@@ -85,7 +85,7 @@ TEST(BenchModel, ItemsAndStepsLeadToTheirRows) {
     std::uint8_t address;
   };
   const Case cases[] = {{2, 1, 0x0A}, {2, 3, 0x2A}, {3, 2, 0x33}, {4, 4, 0x35}, {5, 1, 0x06},
-                        {6, 4, 0x39}, {7, 1, 0x3B}, {7, 4, 0x3C}, {8, 5, 0x0F}};
+                        {6, 4, 0x39}, {7, 1, 0x3B}, {7, 2, 0x3C}, {8, 5, 0x0F}};
   for (const Case& c : cases) {
     const auto row = rowFor(c.item, c.step);
     ASSERT_TRUE(row) << c.item << "/" << c.step;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "adjust/BandAlignments.h"
 #include "adjust/Squelch.h"
-#include "adjust/TransmitPower.h"
 #include "link/TextForms.h"
 #include "support/SessionBench.h"
 #include "ui/KeyInput.h"
@@ -185,7 +185,7 @@ TEST(BenchReadout, TheSummaryListsWhatWasStoredAgainstItsTarget) {
   EXPECT_EQ(benchSummary(bench.radio, model),
             "Test bench, radio of seed 21: nothing was stored.\n");
   const std::size_t power1 = *rowFor(2, 1);
-  const std::size_t ltrWide = *rowFor(7, 4);
+  const std::size_t ltrWide = *rowFor(7, 2);
   const int right = model.rightByte(power1);
   bench.link.writeAdjustmentByte("000A", byteText(right));
   // The wide LTR deviation is stored as an offset from band 2's tone deviation (3).
