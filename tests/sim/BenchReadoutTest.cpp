@@ -38,9 +38,9 @@ std::string number(double value) {
 }
 
 // A keyboard that notes the panel and the screen whenever a key is taken: what the trainee saw.
-class WatchingKeyboard : public Keyboard {
+class BenchKeyboard : public Keyboard {
  public:
-  WatchingKeyboard(ScriptedKeyboard& keys, const Panel& panel, const ConsoleScreen& screen)
+  BenchKeyboard(ScriptedKeyboard& keys, const Panel& panel, const ConsoleScreen& screen)
       : keys_(keys), panel_(panel), screen_(screen) {}
   std::string pollKey() override {
     if (hook) hook();
@@ -85,7 +85,7 @@ struct ReadoutRun {
   SessionBench bench;
   BenchModel model{11};
   Panel panel;
-  WatchingKeyboard keyboard{bench.keyboard, panel, bench.screen};
+  BenchKeyboard keyboard{bench.keyboard, panel, bench.screen};
   Session session{bench.screen, keyboard, bench.link, bench.policy};
 };
 
