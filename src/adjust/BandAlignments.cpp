@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "link/RadioCommands.h"
 namespace rv {
 
 namespace {
@@ -14,8 +15,8 @@ std::int16_t& ltrSlot(AdjustmentImage& image, int band) {
   return band == 2 ? image.ltrDeviationNarrow : image.ltrDeviationWide;
 }
 
-// Bit 4 of mode byte 0014 off and bit 3 on: the set-up of the modulation and deviation tests.
-constexpr ModeChange deviationMode{0x10, 0x08};
+// The set-up of the modulation and deviation tests.
+constexpr ModeChange deviationMode{ModeByte::audioTestBit, ModeByte::bandSetUpBit};
 
 constexpr std::array<BandPass, 3> powerPasses{
     {{1, 0x0A, false}, {2, 0x1A, false}, {3, 0x2A, false}}};
@@ -36,10 +37,11 @@ constexpr std::array<Dependent, 3> toneDependents{{
     {0x3C, ltrSlot, 4},
 }};
 
-// The balance is set with the tone deviation at the top of its range (7606).
-constexpr std::array<std::string_view, 3> balanceTests{"7040", "7327FF", "7606"};
-// "733" and the last three digits of "00" + hex 777.
-constexpr std::array<std::string_view, 2> deviationTests{"7040", "733309"};
+// The balance is set with the tone deviation at the top of its range.
+constexpr std::array<std::string_view, 3> balanceTests{
+    SubCommand::deviationSetUp, SubCommand::balanceSetUp, SubCommand::deviationAtTop};
+constexpr std::array<std::string_view, 2> deviationTests{SubCommand::deviationSetUp,
+                                                         SubCommand::toneSetUp};
 
 }  // namespace
 
@@ -61,7 +63,7 @@ const BandProcedure modulationLevel{
     .live = LiveUpdate::level,
     .companion = perBand<&Image::modulationBalance>,
     .afterBand2 = levelDependents,
-    .opening = {.clear = 0x00, .set = 0x18},
+    .opening = {.clear = 0, .set = ModeByte::audioTestBit | ModeByte::bandSetUpBit},
     .closing = deviationMode,
 };
 

@@ -2,6 +2,7 @@
 
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 
 namespace rv {
@@ -9,7 +10,8 @@ namespace rv {
 namespace {
 
 void changeMode(RadioLink& radio, ModeChange change) {
-  if (change.clear != 0 || change.set != 0) radio.updateRadioByte("0014", change.clear, change.set);
+  if (change.clear != 0 || change.set != 0)
+    radio.updateRadioByte(ModeByte::testMode, change.clear, change.set);
 }
 
 void prepareBand(RadioLink& radio, const BandProcedure& procedure, std::int16_t start) {

@@ -6,6 +6,7 @@
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 
 namespace rv {
@@ -14,6 +15,7 @@ namespace {
 constexpr std::int16_t micMaximum = 15;
 constexpr std::int16_t micMiddle = 8;  // start value when the stored one is out of range
 constexpr int micChannelRow = 3;       // 475.0250 MHz
+constexpr int micOffset = 0x3;         // block offset of the microphone sensitivity
 
 // Band of the adjustment image whose stored settings a pass transmits with.
 int bandOf(MicPass pass) {
@@ -45,13 +47,14 @@ void storeResult(Session& session, MicPass pass, std::int16_t result) {
   BandStore store(session);
   if (pass == MicPass::narrow) {
     const std::string text = byteText(result);
-    for (const char* address : {"0003", "0013", "0023"}) store.write(address, text);
+    for (int band = 1; band <= 3; ++band) store.write(bandAddress(band, micOffset), text);
     image.micSensitivity[1] = image.micSensitivity[2] = image.micSensitivity[3] = result;
     // The wide value is stored relative to band 2: rewrite it so its absolute value stays.
-    store.write("0033", encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
+    store.write(bandAddress(4, micOffset),
+                encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
   } else {
     image.micSensitivity[4] = result;
-    store.write("0033", encodeOffset(result, image.micSensitivity[2]));
+    store.write(bandAddress(4, micOffset), encodeOffset(result, image.micSensitivity[2]));
   }
   store.endBand();
 }
@@ -80,9 +83,9 @@ void prepareMicTest(Session& session, MicPass pass, std::int16_t value) {
   const int band = bandOf(pass);
   // The wide band has no power of its own: both passes transmit at band 2's power.
   sendTransmitSetUp(session.radio,
-                    {0x18, value, image.setting4[band], image.modulationLevel[band],
-                     image.modulationBalance[band], bandTable.row(micChannelRow).synthesizerCode,
-                     image.transmitPowerLevel[2]});
+                    {ModeByte::bandSetUpBit | ModeByte::audioTestBit, value, image.setting4[band],
+                     image.modulationLevel[band], image.modulationBalance[band],
+                     bandTable.row(micChannelRow).synthesizerCode, image.transmitPowerLevel[2]});
 }
 
 void adjustMicSensitivity(Session& session) {
@@ -90,7 +93,7 @@ void adjustMicSensitivity(Session& session) {
   runPass(session, MicPass::narrow);
   runPass(session, MicPass::wide);
   // Leave microphone test mode: bit 4 off, bit 3 on.
-  session.radio.updateRadioByte("0014", 0x10, 0x08);
+  session.radio.updateRadioByte(ModeByte::testMode, ModeByte::audioTestBit, ModeByte::bandSetUpBit);
 }
 
 }  // namespace rv

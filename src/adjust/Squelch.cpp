@@ -7,6 +7,7 @@
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/Keyboard.h"
 #include "ui/ScreenKit.h"
@@ -17,15 +18,13 @@ namespace {
 constexpr std::int16_t barMaximum = 137;  // the reading that fills the bar
 constexpr std::int16_t meterStep = 5;     // above the meter's last step: the single line
 constexpr int receiveRow = 2;             // 465.0250 MHz narrow
+constexpr int squelchOffset = 0xF;        // band 1 keeps the measured squelch level
 
 // Receiver on the test channel, transmitter off, the level meter ready.
 void prepareReceiveTest(RadioLink& radio) {
-  radio.sendTestCommand("01");
-  radio.updateRadioByte("0014", 0x08, 0x10);
-  radio.sendTestCommand("1088");
-  radio.sendTestCommand("1104");
-  radio.sendTestCommand("1310");
-  radio.sendTestCommand("7018");
+  radio.sendTestCommand(SubCommand::reset);
+  radio.updateRadioByte(ModeByte::testMode, ModeByte::bandSetUpBit, ModeByte::audioTestBit);
+  for (std::string_view step : SubCommand::squelchSetUp) radio.sendTestCommand(step);
   radio.setTransmitMode('B');
   radio.tuneSynthesizer(squelchReceiveCode);
   radio.setTransmitPower(0, false);
@@ -74,7 +73,7 @@ void adjustSquelch(Session& session) {
   std::optional<std::string> lastDigits;
   std::int16_t level = 0;
   while (!endsMeter(lastKey)) {
-    const Measurement reading = session.radio.readMeasurement("4");
+    const Measurement reading = session.radio.readMeasurement(CommandData::measurementChannel);
     if (reading.valid) {
       lastDigits = reading.digits;
       level = static_cast<std::int16_t>(reading.value);
@@ -88,7 +87,7 @@ void adjustSquelch(Session& session) {
     return;
   }
   BandStore store(session);
-  store.write("000F", *lastDigits);
+  store.write(bandAddress(1, squelchOffset), *lastDigits);
   store.endBand();
 }
 

@@ -3,16 +3,18 @@
 #include <string>
 
 #include "adjust/BandTable.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
 
 void sendTransmitSetUp(RadioLink& radio, const TransmitSetUp& setUp) {
-  radio.sendTestCommand("01");
-  radio.updateRadioByte("0014", 0x00, setUp.modeBits);
-  radio.sendTestCommand("107" + shortNumberText(setUp.micSensitivity));
-  radio.sendTestCommand("114" + shortNumberText(setUp.setting4));
+  radio.sendTestCommand(SubCommand::reset);
+  radio.updateRadioByte(ModeByte::testMode, 0, setUp.modeBits);
+  radio.sendTestCommand(std::string(SubCommand::micSensitivity) +
+                        shortNumberText(setUp.micSensitivity));
+  radio.sendTestCommand(std::string(SubCommand::setting4) + shortNumberText(setUp.setting4));
   radio.setModulationPair(setUp.modulationLevel, setUp.modulationBalance);
   radio.tuneSynthesizer(setUp.synthesizerCode);
   radio.setTransmitPower(setUp.transmitPower, true);
@@ -29,9 +31,10 @@ void tuneBand(Session& session, int row) {
   const AdjustmentImage& image = session.image;
   showChannel(session, band.frequencyText, band.widthText);
   // The image holds row 2's power for row 4: the wide band transmits at the narrow band's power.
-  sendTransmitSetUp(session.radio, {0x08, image.micSensitivity[row], image.setting4[row],
-                                    image.modulationLevel[row], image.modulationBalance[row],
-                                    band.synthesizerCode, image.transmitPowerLevel[row]});
+  sendTransmitSetUp(session.radio,
+                    {ModeByte::bandSetUpBit, image.micSensitivity[row], image.setting4[row],
+                     image.modulationLevel[row], image.modulationBalance[row], band.synthesizerCode,
+                     image.transmitPowerLevel[row]});
 }
 
 }  // namespace rv

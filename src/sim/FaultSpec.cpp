@@ -10,18 +10,18 @@ namespace {
 
 struct FaultName {
   std::string_view name;
-  FaultKind kind;
+  LineFault kind;
   bool takesNumber;
 };
 
 constexpr std::array faultNames{
-    FaultName{"echo", FaultKind::echo, false},
-    FaultName{"no-answer", FaultKind::noAnswer, false},
-    FaultName{"drop", FaultKind::drop, true},
-    FaultName{"nak", FaultKind::nak, true},
-    FaultName{"late", FaultKind::late, false},
-    FaultName{"garbage", FaultKind::garbage, true},
-    FaultName{"unplug", FaultKind::unplug, true},
+    FaultName{"echo", LineFault::echo, false},
+    FaultName{"no-answer", LineFault::noAnswer, false},
+    FaultName{"drop", LineFault::drop, true},
+    FaultName{"nak", LineFault::nak, true},
+    FaultName{"late", LineFault::late, false},
+    FaultName{"garbage", LineFault::garbage, true},
+    FaultName{"unplug", LineFault::unplug, true},
 };
 
 constexpr int largestNumber = 86400;
@@ -58,25 +58,25 @@ std::optional<FaultSpec> parseFault(std::string_view text) {
 
 void applyFault(SimulatedRadio& radio, const FaultSpec& fault) {
   switch (fault.kind) {
-    case FaultKind::echo:
+    case LineFault::echo:
       radio.setEchoEverything(true);
       return;
-    case FaultKind::noAnswer:
+    case LineFault::noAnswer:
       radio.addFault(everyRequest(RadioFault::dropAnswer));
       return;
-    case FaultKind::drop:
+    case LineFault::drop:
       radio.addFault(everyRequest(RadioFault::dropAnswer, fault.count));
       return;
-    case FaultKind::nak:
+    case LineFault::nak:
       radio.addFault(everyRequest(RadioFault::nak, fault.count));
       return;
-    case FaultKind::late:
+    case LineFault::late:
       radio.addFault(everyRequest(RadioFault::answerLate));
       return;
-    case FaultKind::garbage:
+    case LineFault::garbage:
       radio.addFault(everyRequest(RadioFault::garbageWithoutTerminator, fault.count));
       return;
-    case FaultKind::unplug:
+    case LineFault::unplug:
       radio.unplugAfter(std::chrono::seconds(fault.count), unplugOutage);
       return;
   }

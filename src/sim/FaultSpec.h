@@ -8,7 +8,7 @@
 namespace rv {
 
 // A way the simulated line can misbehave, as the trainer's --fault option names it.
-enum class FaultKind {
+enum class LineFault {
   echo,      // "echo": the line echoes every request
   noAnswer,  // "no-answer": the radio is silent
   drop,      // "drop=N": every Nth answer is lost
@@ -19,7 +19,7 @@ enum class FaultKind {
 };
 
 struct FaultSpec {
-  FaultKind kind;
+  LineFault kind;
   int count = 0;  // N for drop, nak and garbage; the seconds for unplug; 0 otherwise
   bool operator==(const FaultSpec&) const = default;
 };

@@ -18,14 +18,14 @@ TEST(FaultSpec, NamesAndNumbers) {
     std::optional<FaultSpec> expected;
   };
   const Case cases[] = {
-      {"echo", FaultSpec{FaultKind::echo}},
-      {"no-answer", FaultSpec{FaultKind::noAnswer}},
-      {"drop=3", FaultSpec{FaultKind::drop, 3}},
-      {"nak=1", FaultSpec{FaultKind::nak, 1}},
-      {"late", FaultSpec{FaultKind::late}},
-      {"garbage=10", FaultSpec{FaultKind::garbage, 10}},
-      {"unplug=3", FaultSpec{FaultKind::unplug, 3}},
-      {"unplug=86400", FaultSpec{FaultKind::unplug, 86400}},
+      {"echo", FaultSpec{LineFault::echo}},
+      {"no-answer", FaultSpec{LineFault::noAnswer}},
+      {"drop=3", FaultSpec{LineFault::drop, 3}},
+      {"nak=1", FaultSpec{LineFault::nak, 1}},
+      {"late", FaultSpec{LineFault::late}},
+      {"garbage=10", FaultSpec{LineFault::garbage, 10}},
+      {"unplug=3", FaultSpec{LineFault::unplug, 3}},
+      {"unplug=86400", FaultSpec{LineFault::unplug, 86400}},
       // Refused: unknown names, missing, extra, signed, partial, zero or huge numbers.
       {"", std::nullopt},
       {"Echo", std::nullopt},
