@@ -25,6 +25,24 @@ void sendLiveUpdate(RadioLink& radio, LiveUpdate kind, std::int16_t current,
   }
 }
 
+namespace {
+
+// Registers how to put the band back on the air for as long as its keys run.
+class LiveBand {
+ public:
+  LiveBand(Session& session, std::function<void()> resume) : session_(session) {
+    session_.resumeLive = std::move(resume);
+  }
+  ~LiveBand() { session_.resumeLive = nullptr; }
+  LiveBand(const LiveBand&) = delete;
+  LiveBand& operator=(const LiveBand&) = delete;
+
+ private:
+  Session& session_;
+};
+
+}  // namespace
+
 std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t middle) {
   if (stored < 0 || stored > maximum) return middle;
   return static_cast<std::int16_t>(stored);
@@ -34,6 +52,10 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
                                const std::function<void(std::int16_t)>& sendChange) {
   std::int16_t current = start;
   std::int16_t shown = start;
+  const LiveBand live(session, [&] {
+    session.radio.setTransmitPower(session.keyedPower, true);
+    sendChange(current);
+  });
   for (;;) {
     const std::string key = nextKey(session.keyboard);
     if (key == keys::right) {

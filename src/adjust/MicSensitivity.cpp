@@ -86,6 +86,7 @@ void prepareMicTest(Session& session, MicPass pass, std::int16_t value) {
                     {ModeByte::bandSetUpBit | ModeByte::audioTestBit, value, image.setting4[band],
                      image.modulationLevel[band], image.modulationBalance[band],
                      bandTable.row(micChannelRow).synthesizerCode, image.transmitPowerLevel[2]});
+  session.keyedPower = image.transmitPowerLevel[2];
 }
 
 void adjustMicSensitivity(Session& session) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "adjust/AdjustmentScreen.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
@@ -27,6 +30,11 @@ struct Session {
   int runningItem = 0;    // the menu item whose procedure runs now; 0 on the menu
   AdjustmentImage image;  // the working copy of the radio's adjustment memory
   AdjustmentScreen adjustment;
+  // The power the transmitter was last keyed at when a band was set up.
+  std::int16_t keyedPower = 0;
+  // While a band is live: puts the radio back into the band's live state (transmitter on, the
+  // live value) after the program was stopped and continued. Empty otherwise.
+  std::function<void()> resumeLive;
 };
 
 }  // namespace rv

@@ -35,6 +35,7 @@ void tuneBand(Session& session, int row) {
                     {ModeByte::bandSetUpBit, image.micSensitivity[row], image.setting4[row],
                      image.modulationLevel[row], image.modulationBalance[row], band.synthesizerCode,
                      image.transmitPowerLevel[row]});
+  session.keyedPower = image.transmitPowerLevel[row];
 }
 
 }  // namespace rv

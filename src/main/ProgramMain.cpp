@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "app/StartUp.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
+#include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
+#include "main/SignalSuspend.h"
 #include "main/SignalWatch.h"
 #include "platform/LocalFiles.h"
 #include "platform/Terminal.h"
@@ -34,6 +37,16 @@ std::string terminalProblem() {
   return {};
 }
 
+std::string terminalSetupProblem(TerminalStatus status) {
+  if (status == TerminalStatus::noCursorAddressing) {
+    const char* type = std::getenv("TERM");
+    return std::string("the terminal type \"") + (type != nullptr ? type : "") +
+           "\" cannot place the cursor; a terminal with cursor addressing is needed (TERM such "
+           "as xterm or linux)";
+  }
+  return "the terminal could not be set up (is TERM set to the terminal's type?)";
+}
+
 struct RunEnd {
   ExitReport report;
   bool panelShown = false;
@@ -41,28 +54,32 @@ struct RunEnd {
 
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                      RunWatcher* watcher) {
-  SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
+  SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
   ErrorTrap trap(screen, terminal, clock);
   PortSlot port(clock);
-  RadioLink radio(port, clock, trap);
+  SignalShutdown shutdown(signals, port, terminal);
+  SignalCheckedPort line(port, [&shutdown] { shutdown.check(); });
+  RadioLink radio(line, clock, trap);
   Session session(screen, terminal, radio, trap);
   LocalFiles files(clock);
-  SignalShutdown shutdown(signals, radio, port, terminal);
+  SignalSuspend suspend(signals, port, terminal, session);
 
-  if (terminal.start() != TerminalStatus::ok) {
-    return {{2, "the terminal could not be set up (is TERM set to the terminal's type?)"}};
+  if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
+    return {{2, terminalSetupProblem(status)}};
   }
   auto watch = [&] {
     if (watcher != nullptr) watcher->update(session.runningItem, session.adjustment.adjustmentStep);
   };
   terminal.setPollHook([&] {
     shutdown.check();
+    suspend.atKeyWait();
     watch();
   });
   radio.setWaitHook([&] {
     shutdown.check();
+    suspend.duringExchange();
     watch();
     terminal.present(screen);
   });

@@ -3,6 +3,9 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "link/RadioCommands.h"
+#include "link/TextForms.h"
+
 namespace rv {
 
 void SignalShutdown::check() {
@@ -12,9 +15,11 @@ void SignalShutdown::check() {
   if (signal == 0) return;
 
   leaving_ = true;
-  // Sent even when this check runs while another request waits for its answer: that answer may
-  // then be taken for this one's, which nothing examines, and the radio still hears "off".
-  if (port_.isOpen()) radio_.setTransmitPower(0, false);
+  // The transmitter-off request is written without waiting for its answer, which nothing would
+  // examine: a radio that has gone silent must not hold the exit up for the answer's time-out.
+  // It goes out even when this check runs while another request waits for its answer; closing
+  // the port lets the line send it before the program ends.
+  if (port_.isOpen()) port_.write(framedText(Command::transmitPower, CommandData::powerOff));
   port_.close();
   terminal_.restore();
   std::exit(128 + signal);

@@ -1,27 +1,26 @@
 #pragma once
 
 #include "app/PortSlot.h"
-#include "link/RadioLink.h"
 #include "main/SignalWatch.h"
 #include "platform/Terminal.h"
 
 namespace rv {
 
 // Ends the run when SIGTERM, SIGHUP or SIGINT has arrived, or when the terminal has gone away:
-// switches the radio's transmitter off (one exchange), closes the port, restores the terminal
+// switches the radio's transmitter off (one request, its answer not awaited), closes the port,
+// restores the terminal
 // and exits with 128 + the signal number, so a keyed transmitter never outlives the program.
 // Called from the key polls and the radio waits, that is in the program's own context.
 class SignalShutdown {
  public:
-  SignalShutdown(const SignalWatch& signals, RadioLink& radio, PortSlot& port, Terminal& terminal)
-      : signals_(signals), radio_(radio), port_(port), terminal_(terminal) {}
+  SignalShutdown(const SignalWatch& signals, PortSlot& port, Terminal& terminal)
+      : signals_(signals), port_(port), terminal_(terminal) {}
 
   // Returns at once when there is nothing to act on; otherwise does not return.
   void check();
 
  private:
   const SignalWatch& signals_;
-  RadioLink& radio_;
   PortSlot& port_;
   Terminal& terminal_;
   bool leaving_ = false;

@@ -6,10 +6,10 @@
 
 namespace rv {
 
-// Records SIGTERM, SIGHUP, SIGINT and SIGQUIT while it exists. The handler only notes the signal;
-// the program acts on it in its own context, at its next key poll or radio wait. Create it before
-// the terminal is set up, so the terminal library leaves these signals to the program. One at
-// a time.
+// Records SIGTERM, SIGHUP, SIGINT and SIGQUIT, and the job-control signals SIGTSTP (Ctrl-Z) and
+// SIGCONT, while it exists. The handler only notes the signal; the program acts on it in its own
+// context, at its next key poll or radio wait. No handler restarts a system call, so a signal
+// cuts every wait short. One at a time.
 class SignalWatch {
  public:
   SignalWatch();
@@ -17,11 +17,18 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // The last signal received, or 0.
+  // The last ending signal received, or 0.
   int pending() const;
+  // True once after Ctrl-Z (SIGTSTP) has asked the program to stop.
+  bool takeStop();
+  // True once after the program was continued (SIGCONT), whoever had stopped it.
+  bool takeContinue();
+  // Stops the program as Ctrl-Z does by default, and returns once it is continued. Where no
+  // shell could continue it (an orphaned process group) the system does not stop it at all.
+  void stopHere();
 
  private:
-  std::array<struct sigaction, 4> previous_{};  // the watched signals as they were
+  std::array<struct sigaction, 6> previous_{};  // the watched signals as they were
 };
 
 }  // namespace rv

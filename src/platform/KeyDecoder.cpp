@@ -10,14 +10,16 @@ namespace {
 
 constexpr char escape = '\x1b';
 // A sequence longer than this is no key at all; it is dropped, and an unfinished one that long
-// is not waited for, so that a stream without a final byte cannot grow the buffer without end.
+// is not waited for, so that a stream without a final byte cannot grow the buffer without end:
+// its bytes are dropped as they come, up to its final byte.
 constexpr std::size_t longestSequence = 32;
 
 // The outcome of looking at the bytes from the start of the buffer.
 struct Step {
   enum Kind { needMore, key, ignored } kind = needMore;
-  std::size_t length = 0;  // bytes consumed
-  std::string text;        // the key, for `key`
+  std::size_t length = 0;                                // bytes consumed
+  std::string text;                                      // the key, for `key`
+  KeyDecoder::Skipping skip = KeyDecoder::Skipping::no;  // the rest of an overlong sequence
 };
 
 Step keyStep(std::size_t length, std::string text) {
@@ -35,6 +37,10 @@ bool isIntermediate(unsigned char b) {
 }
 bool isFinal(unsigned char b) {
   return b >= 0x40 && b <= 0x7e;
+}
+
+Step overlongStep(std::size_t length, KeyDecoder::Skipping rest) {
+  return {Step::ignored, length, {}, rest};
 }
 
 std::string cursorKey(char final) {
@@ -59,7 +65,12 @@ Step csiStep(std::string_view s) {
   std::size_t i = 2;
   while (i < s.size() && isParameter(s[i])) ++i;
   while (i < s.size() && isIntermediate(s[i])) ++i;
-  if (i == s.size()) return i >= longestSequence ? ignoredStep(i) : Step{};
+  if (i == s.size() && i >= longestSequence) {
+    const bool inIntermediates = isIntermediate(s[i - 1]);
+    return overlongStep(i, inIntermediates ? KeyDecoder::Skipping::csiIntermediates
+                                           : KeyDecoder::Skipping::csiParameters);
+  }
+  if (i == s.size()) return {};
   if (!isFinal(s[i])) return ignoredStep(i);  // broken off: drop what came so far
   if (i >= longestSequence) return ignoredStep(i + 1);
   std::string key = cursorKey(s[i]);
@@ -70,7 +81,10 @@ Step csiStep(std::string_view s) {
 Step ss3Step(std::string_view s) {
   std::size_t i = 2;
   while (i < s.size() && isParameter(s[i])) ++i;
-  if (i == s.size()) return i >= longestSequence ? ignoredStep(i) : Step{};
+  if (i == s.size() && i >= longestSequence) {
+    return overlongStep(i, KeyDecoder::Skipping::ss3Parameters);
+  }
+  if (i == s.size()) return {};
   const char final = s[i];
   if (!isFinal(final)) return ignoredStep(i);
   if (i >= longestSequence) return ignoredStep(i + 1);
@@ -124,6 +138,7 @@ void KeyDecoder::feed(std::string_view bytes) {
 
 void KeyDecoder::advance(std::chrono::nanoseconds elapsed) {
   idle_ += std::max(elapsed, std::chrono::nanoseconds{0});
+  if (idle_ >= escapeDelay) skipping_ = Skipping::no;  // a pause ends any sequence
   if (!pending_.empty() && idle_ >= escapeDelay) decode(true);
 }
 
@@ -144,6 +159,10 @@ std::optional<std::chrono::nanoseconds> KeyDecoder::escapeDeadline() const {
 void KeyDecoder::decode(bool settle) {
   std::size_t start = 0;
   while (start < pending_.size()) {
+    if (skipping_ != Skipping::no) {
+      if (skipped(static_cast<unsigned char>(pending_[start]))) ++start;
+      continue;
+    }
     const std::string_view rest = std::string_view(pending_).substr(start);
     Step step = firstStep(rest);
     if (step.kind == Step::needMore) {
@@ -152,8 +171,24 @@ void KeyDecoder::decode(bool settle) {
     }
     if (step.kind == Step::key) keys_.push_back(std::move(step.text));
     start += step.length;
+    skipping_ = step.skip;
   }
   pending_.erase(0, start);
+}
+
+// Whether `b` still belongs to the overlong sequence being dropped. Its final byte does and ends
+// it; any other byte that cannot stand where it stands ends it too and is read afresh, as a
+// sequence broken off there would be.
+bool KeyDecoder::skipped(unsigned char b) {
+  const bool parameters = skipping_ != Skipping::csiIntermediates;
+  const bool intermediates = skipping_ != Skipping::ss3Parameters;
+  if (parameters && isParameter(b)) return true;
+  if (intermediates && isIntermediate(b)) {
+    skipping_ = Skipping::csiIntermediates;
+    return true;
+  }
+  skipping_ = Skipping::no;
+  return isFinal(b);
 }
 
 }  // namespace rv

@@ -23,6 +23,8 @@ namespace rv {
 class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds escapeDelay{50};
+  // Where the rest of an overlong escape sequence stands while it is being dropped.
+  enum class Skipping { no, csiParameters, csiIntermediates, ss3Parameters };
 
   // Takes bytes that arrived just now; the idle time starts again from zero.
   void feed(std::string_view bytes);
@@ -38,10 +40,12 @@ class KeyDecoder {
 
  private:
   void decode(bool settle);
+  bool skipped(unsigned char b);
 
   std::string pending_;
   std::deque<std::string> keys_;
   std::chrono::nanoseconds idle_{0};
+  Skipping skipping_ = Skipping::no;
 };
 
 }  // namespace rv

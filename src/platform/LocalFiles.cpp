@@ -1,10 +1,11 @@
 #include "platform/LocalFiles.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+
+#include "platform/RegularFile.h"
 
 namespace rv {
 
@@ -19,14 +20,6 @@ IoStatus statusOf(int error) {
     default:
       return IoStatus::otherError;
   }
-}
-
-int openForReading(const std::string& name) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // Reads the open file to its end, at most FileSource::sizeLimit bytes.
@@ -46,14 +39,30 @@ IoStatus readToEnd(int fd, std::string& contents) {
   }
 }
 
+// A name that is no regular file is, for the program, no file of that name: the technician
+// gets the same message as for a missing one, at once.
+IoStatus openStatus(const RegularFile& file) {
+  switch (file.problem()) {
+    case RegularFile::Problem::none:
+      return IoStatus::ok;
+    case RegularFile::Problem::missing:
+    case RegularFile::Problem::notRegular:
+      return IoStatus::fileNotFound;
+    case RegularFile::Problem::directory:
+      return IoStatus::otherError;
+    case RegularFile::Problem::other:
+      break;
+  }
+  return statusOf(file.error());
+}
+
 }  // namespace
 
 IoStatus LocalFiles::readAll(const std::string& name, std::string& contents) {
   contents.clear();
-  const int fd = openForReading(name);
-  if (fd < 0) return statusOf(errno);
-  const IoStatus status = readToEnd(fd, contents);
-  ::close(fd);
+  const RegularFile file = RegularFile::openForReading(name);
+  if (!file.isOpen()) return openStatus(file);
+  const IoStatus status = readToEnd(file.fd(), contents);
   if (status != IoStatus::ok) contents.clear();
   return status;
 }

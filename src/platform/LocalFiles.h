@@ -12,8 +12,9 @@ class LocalFiles : public FileSource {
  public:
   explicit LocalFiles(Clock& clock) : clock_(clock) {}
 
-  // A missing file is fileNotFound, an input/output error deviceError, every other failure
-  // (no permission, a directory, a file over sizeLimit) otherError.
+  // A missing file, and a name that is a FIFO, a device or a socket, is fileNotFound (opened
+  // without waiting, nothing read); an input/output error deviceError; every other failure (no
+  // permission, a directory, a file over sizeLimit) otherError.
   IoStatus readAll(const std::string& name, std::string& contents) override;
   Instant now() override { return clock_.now(); }
 

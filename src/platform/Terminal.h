@@ -1,12 +1,15 @@
 #pragma once
 
-#include <chrono>
-#include <cstdint>
+#include <termios.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/KeyDecoder.h"
+#include "platform/CellLook.h"
+#include "platform/ScreenPainter.h"
+#include "platform/TerminalCodes.h"
+#include "platform/TerminalKeys.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/Keyboard.h"
 
@@ -14,38 +17,17 @@ namespace rv {
 
 // What start() found.
 enum class TerminalStatus {
-  ok,            // the terminal is in full-screen mode
-  notATerminal,  // standard input or output is not a terminal
-  setupFailed,   // the terminal type is unknown or the screen could not be set up
+  ok,                  // the terminal is in full-screen mode
+  notATerminal,        // standard input or output is not a terminal
+  setupFailed,         // the terminal type is unknown or the settings could not be changed
+  noCursorAddressing,  // the terminal type cannot place the cursor (TERM=dumb)
 };
 
-// How many colours the terminal offers, which decides how a cell's pair is drawn.
-enum class ColorDepth {
-  none,     // no colours: pairs with a background brighter than the text are drawn reversed
-  eight,    // 8 colours: text colours 8-15 are drawn as bold of colour 0-7
-  sixteen,  // 16 or more colours: every colour as it is
-};
-
-// How one model cell is shown on the terminal; worked out without touching the terminal.
-struct CellLook {
-  char32_t unicode = U' ';  // the character in a UTF-8 locale (0 when `acs` or `ascii` is used)
-  char acs = 0;             // a line-drawing letter (the ACS_* index) outside a UTF-8 locale
-  char ascii = ' ';         // the plain stand-in when neither of the above applies
-  int text = 7;             // terminal colour numbers (curses order: 1 red, 4 blue)
-  int background = 0;
-  bool bold = false;
-  bool reverse = false;
-};
-
-// The look of `cell` on a terminal with `depth` colours, in a UTF-8 locale or not.
-CellLook lookOf(const Cell& cell, ColorDepth depth, bool utf8);
-
-// The real terminal (ncursesw): mirrors a ConsoleScreen onto it and reads the keyboard.
+// The real terminal: mirrors a ConsoleScreen onto it through its terminfo entry and reads the
+// keyboard.
 //
 // start() switches to full-screen mode; restore() (also run by the destructor) switches back.
-// While started, a crash or a quit from the keyboard (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
-// SIGQUIT, SIGTRAP, SIGSYS) first restores the terminal with emergencyRestore() and then goes
-// on to the handling of that signal that was there before.
+// While started, a crash restores the terminal first (see crashRestore).
 class Terminal final : public ScreenSink, public Keyboard {
  public:
   explicit Terminal(const ConsoleScreen& model);
@@ -57,12 +39,16 @@ class Terminal final : public ScreenSink, public Keyboard {
   TerminalStatus start();
   // Leaves full-screen mode and puts the terminal back as it was. Safe to call more than once.
   void restore();
-  // Async-signal-safe: shows the cursor, resets attributes, leaves the alternate screen and
-  // puts back the terminal settings saved by start(). Does nothing unless started.
-  static void emergencyRestore() noexcept;
+  // Leaves full-screen mode for a while (the program is about to stop); the terminal stays
+  // started. Safe to call more than once.
+  void suspend();
+  // Back in full-screen mode after suspend() or after the program was stopped from outside: the
+  // settings are made again and the next present draws the whole screen.
+  void resume();
 
   // Copies the cells that changed since the last call to the terminal, places the cursor as
-  // the model says, and refreshes. A terminal smaller than 80 x 24 shows a notice instead.
+  // the model says when it is shown, and writes it out. A terminal smaller than 80 x 24 shows a
+  // notice instead.
   void present(const ConsoleScreen& screen) override;
 
   // Reads what the keyboard has sent without waiting and returns the next key, or "".
@@ -76,30 +62,33 @@ class Terminal final : public ScreenSink, public Keyboard {
   void setPollHook(std::function<void()> hook);
 
   bool started() const { return started_; }
-  ColorDepth colorDepth() const { return depth_; }
+  ColorDepth colorDepth() const;
   bool utf8() const { return utf8_; }
   // True once standard input has reached its end or failed (the terminal went away).
-  bool inputClosed() const { return inputClosed_; }
+  bool inputClosed() const { return keys_.closed(); }
 
  private:
-  struct Screen;
-
-  void readInput();
+  bool enterFullScreen();
+  void leaveFullScreen();
   bool checkSize();
-  void drawAll(const ConsoleScreen& screen);
-  void drawCell(int row, int column, const Cell& cell);
   void showTooSmall();
-  short pairFor(int text, int background);
+  void write(const std::string& bytes);
 
   const ConsoleScreen& model_;
-  std::unique_ptr<Screen> screen_;
-  KeyDecoder decoder_;
+  TerminalCodes codes_;
+  std::unique_ptr<ScreenPainter> painter_;
+  TerminalKeys keys_;
   std::function<void()> hook_;
-  std::chrono::steady_clock::time_point lastRead_{};
+  termios saved_{};
+  std::string output_;
+  std::uint64_t revision_ = 0;
+  int rows_ = 0;
+  int columns_ = 0;
   bool started_ = false;
+  bool fullScreen_ = false;
+  bool tooSmall_ = false;
+  bool drawn_ = false;  // the terminal shows a paint of the model
   bool utf8_ = false;
-  bool inputClosed_ = false;
-  ColorDepth depth_ = ColorDepth::none;
 };
 
 }  // namespace rv

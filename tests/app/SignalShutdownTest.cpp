@@ -34,7 +34,7 @@ TEST(SignalShutdown, NothingPendingReturnsAtOnce) {
   KeyedBench b;
   SignalWatch watch;
   Terminal terminal(b.screen);
-  SignalShutdown shutdown(watch, b.link, b.port, terminal);
+  SignalShutdown shutdown(watch, b.port, terminal);
   const std::size_t heard = b.radio.requests().size();
   shutdown.check();
   EXPECT_EQ(b.radio.requests().size(), heard);
@@ -52,7 +52,7 @@ TEST(SignalShutdownDeathTest, ASignalSwitchesTheTransmitterOffAndExitsWith128Plu
           KeyedBench b;
           SignalWatch watch;
           Terminal terminal(b.screen);
-          SignalShutdown shutdown(watch, b.link, b.port, terminal);
+          SignalShutdown shutdown(watch, b.port, terminal);
           std::raise(c.signal);  // only noted: the program goes on until it checks
           exitingRadio = &b.radio;
           std::atexit(printRadioOnExit);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Terminal.h"
+#include "platform/CellLook.h"
 
 namespace rv {
 namespace {

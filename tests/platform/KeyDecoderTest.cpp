@@ -38,6 +38,13 @@ std::vector<std::string> decodeAll(const std::vector<Arrival>& arrivals, millise
 }
 
 const std::string esc = "\x1b";
+
+// `bytes` arriving one at a time, with no time between them.
+std::vector<Arrival> bytewise(const std::string& bytes) {
+  std::vector<Arrival> arrivals;
+  for (char b : bytes) arrivals.push_back({milliseconds{0}, std::string(1, b)});
+  return arrivals;
+}
 using Keys = std::vector<std::string>;
 
 TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
@@ -118,6 +125,14 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
       {"NUL is no key", {{milliseconds{0}, std::string("\0z", 2)}}, milliseconds{0}, {"z"}},
       {"an endless sequence is dropped",
        {{milliseconds{0}, esc + "[" + std::string(40, '1') + "C" + "k"}},
+       milliseconds{0},
+       {"k"}},
+      {"an endless sequence byte by byte is dropped just the same",
+       bytewise(esc + "[" + std::string(40, '1') + "C" + "k"),
+       milliseconds{0},
+       {"k"}},
+      {"an endless keypad sequence byte by byte",
+       bytewise(esc + "O" + std::string(40, '5') + "x" + "k"),
        milliseconds{0},
        {"k"}},
   };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace rv {
+
+// One open regular file, closed when this goes. Every file the program opens comes through here,
+// so none can block it: the open never waits (O_NONBLOCK), and a name that turns out to be a
+// FIFO, a device, a socket or a directory is refused at once, before a byte is read or written.
+class RegularFile {
+ public:
+  enum class Problem {
+    none,        // open
+    missing,     // no such file (or, for writing, no such folder)
+    notRegular,  // a FIFO, a device or a socket
+    directory,   // a directory
+    other,       // any other failure; see error()
+  };
+
+  // Opens `path` for reading only.
+  static RegularFile openForReading(const std::string& path);
+  // Opens `path` for writing, creating it with `mode` when it does not exist. `flags` adds
+  // O_TRUNC, O_EXCL or O_APPEND as the caller needs.
+  static RegularFile openForWriting(const std::string& path, int flags, mode_t mode = 0644);
+
+  RegularFile(RegularFile&& other) noexcept;
+  RegularFile& operator=(RegularFile&& other) noexcept;
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+  ~RegularFile();
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  Problem problem() const { return problem_; }
+  int error() const { return error_; }  // the errno of the failed open, 0 when open
+  void close();
+
+ private:
+  RegularFile(int fd, Problem problem, int error) : fd_(fd), problem_(problem), error_(error) {}
+  static RegularFile open(const std::string& path, int flags, mode_t mode);
+
+  int fd_ = -1;
+  Problem problem_ = Problem::other;
+  int error_ = 0;
+};
+
+}  // namespace rv

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Ctrl-Z in a band and `fg` under an interactive shell in tmux, as a technician would: the shell
+# gets the terminal back while the program is stopped, and after `fg` the screen is whole again
+# and the arrow keys change the value. (That the radio hears the transmitter switched off before
+# the stop is checked by the program tests, which can see the line.)
+set -u
+trainer=$1
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed (apt-get install tmux)"
+  exit 77
+fi
+
+socket="rv2150qz-jobs-$$"
+work=$(mktemp -d)
+tm() { tmux -L "$socket" "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tm capture-pane -p -t jobs 2>/dev/null; }
+fail() {
+  echo "FAIL: $1; the screen was:"
+  screen
+  exit 1
+}
+# Waits until the pane shows `text`, up to a generous deadline.
+expect_text() {
+  local text=$1 waited=0
+  until screen | grep -qF -- "$text"; do
+    [ "$waited" -ge 200 ] && fail "waited 20 s for \"$text\""
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+percentage() { screen | grep -oE '[0-9]+%' | head -1; }
+
+cd "$work" || exit 1
+tm new-session -d -s jobs -x 80 -y 25 \
+  "env -i PATH=/usr/bin:/bin HOME='$work' TERM=xterm-256color LANG=C.UTF-8 bash --norc --noprofile -i" \
+  || exit 1
+sleep 0.3
+tm send-keys -t jobs "PS1='shell> '" Enter
+expect_text "shell> "
+tm send-keys -t jobs "'$trainer'" Enter
+
+expect_text "Color or Monochrome monitor ?"
+tm send-keys -t jobs c
+expect_text "Using COM1 or COM2 ?"
+tm send-keys -t jobs 1
+expect_text "Please press and hold the system up button"
+tm send-keys -t jobs Enter
+expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+tm send-keys -t jobs Down Enter
+expect_text "455.0250 MHz NARROW"
+expect_text "%"
+tm send-keys -t jobs Right
+sleep 0.3
+before=$(percentage)
+
+tm send-keys -t jobs C-z
+expect_text "Stopped"
+expect_text "shell> "
+screen | grep -qF "ADJUST THE TRANSMIT POWER" && fail "the adjustment screen stayed up while stopped"
+
+tm send-keys -t jobs "fg" Enter
+for text in "KELVANE ELECTRONICS CORP." "ADJUST THE TRANSMIT POWER" "455.0250 MHz NARROW" \
+  "Press ENTER to save current setting and go to the next band" "$before"; do
+  expect_text "$text"
+done
+screen | grep -qE "Stopped|shell> " && fail "the shell's lines stayed on the screen after fg"
+
+tm send-keys -t jobs Right Right Right
+waited=0
+while [ "$(percentage)" = "$before" ]; do
+  [ "$waited" -ge 100 ] && fail "the arrow keys did not change the value after fg"
+  sleep 0.1
+  waited=$((waited + 1))
+done
+screen | grep -qF "[C" && fail "an arrow key was echoed"
+echo "job control test passed"
