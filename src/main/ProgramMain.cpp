@@ -69,6 +69,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
     return {{2, terminalSetupProblem(status)}};
   }
+  if (watcher != nullptr) terminal.setPanel(&watcher->panel());
   auto watch = [&] {
     if (watcher != nullptr) watcher->update(session.runningItem, session.adjustment.adjustmentStep);
   };
@@ -89,7 +90,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   watch();
   terminal.present(screen);
   terminal.restore();
-  return {report, false};
+  return {report, terminal.panelShown()};
 }
 
 }  // namespace
