@@ -1,7 +1,8 @@
 # Fails when a file of one layer includes a project header of a layer it may not use.
 #   cmake -DSOURCE_DIR=<src> -DRULES=<src/Layers.cmake> [-DSTAMP=<file>] -P CheckLayerIncludes.cmake
 # Every `#include "layer/..."` of every .h and .cpp below SOURCE_DIR/<layer> is checked against
-# the layer's RV_USES_<layer>; includes of anything that is not a layer are left alone.
+# the layer's RV_USES_<layer>; includes of anything that is not a layer are left alone. Files of
+# the layers in RV_OS_FREE_LAYERS may not include a system header matching RV_OS_HEADERS.
 cmake_minimum_required(VERSION 3.25)
 include(${RULES})
 get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
@@ -18,6 +19,13 @@ foreach(layer IN LISTS RV_LAYERS)
       file(RELATIVE_PATH where ${SOURCE_DIR} ${file})
       string(APPEND refused "\n  ${where}: ${layer}/ may not include ${used}/ (${line})")
     endforeach()
+    if(layer IN_LIST RV_OS_FREE_LAYERS)
+      file(STRINGS ${file} system REGEX "^[ \t]*#[ \t]*include[ \t]*<(${RV_OS_HEADERS})")
+      foreach(line IN LISTS system)
+        file(RELATIVE_PATH where ${SOURCE_DIR} ${file})
+        string(APPEND refused "\n  ${where}: ${layer}/ may not include a system interface (${line})")
+      endforeach()
+    endif()
   endforeach()
 endforeach()
 if(refused)

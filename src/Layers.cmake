@@ -10,3 +10,8 @@ set(RV_USES_adjust core ui link)
 set(RV_USES_defaults core ui link adjust)
 set(RV_USES_app core ui link adjust defaults)
 set(RV_USES_main core ui link sim platform adjust defaults app)
+
+# Layers that reach the world only through interfaces, so they may include no operating-system or
+# terminal header; platform/ and main/ are where those calls live.
+set(RV_OS_FREE_LAYERS core ui link adjust defaults app)
+set(RV_OS_HEADERS "unistd\\.h|fcntl\\.h|sys/|termios\\.h|n?curses[a-z]*\\.h|term\\.h|csignal|signal\\.h|poll\\.h|pty\\.h|dirent\\.h|libudev\\.h|pthread\\.h")

@@ -1,6 +1,8 @@
 #include "adjust/ProcedureFailures.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "link/AdjustmentImage.h"
 #include "link/TextForms.h"
@@ -24,14 +26,31 @@ void showProcedureError(Session& session, std::string_view message) {
   showMessageAndWait(session.screen, session.keyboard, message);
 }
 
+bool readMemoryForWriting(Session& session, AdjustmentMemory& memory) {
+  const std::optional<AdjustmentMemory> read = readAdjustmentMemory(session.radio);
+  if (!read) {
+    if (session.keeper != nullptr) session.keeper->loadFailed(session.menuSelection);
+    showProcedureError(session, noAnswerMessage);
+    return false;
+  }
+  memory = *read;
+  return session.keeper == nullptr || session.keeper->memoryRead(session, memory);
+}
+
 bool loadImageForProcedure(Session& session) {
-  if (loadAdjustmentImage(session.radio, session.image)) return true;
-  showProcedureError(session, noAnswerMessage);
-  return false;
+  AdjustmentMemory memory;
+  if (!readMemoryForWriting(session, memory)) return false;
+  decodeAdjustmentMemory(memory, session.image);
+  return true;
 }
 
 void BandStore::write(std::string_view address, std::string_view byteText) {
-  if (wasRefused(session_.radio.writeAdjustmentByte(address, byteText))) allStored_ = false;
+  const bool refused = wasRefused(session_.radio.writeAdjustmentByte(address, byteText));
+  if (refused) allStored_ = false;
+  if (session_.keeper != nullptr) {
+    session_.keeper->stored(session_.menuSelection,
+                            {hexTextValue(address), std::string(byteText), !refused});
+  }
 }
 
 void BandStore::endBand() {

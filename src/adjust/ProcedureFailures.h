@@ -16,9 +16,16 @@ inline constexpr std::string_view valueNotStoredMessage =
 // echoed line (ended by ENTER), as the error trap does.
 void showProcedureError(Session& session, std::string_view message);
 
-// Loads the adjustment image for a procedure. When a block answer was not a data frame, shows
-// noAnswerMessage, waits for ENTER and returns false: the procedure must then return to the
-// menu without writing anything.
+// Reads the four blocks before anything is written from them and lets the session's keeper see
+// them (it archives the first memory of the run). When a block answer was not a data frame, shows
+// noAnswerMessage, waits for ENTER and returns false; false too when the technician chose to leave
+// the item rather than go on without an archive. Nothing may then be written.
+bool readMemoryForWriting(Session& session, AdjustmentMemory& memory);
+
+// Loads the adjustment image for a procedure through readMemoryForWriting. When a block answer was
+// not a data frame, shows noAnswerMessage, waits for ENTER and returns false: the procedure must
+// then return to the menu without writing anything. False as well when the technician chose to
+// leave the item.
 bool loadImageForProcedure(Session& session);
 
 // The adjustment-memory writes ("11") of one band, with a check that the radio took them. Every

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "adjust/AdjustmentScreen.h"
+#include "adjust/AlignmentKeeper.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
 #include "link/RadioLink.h"
@@ -35,6 +37,8 @@ struct Session {
   // While a band is live: puts the radio back into the band's live state (transmitter on, the
   // live value) after the program was stopped and continued. Empty otherwise.
   std::function<void()> resumeLive;
+  AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
+  std::string defaultsFile;           // the restore's file; empty for the working directory's
 };
 
 }  // namespace rv

@@ -57,16 +57,25 @@ void waitForPowerOn(Session& session) {
   nextLetter(session.keyboard, "\r", false);
 }
 
-bool connectRadio(Session& session) {
+bool connectRadio(Session& session, ModeBytes* modes) {
   session.adjustment.hidePercentBox = false;
   session.adjustment.adjustmentStep = 0;
   RadioLink& radio = session.radio;
   for (int call = 1; call <= contactTries; ++call) {
     if (radio.probeRadio() != timeOutAnswer) break;
   }
+  // Each mode bit is read, changed and written back; the bytes as read are kept for the archive.
+  ModeBytes read;
+  read.mode0014 = radio.readRadioByte(ModeByte::testMode);
   const std::string answer =
-      radio.updateRadioByte(ModeByte::testMode, ModeByte::startUpClearBit, 0);
-  radio.updateRadioByte(ModeByte::startUp, ModeByte::adjustmentBit, ModeByte::adjustmentBit);
+      read.mode0014
+          ? radio.writeRadioByte(ModeByte::testMode, *read.mode0014 & ~ModeByte::startUpClearBit)
+          : std::string(timeOutAnswer);
+  read.mode0004 = radio.readRadioByte(ModeByte::startUp);
+  if (read.mode0004) {
+    radio.writeRadioByte(ModeByte::startUp, *read.mode0004 | ModeByte::adjustmentBit);
+  }
+  if (modes != nullptr) *modes = read;
   return answer != timeOutAnswer;
 }
 
@@ -76,15 +85,15 @@ void exitProgram(Session& session, PortSlot& port) {
   session.screen.clearScreen();
 }
 
+std::string portText(const PortChoice& choice, const PortOpening& opening) {
+  if (!choice.device.empty()) return opening.device.empty() ? choice.device : opening.device;
+  std::string text = "COM" + std::to_string(choice.com);
+  if (!opening.device.empty()) text += " (" + opening.device + ")";
+  return text;
+}
+
 std::string connectionFailureText(const PortChoice& choice, const PortOpening& opening) {
-  std::string text;
-  if (!choice.device.empty()) {
-    text = opening.device.empty() ? choice.device : opening.device;
-  } else {
-    text = "COM" + std::to_string(choice.com);
-    if (!opening.device.empty()) text += " (" + opening.device + ")";
-  }
-  text += ": ";
+  std::string text = portText(choice, opening) + ": ";
   if (!opening.problem.empty()) return text + opening.problem;
   return text +
          "no answer from the radio; check the cable and that the radio was switched on in its "
@@ -119,7 +128,9 @@ ExitReport startUp(Program& program) {
   // A port that cannot be opened is told at once, before the technician switches the radio on.
   if (!program.port.isOpen()) return failedStart(program, choice, opening);
   waitForPowerOn(session);
-  if (!connectRadio(session)) return failedStart(program, choice, opening);
+  ModeBytes modes;
+  if (!connectRadio(session, &modes)) return failedStart(program, choice, opening);
+  if (session.keeper != nullptr) session.keeper->radioConnected(portText(choice, opening), modes);
   session.menuSelection = 1;
   MainMenu menu(session, program.files);
   menu.run();

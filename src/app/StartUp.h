@@ -53,10 +53,13 @@ PortOpening openRadioPort(PortSlot& port, PortOpener& opener, const PortChoice& 
 void waitForPowerOn(Session& session);
 // Makes contact with the radio and sets its two mode bits. False when the 0014 step ended in
 // "TIME OUT" (its read carried no byte, or its write got no answer); a refused write still counts.
-bool connectRadio(Session& session);
+// The mode bytes as read go to `modes` when given.
+bool connectRadio(Session& session, ModeBytes* modes = nullptr);
 // Closes the port and leaves a blank light-grey-on-black screen.
 void exitProgram(Session& session, PortSlot& port);
 
+// The port as the run's files name it: "COM1 (/dev/ttyUSB0)", or the named device.
+std::string portText(const PortChoice& choice, const PortOpening& opening);
 // The line printed after a failed connection: the port answer or the named device, the device
 // tried and why.
 std::string connectionFailureText(const PortChoice& choice, const PortOpening& opening);

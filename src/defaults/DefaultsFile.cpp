@@ -96,15 +96,16 @@ int readDefaultsItems(std::string_view text, DefaultsTable& table) {
   return count;
 }
 
-int readDefaultsFile(FileSource& files, ErrorPolicy& policy, DefaultsTable& table) {
+int readDefaultsFile(FileSource& files, ErrorPolicy& policy, DefaultsTable& table,
+                     const std::string& name) {
   table.clear();
   std::string contents;
-  IoStatus status = files.readAll(defaultsFileName, contents);
+  IoStatus status = files.readAll(name, contents);
   if (status != IoStatus::ok) {
     const Instant failingSince = files.now();
     while (status != IoStatus::ok) {
       if (policy.onFailure(status, failingSince) == FailureOutcome::passOver) return 0;
-      status = files.readAll(defaultsFileName, contents);
+      status = files.readAll(name, contents);
     }
   }
   return readDefaultsItems(contents, table);

@@ -40,6 +40,8 @@ int readDefaultsItems(std::string_view text, DefaultsTable& table);
 // failed read is reported to `policy` (which shows the not-found message for a missing file and
 // may ask for a device error to be retried); when the read does not succeed, no slot is filled
 // and the count is 0.
-int readDefaultsFile(FileSource& files, ErrorPolicy& policy, DefaultsTable& table);
+// `name` is the file to read, the working directory's defaults file unless given.
+int readDefaultsFile(FileSource& files, ErrorPolicy& policy, DefaultsTable& table,
+                     const std::string& name = defaultsFileName);
 
 }  // namespace rv

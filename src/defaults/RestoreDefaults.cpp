@@ -1,6 +1,9 @@
 #include "defaults/RestoreDefaults.h"
 
 #include <string>
+#include <vector>
+
+#include "adjust/ProcedureFailures.h"
 
 #include "defaults/DefaultsFile.h"
 #include "link/TextForms.h"
@@ -21,7 +24,29 @@ enum class RestoreOutcome {
   stored,     // all 30 values sent and taken
   notStored,  // all 30 sent, but at least one answered "TIME OUT" or NAK
   refused,    // the file was refused; nothing sent
+  notRead,    // the memory to archive first could not be read, or the technician left; nothing
+              // sent and the reason already shown
 };
+
+std::string fileName(const Session& session) {
+  return session.defaultsFile.empty() ? std::string(defaultsFileName) : session.defaultsFile;
+}
+
+// The file error names the file read: the defaults file, or the one chosen for the run.
+std::string fileErrorFor(const Session& session) {
+  if (session.defaultsFile.empty()) return std::string(fileError);
+  const std::string& name = session.defaultsFile;
+  const std::size_t slash = name.rfind('/');
+  return "ERROR!   FILE --" + name.substr(slash == std::string::npos ? 0 : slash + 1) +
+         "--   (RETURN)";
+}
+
+// The radio's own values are archived before the first write of a run, the restore's included.
+bool memoryKept(Session& session) {
+  if (session.keeper == nullptr || !session.keeper->wantsMemory()) return true;
+  AdjustmentMemory memory;
+  return readMemoryForWriting(session, memory);
+}
 
 bool isUpperHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -47,14 +72,18 @@ bool isValidTable(int count, const DefaultsTable& table) {
 // restored. A refused write does not stop the others.
 RestoreOutcome sendDefaults(Session& session, FileSource& files) {
   DefaultsTable table;
-  const int count = readDefaultsFile(files, session.policy, table);
+  const int count = readDefaultsFile(files, session.policy, table, fileName(session));
   if (!isValidTable(count, table)) return RestoreOutcome::refused;
+  if (!memoryKept(session)) return RestoreOutcome::notRead;
   bool allStored = true;
+  std::vector<MemoryWrite> writes;
   for (const DefaultsWrite& write : defaultsWrites) {
     const std::string answer =
         session.radio.writeAdjustmentByte(std::string(write.address), table.slot(write.slot));
     if (wasRefused(answer)) allStored = false;
+    writes.push_back({hexTextValue(write.address), table.slot(write.slot), !wasRefused(answer)});
   }
+  if (session.keeper != nullptr) session.keeper->restored(fileName(session), writes);
   return allStored ? RestoreOutcome::stored : RestoreOutcome::notStored;
 }
 
@@ -79,12 +108,13 @@ void restoreDefaults(Session& session, FileSource& files) {
   writeAt(session.screen, 18, 34, pleaseWait);
   switch (sendDefaults(session, files)) {
     case RestoreOutcome::refused:
-      showMessageAndWait(session.screen, session.keyboard, fileError);
+      showMessageAndWait(session.screen, session.keyboard, fileErrorFor(session));
       break;
     case RestoreOutcome::notStored:
       showMessageAndWait(session.screen, session.keyboard, storeError);
       break;
     case RestoreOutcome::stored:
+    case RestoreOutcome::notRead:
       break;
   }
 }

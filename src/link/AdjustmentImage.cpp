@@ -4,14 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "link/AdjustmentMemory.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
 
 namespace rv {
 
 namespace {
-
-constexpr std::string_view blockAddresses[] = {"0000", "0010", "0020", "0030"};
 
 std::int16_t decodeClamped(int stored, int base, int top) {
   return static_cast<std::int16_t>(std::clamp(decodeOffset(stored, base), 0, top));
@@ -57,15 +56,20 @@ void decodeOffsets(AdjustmentImage& image) {
 
 }  // namespace
 
-bool loadAdjustmentImage(RadioLink& link, AdjustmentImage& image) {
-  AdjustmentImage loaded = image;
+void decodeAdjustmentMemory(const AdjustmentMemory& memory, AdjustmentImage& image) {
   for (int band = 1; band <= 4; ++band) {
-    const std::optional<AdjustmentBlock> block = link.readAdjustmentBlock(blockAddresses[band - 1]);
-    if (!block) return false;
-    takeBlock(*block, band, loaded);
+    AdjustmentBlock block{};
+    std::copy_n(memory.bytes.begin() + (band - 1) * AdjustmentMemory::blockSize, block.size(),
+                block.begin());
+    takeBlock(block, band, image);
   }
-  decodeOffsets(loaded);
-  image = loaded;
+  decodeOffsets(image);
+}
+
+bool loadAdjustmentImage(RadioLink& link, AdjustmentImage& image) {
+  const std::optional<AdjustmentMemory> memory = readAdjustmentMemory(link);
+  if (!memory) return false;
+  decodeAdjustmentMemory(*memory, image);
   return true;
 }
 

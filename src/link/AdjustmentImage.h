@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "link/AdjustmentMemory.h"
+
 namespace rv {
 
 class RadioLink;
@@ -25,6 +27,9 @@ struct AdjustmentImage {
   std::int16_t ltrDeviationNarrow = 0;  // 0x3B, offset from band 2's tone deviation, 0 to 6
   std::int16_t ltrDeviationWide = 0;    // 0x3C, offset from band 2's tone deviation, 0 to 6
 };
+
+// Decodes the radio's memory into `image` as loadAdjustmentImage does.
+void decodeAdjustmentMemory(const AdjustmentMemory& memory, AdjustmentImage& image);
 
 // Reads the four blocks ("0000", "0010", "0020", "0030") and decodes them: bands 1 to 3 as
 // stored, band 4 and the LTR deviations against band 2 and clamped to their ranges. Stops at the

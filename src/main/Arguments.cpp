@@ -13,10 +13,32 @@ struct Flags {
   bool version = false;
 };
 
+std::string notEmpty(const std::string& value) {
+  return value.empty() ? "the value is empty" : "";
+}
+
+// What the run keeps of the radio's alignment, and the file the restore reads.
+void addKeepOptions(CLI::App& app, KeepOptions& keep) {
+  app.add_option("--archive-dir", keep.archiveDir, "keep the archive and the record in DIR")
+      ->type_name("DIR")
+      ->check(notEmpty);
+  app.add_flag("--no-archive", keep.noArchive, "take no archive of the radio's memory")
+      ->disable_flag_override();
+  app.add_flag("--no-record", keep.noRecord, "keep no record of the values written")
+      ->disable_flag_override();
+  app.add_option("--label", keep.label, "name the run's files after the radio, e.g. its serial")
+      ->type_name("TEXT")
+      ->check(notEmpty);
+  app.add_option("--defaults", keep.defaultsFile, "item 1 restores FILE, not INI2150Q.DAT")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile);
+}
+
 // Options of both executables.
-void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions&) {
+void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_flag("--help", flags.help, "show this text and exit")->disable_flag_override();
   app.add_flag("--version", flags.version, "show the version and exit")->disable_flag_override();
+  addKeepOptions(app, options.keep);
 }
 
 // Options of rv2150qz alone: the host's serial line.
@@ -83,6 +105,7 @@ std::string optionLine(const CLI::Option& option) {
 CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) {
   CommandLine line;
   line.options.programName = std::string(baseName(argc > 0 ? argv[0] : nullptr));
+  line.options.kind = kind;
   CLI::App app;
   Flags flags;
   addOptions(app, kind, flags, line.options);
@@ -115,6 +138,12 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
     text += "it asks for the monitor type and the port (COM1 or COM2) itself.\n";
   }
   text += "Item 1 of the menu reads INI2150Q.DAT from the current directory.\n";
+  text +=
+      "Before its first write the radio's memory is archived, and every value written is "
+      "recorded,\n"
+      "in $XDG_STATE_HOME/rv2150qz/";
+  text += kind == ProgramKind::trainer ? "trainer" : "archive";
+  text += " (~/.local/state/rv2150qz/... when unset).\n";
   if (kind == ProgramKind::trainer) {
     text += "This trainer talks to a simulated radio inside the program; no cable is used.\n";
   }

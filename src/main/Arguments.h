@@ -20,12 +20,23 @@ struct TrainerOptions {
   std::vector<FaultSpec> faults;      // --fault KIND, repeatable, in the order given
 };
 
+// What the run keeps of the radio's alignment, and the file the restore reads.
+struct KeepOptions {
+  std::string archiveDir;    // the folder of the archive and the record; empty: the state folder
+  bool noArchive = false;    // take no archive (and the restore reads nothing before writing)
+  bool noRecord = false;     // keep no record
+  std::string label;         // goes into the files' names and headers; empty for none
+  std::string defaultsFile;  // the restore's file; empty: INI2150Q.DAT of the working directory
+};
+
 // Everything the command line sets for one run. Plain values, passed down by reference; an option
 // is added here and registered in Arguments.cpp, in the group of the executables that have it.
 struct ProgramOptions {
-  std::string programName = "rv2150qz";  // the name the program was called by, for its messages
-  bool listPorts = false;                // rv2150qz: list the serial devices instead of a run
-  std::string port;                      // rv2150qz: the device to use; empty: ask COM1 or COM2
+  std::string programName = "rv2150qz";   // the name the program was called by, for its messages
+  bool listPorts = false;                 // rv2150qz: list the serial devices instead of a run
+  std::string port;                       // rv2150qz: the device to use; empty: ask COM1 or COM2
+  ProgramKind kind = ProgramKind::radio;  // which executable runs
+  KeepOptions keep;
   TrainerOptions trainer;
 };
 

@@ -10,7 +10,10 @@
 #include "adjust/Session.h"
 #include "app/ErrorTrap.h"
 #include "app/PortSlot.h"
+#include "app/RadioKeeper.h"
+#include "app/RunFiles.h"
 #include "app/StartUp.h"
+#include "app/StoreRecord.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
 #include "main/SignalCheckedPort.h"
@@ -18,8 +21,11 @@
 #include "main/SignalSuspend.h"
 #include "main/SignalWatch.h"
 #include "platform/LocalFiles.h"
+#include "platform/LocalStateFiles.h"
+#include "platform/LocalWallClock.h"
 #include "platform/Terminal.h"
 #include "ui/ConsoleScreen.h"
+#include "ui/ScreenKit.h"
 
 namespace rv {
 
@@ -36,6 +42,26 @@ std::string terminalProblem() {
   if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
   return {};
 }
+
+// The archive and the record of this run and where they go.
+struct RunKeeping {
+  explicit RunKeeping(const ProgramOptions& options)
+      : start(wall.localNow()),
+        files(disk,
+              stateFolder(options.keep.archiveDir, std::getenv("XDG_STATE_HOME"),
+                          std::getenv("HOME"), options.kind == ProgramKind::trainer),
+              runStem(start, options.keep.label)),
+        record(options.keep.noRecord ? nullptr : &files, wall),
+        keeper(options.keep.noArchive ? nullptr : &files, record, wall, start,
+               options.programName + " " + std::string(versionText), options.keep.label) {}
+
+  LocalWallClock wall;
+  LocalStateFiles disk;
+  LocalTime start;
+  RunFiles files;
+  StoreRecord record;
+  RadioKeeper keeper;
+};
 
 std::string terminalSetupProblem(TerminalStatus status) {
   if (status == TerminalStatus::noCursorAddressing) {
@@ -65,6 +91,14 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   Session session(screen, terminal, radio, trap);
   LocalFiles files(clock);
   SignalSuspend suspend(signals, port, terminal, session);
+  RunKeeping keeping(options);
+  session.keeper = &keeping.keeper;
+  session.defaultsFile = options.keep.defaultsFile;
+  const auto finishKeeping = [&keeping](int status) {
+    const std::string summary = keeping.keeper.finish(status);
+    if (!summary.empty()) printTo(stdout, summary);
+  };
+  shutdown.setExitHook(finishKeeping);
 
   if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
     return {{2, terminalSetupProblem(status)}};
@@ -90,6 +124,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   watch();
   terminal.present(screen);
   terminal.restore();
+  finishKeeping(report.status);
   return {report, terminal.panelShown()};
 }
 

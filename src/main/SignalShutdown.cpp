@@ -22,6 +22,7 @@ void SignalShutdown::check() {
   if (port_.isOpen()) port_.write(framedText(Command::transmitPower, CommandData::powerOff));
   port_.close();
   terminal_.restore();
+  if (exitHook_) exitHook_(128 + signal);
   std::exit(128 + signal);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/PortSlot.h"
 #include "main/SignalWatch.h"
 #include "platform/Terminal.h"
@@ -18,11 +20,14 @@ class SignalShutdown {
 
   // Returns at once when there is nothing to act on; otherwise does not return.
   void check();
+  // Called with the exit status once the terminal is restored, just before the exit.
+  void setExitHook(std::function<void(int)> hook) { exitHook_ = std::move(hook); }
 
  private:
   const SignalWatch& signals_;
   PortSlot& port_;
   Terminal& terminal_;
+  std::function<void(int)> exitHook_;
   bool leaving_ = false;
 };
 

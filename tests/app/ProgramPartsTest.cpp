@@ -69,6 +69,33 @@ TEST(Arguments, TheTrainerTakesASeedAndRepeatedFaults) {
   EXPECT_EQ(parsed({"rv2150qz", "--fault", "echo"}).action, ArgumentAction::usageError);
 }
 
+TEST(Arguments, BothProgramsTakeWhatTheRunKeeps) {
+  const std::string existing = std::string(RV_SOURCE_DIR) + "/data/INI2150Q.DAT";
+  for (ProgramKind kind : {ProgramKind::radio, ProgramKind::trainer}) {
+    const CommandLine line =
+        parsed({"rv2150qz", "--archive-dir", "/mnt/usb", "--no-archive", "--no-record",
+                "--label=SN 4711", "--defaults", existing.c_str()},
+               kind);
+    ASSERT_EQ(line.action, ArgumentAction::run) << line.problem;
+    EXPECT_EQ(line.options.kind, kind);
+    EXPECT_EQ(line.options.keep.archiveDir, "/mnt/usb");
+    EXPECT_TRUE(line.options.keep.noArchive);
+    EXPECT_TRUE(line.options.keep.noRecord);
+    EXPECT_EQ(line.options.keep.label, "SN 4711");
+    EXPECT_EQ(line.options.keep.defaultsFile, existing);
+  }
+  const KeepOptions plain = parsed({"rv2150qz"}).options.keep;
+  EXPECT_FALSE(plain.noArchive || plain.noRecord);
+  EXPECT_EQ(plain.archiveDir + plain.label + plain.defaultsFile, "");
+  for (std::vector<const char*> argv : {
+           std::vector<const char*>{"rv2150qz", "--defaults", "/nonexistent/INI2150Q.DAT"},
+           std::vector<const char*>{"rv2150qz", "--label", ""},
+           std::vector<const char*>{"rv2150qz", "--archive-dir"},
+       }) {
+    EXPECT_EQ(parsed(argv).action, ArgumentAction::usageError) << argv.back();
+  }
+}
+
 TEST(Arguments, TheRadioProgramTakesAPortAndAListRequest) {
   struct Case {
     std::vector<const char*> argv;

@@ -53,7 +53,8 @@ expect_marked() {
 
 cd "$data_dir" || exit 1
 tm new-session -d -s e2e -x 80 -y 25 \
-  "TERM=xterm-256color '$trainer'; echo \$? > '$status_file'; sleep 60" || exit 1
+  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer'; echo \$? > '$status_file'; sleep 60" ||
+  exit 1
 
 expect_text "Color or Monochrome monitor ?"
 expect_text "RV2150QZ(F3) VER 1.20"
@@ -112,6 +113,20 @@ done
 status=$(cat "$status_file")
 if [ "$status" != 0 ]; then
   echo "FAIL: exit status $status after ESC on the menu"
+  exit 1
+fi
+# The run kept its archive and its record in the trainer's own state folder, never the home's.
+kept="$work/state/rv2150qz/trainer"
+archives=("$kept"/*.dat)
+records=("$kept"/*.log)
+if [ ! -s "${archives[0]}" ] || [ ! -s "${records[0]}" ]; then
+  echo "FAIL: no archive or record in $kept:"
+  ls -la "$kept"
+  exit 1
+fi
+if ! tail -n 1 "${records[0]}" | grep -q "end of the run: exit status 0$"; then
+  echo "FAIL: the record does not end with the end of the run:"
+  cat "${records[0]}"
   exit 1
 fi
 echo "trainer smoke test passed"

@@ -1,0 +1,161 @@
+#include "app/RadioKeeper.h"
+
+#include <algorithm>
+
+#include "adjust/Session.h"
+#include "defaults/ArchiveFile.h"
+#include "link/TextForms.h"
+#include "ui/KeyInput.h"
+#include "ui/ScreenKit.h"
+
+namespace rv {
+
+namespace {
+
+constexpr int questionRow = 24;
+
+// Asks at row 24 whether to go on without an archive, Y and N bright in the blanks before their
+// colons, and waits for Y or N in either case. The row is blanked again afterwards.
+bool askGoOnWithoutArchive(Session& session) {
+  ConsoleScreen& screen = session.screen;
+  const int letters = static_cast<int>(archiveQuestion.find('(')) + 2;
+  setColors(screen, session.colors.normal());
+  screen.moveCursor(questionRow, 1);
+  screen.writeText(archiveQuestion);
+  setColors(screen, session.colors.bright());
+  screen.moveCursor(questionRow, letters);
+  screen.writeText("Y");
+  screen.moveCursor(questionRow, letters + 9);
+  screen.writeText("N");
+  setColors(screen, session.colors.normal());
+  screen.moveCursor(questionRow, static_cast<int>(archiveQuestion.size()));
+  screen.showCursor(true);
+  const char answer = nextLetter(session.keyboard, "YN", true);
+  screen.showCursor(false);
+  screen.moveCursor(questionRow, 1);
+  screen.writeText(std::string(ConsoleScreen::columns - 1, ' '));
+  return answer == 'Y';
+}
+
+std::string countText(int count, std::string_view what) {
+  return std::to_string(count) + " " + std::string(what);
+}
+
+}  // namespace
+
+RadioKeeper::RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& clock,
+                         const LocalTime& start, std::string program, std::string label)
+    : archive_(archive),
+      record_(record),
+      clock_(clock),
+      program_(std::move(program)),
+      label_(safeLabel(label)),
+      start_(start),
+      archiveState_(archive != nullptr ? ArchiveState::wanted : ArchiveState::off) {
+  known_.fill(-1);
+  setPort("no port");
+}
+
+void RadioKeeper::setPort(std::string_view port) {
+  port_ = std::string(port);
+  std::string heading =
+      program_ + " record of the run started " + dateTimeText(start_) + " on " + port_;
+  if (!label_.empty()) heading += " label " + label_;
+  record_.setHeading(std::move(heading));
+}
+
+void RadioKeeper::radioConnected(std::string_view port, const ModeBytes& modes) {
+  setPort(port);
+  modes_ = modes;
+}
+
+bool RadioKeeper::memoryRead(Session& session, const AdjustmentMemory& memory) {
+  std::copy(memory.bytes.begin(), memory.bytes.end(), known_.begin());
+  if (archiveState_ != ArchiveState::wanted) return true;
+  return takeArchive(session, memory);
+}
+
+bool RadioKeeper::takeArchive(Session& session, const AdjustmentMemory& memory) {
+  const ArchiveHeader header{clock_.localNow(), port_,          program_, label_,
+                             modes_.mode0004,   modes_.mode0014};
+  const NewFileResult result = archive_->writeArchive(archiveText(memory, header));
+  if (result.status == NewFileStatus::ok) {
+    archiveState_ = ArchiveState::taken;
+    record_.write("archive written: " + archive_->archivePath());
+    return true;
+  }
+  archiveProblem_ = result.problem;
+  record_.write("archive not written: " + archiveProblem_);
+  if (!askGoOnWithoutArchive(session)) {
+    record_.write("item " + std::to_string(session.menuSelection) + " left: no archive");
+    return false;
+  }
+  archiveState_ = ArchiveState::declined;
+  record_.write("went on without an archive");
+  return true;
+}
+
+std::string RadioKeeper::tally(const MemoryWrite& write) {
+  const int before = known_[write.address];
+  const int sent = hexTextValue(write.byteText);
+  if (!write.accepted) {
+    ++refused_;
+    known_[write.address] = -1;  // it may or may not have been stored
+  } else {
+    ++(before == sent ? unchanged_ : changed_);
+    known_[write.address] = sent;
+  }
+  return before < 0 ? std::string("??") : byteText(before);
+}
+
+void RadioKeeper::stored(int item, const MemoryWrite& write) {
+  const std::string before = tally(write);
+  record_.write("item " + std::to_string(item) + " band " +
+                std::to_string(write.address / AdjustmentMemory::blockSize + 1) + " address " +
+                addressText(write.address) + " before " + before + " sent " + write.byteText +
+                (write.accepted ? " accepted" : " refused"));
+}
+
+void RadioKeeper::restored(std::string_view file, const std::vector<MemoryWrite>& writes) {
+  const int refusedBefore = refused_;
+  for (const MemoryWrite& write : writes) tally(write);
+  record_.write("restore from " + std::string(file) + ": " +
+                countText(static_cast<int>(writes.size()), "writes") + " " +
+                countText(refused_ - refusedBefore, "refused"));
+}
+
+void RadioKeeper::loadFailed(int item) {
+  record_.write("item " + std::to_string(item) + " load failed: no answer from the radio");
+}
+
+std::string RadioKeeper::archiveSummary() const {
+  switch (archiveState_) {
+    case ArchiveState::taken:
+      return archive_->archivePath();
+    case ArchiveState::off:
+      return "none (turned off)";
+    case ArchiveState::wanted:
+    case ArchiveState::declined:
+      break;
+  }
+  return "not written" + (archiveProblem_.empty() ? "" : " (" + archiveProblem_ + ")");
+}
+
+std::string RadioKeeper::recordSummary() const {
+  if (!record_.isOn()) return "none (turned off)";
+  if (!record_.problem().empty()) return "not written (" + record_.problem() + ")";
+  return record_.path();
+}
+
+std::string RadioKeeper::finish(int exitStatus) {
+  if (!record_.path().empty()) {
+    record_.write("end of the run: exit status " + std::to_string(exitStatus));
+  }
+  if (changed_ + unchanged_ + refused_ == 0) return {};
+  return program_ + ": " + countText(changed_, "changed") + ", " +
+         countText(unchanged_, "written unchanged") + ", " +
+         countText(refused_, "refused by the radio") + "\narchive: " + archiveSummary() +
+         "\nrecord:  " + recordSummary() + "\n";
+}
+
+}  // namespace rv

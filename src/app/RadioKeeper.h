@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "adjust/AlignmentKeeper.h"
+#include "app/RunFiles.h"
+#include "app/StoreRecord.h"
+#include "core/WallClock.h"
+
+namespace rv {
+
+// The question asked when the archive cannot be written, at row 24 from column 1.
+inline constexpr std::string_view archiveQuestion =
+    "ERROR!   ARCHIVE NOT WRITTEN   GO ON WITHOUT IT ? ( : Yes    : No) :  ";
+
+// The program's keeper of the radio's alignment: the archive of the memory as first read in the
+// run, taken before the first write, and the record of every write, with the counts for the
+// summary printed at the end of the run.
+class RadioKeeper : public AlignmentKeeper {
+ public:
+  // Without `archive` no archive is taken (and the restore reads nothing extra). `start` is when
+  // the run started; `program` the name and version for the headers.
+  RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& clock, const LocalTime& start,
+              std::string program, std::string label);
+
+  void radioConnected(std::string_view port, const ModeBytes& modes) override;
+  bool wantsMemory() const override { return archiveState_ == ArchiveState::wanted; }
+  bool memoryRead(Session& session, const AdjustmentMemory& memory) override;
+  void stored(int item, const MemoryWrite& write) override;
+  void restored(std::string_view file, const std::vector<MemoryWrite>& writes) override;
+  void loadFailed(int item) override;
+
+  // Ends the record with the exit status and returns the summary for standard output: the counts
+  // of the "11" writes and where the archive and the record are. Empty when no "11" write was
+  // made.
+  std::string finish(int exitStatus);
+
+ private:
+  enum class ArchiveState { wanted, taken, declined, off };
+
+  void setPort(std::string_view port);
+  bool takeArchive(Session& session, const AdjustmentMemory& memory);
+  // Counts `write` and keeps the memory copy in step; returns the byte held before, "??" when
+  // unknown.
+  std::string tally(const MemoryWrite& write);
+  std::string archiveSummary() const;
+  std::string recordSummary() const;
+
+  RunFiles* archive_;
+  StoreRecord& record_;
+  WallClock& clock_;
+  std::string program_;
+  std::string label_;
+  std::string port_;
+  LocalTime start_;
+  ModeBytes modes_;
+  ArchiveState archiveState_;
+  std::string archiveProblem_;
+  std::array<int, AdjustmentMemory::size> known_;  // the radio's bytes as last read or written;
+                                                   // -1 where not known
+  int changed_ = 0;
+  int unchanged_ = 0;
+  int refused_ = 0;
+};
+
+}  // namespace rv

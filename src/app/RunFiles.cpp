@@ -1,0 +1,101 @@
+#include "app/RunFiles.h"
+
+#include <cstdio>
+
+namespace rv {
+
+namespace {
+
+constexpr std::size_t longestLabel = 40;
+constexpr int mostSuffixes = 999;  // more runs in one second than any bench makes
+
+bool isNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-';
+}
+
+}  // namespace
+
+std::string safeLabel(std::string_view label) {
+  std::string safe(label.substr(0, longestLabel));
+  for (char& c : safe) {
+    if (!isNameCharacter(c)) c = '_';
+  }
+  return safe;
+}
+
+std::string runStem(const LocalTime& start, std::string_view label) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", start.year, start.month, start.day,
+                start.hour, start.minute, start.second);
+  std::string stem = text;
+  if (!label.empty()) stem += "-" + safeLabel(label);
+  return stem;
+}
+
+std::string stateFolder(std::string_view chosen, const char* xdgStateHome, const char* home,
+                        bool trainer) {
+  if (!chosen.empty()) return std::string(chosen);
+  std::string base;
+  if (xdgStateHome != nullptr && xdgStateHome[0] == '/') {
+    base = xdgStateHome;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::string(home) + "/.local/state";
+  } else {
+    return {};
+  }
+  return base + (trainer ? "/rv2150qz/trainer" : "/rv2150qz/archive");
+}
+
+RunFiles::RunFiles(StateFiles& files, std::string folder, std::string stem)
+    : files_(files), folder_(std::move(folder)), stem_(std::move(stem)) {}
+
+std::string RunFiles::pathOf(int suffix, std::string_view ending) const {
+  std::string path = folder_ + "/" + stem_;
+  if (suffix > 1) path += "-" + std::to_string(suffix);
+  return path + std::string(ending);
+}
+
+std::string RunFiles::settle() {
+  if (suffix_ > 0) return {};
+  if (folder_.empty()) return "no state folder (HOME is not set)";
+  if (std::string problem = files_.makeFolders(folder_); !problem.empty()) return problem;
+  for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
+    if (!files_.exists(pathOf(suffix, ".dat")) && !files_.exists(pathOf(suffix, ".log"))) {
+      suffix_ = suffix;
+      return {};
+    }
+  }
+  return "every name of this second is taken";
+}
+
+NewFileResult RunFiles::writeArchive(std::string_view text) {
+  if (std::string problem = settle(); !problem.empty()) {
+    return {NewFileStatus::failed, std::move(problem)};
+  }
+  NewFileResult result = files_.writeNew(archivePath(), text);
+  // Another program took the name since it was settled: the next free pair is used instead.
+  while (result.status == NewFileStatus::nameTaken && suffix_ < mostSuffixes) {
+    ++suffix_;
+    if (files_.exists(recordPath())) continue;
+    result = files_.writeNew(archivePath(), text);
+  }
+  if (result.status == NewFileStatus::nameTaken) return {NewFileStatus::failed, "name taken"};
+  return result;
+}
+
+std::unique_ptr<LineFile> RunFiles::createRecord(std::string& problem) {
+  problem = settle();
+  if (!problem.empty()) return nullptr;
+  return files_.createLines(recordPath(), problem);
+}
+
+std::string RunFiles::archivePath() const {
+  return suffix_ > 0 ? pathOf(suffix_, ".dat") : std::string();
+}
+
+std::string RunFiles::recordPath() const {
+  return suffix_ > 0 ? pathOf(suffix_, ".log") : std::string();
+}
+
+}  // namespace rv

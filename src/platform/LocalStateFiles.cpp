@@ -1,0 +1,135 @@
+#include "platform/LocalStateFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace rv {
+
+namespace {
+
+constexpr int newFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+std::string problemOf(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes all of `bytes`; false with errno set otherwise.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return true;
+}
+
+int createNew(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), newFileFlags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Gives `from` the name `to` unless `to` exists. A file system without the no-replace rename
+// gets a hard link, which refuses an existing name just the same.
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+class LocalLineFile : public LineFile {
+ public:
+  explicit LocalLineFile(int fd) : fd_(fd) {}
+  ~LocalLineFile() override { ::close(fd_); }
+  LocalLineFile(const LocalLineFile&) = delete;
+  LocalLineFile& operator=(const LocalLineFile&) = delete;
+
+  bool writeLine(std::string_view line) override {
+    std::string text(line);
+    text += '\n';
+    return writeAll(fd_, text) && ::fdatasync(fd_) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string LocalStateFiles::makeFolders(const std::string& folder) {
+  for (std::size_t at = 1; at <= folder.size(); ++at) {
+    if (at < folder.size() && folder[at] != '/') continue;
+    const std::string part = folder.substr(0, at);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return problemOf(errno);
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return problemOf(errno);
+  if (!S_ISDIR(info.st_mode)) return problemOf(ENOTDIR);
+  return {};
+}
+
+bool LocalStateFiles::exists(const std::string& path) {
+  struct stat info {};
+  // A name that cannot be looked at for another reason counts as taken: it is never written over.
+  return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+NewFileResult LocalStateFiles::writeNew(const std::string& path, std::string_view contents) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return {NewFileStatus::failed, problemOf(errno)};
+  int error = 0;
+  if (::fchmod(fd, 0644) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) error = renameNoReplace(temporary, path);
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    if (error == EEXIST) return {NewFileStatus::nameTaken, {}};
+    return {NewFileStatus::failed, problemOf(error)};
+  }
+  syncFolder(folderOf(path));
+  return {NewFileStatus::ok, {}};
+}
+
+std::unique_ptr<LineFile> LocalStateFiles::createLines(const std::string& path,
+                                                       std::string& problem) {
+  const int fd = createNew(path);
+  if (fd < 0) {
+    problem = problemOf(errno);
+    return nullptr;
+  }
+  problem.clear();
+  return std::make_unique<LocalLineFile>(fd);
+}
+
+}  // namespace rv

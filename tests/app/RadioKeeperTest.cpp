@@ -1,0 +1,147 @@
+#include "app/RadioKeeper.h"
+
+#include <gtest/gtest.h>
+
+#include "StateDoubles.h"
+#include "defaults/DefaultsFile.h"
+#include "link/TextForms.h"
+#include "support/SessionBench.h"
+
+namespace rv::test {
+namespace {
+
+const std::string folder = "/state";
+const std::string archivePath = "/state/20261222-101502-SN4711.dat";
+const std::string recordPath = "/state/20261222-101502-SN4711.log";
+
+// The memory of a radio whose byte at address a is first + a.
+AdjustmentMemory memoryOf(int first = 0x40) {
+  AdjustmentMemory memory;
+  for (int a = 0; a < AdjustmentMemory::size; ++a) {
+    memory.bytes[a] = static_cast<std::uint8_t>(first + a);
+  }
+  return memory;
+}
+
+struct KeeperBench {
+  explicit KeeperBench(bool archive = true, bool record = true)
+      : run(disk, folder, "20261222-101502-SN4711"),
+        log(record ? &run : nullptr, wall),
+        keeper(archive ? &run : nullptr, log, wall, wall.time, "rv2150qz 1.20", "SN4711") {
+    keeper.radioConnected("COM1 (/dev/ttyUSB0)", {0x3A, 0x10});
+  }
+  std::vector<std::string> record() const { return disk.linesOf(recordPath); }
+
+  MemoryStateFiles disk;
+  FixedWallClock wall;
+  RunFiles run;
+  StoreRecord log;
+  RadioKeeper keeper;
+  SessionBench bench;
+};
+
+TEST(RadioKeeper, ArchivesTheFirstMemoryReadOnly) {
+  KeeperBench k;
+  EXPECT_TRUE(k.keeper.wantsMemory());
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
+  EXPECT_FALSE(k.keeper.wantsMemory());
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf(0x10)));
+
+  ASSERT_EQ(k.disk.files.count(archivePath), 1u);
+  DefaultsTable table;
+  ASSERT_EQ(readDefaultsItems(k.disk.files[archivePath], table), 48);
+  EXPECT_EQ(table.slot(5), byteText(0x40 + 0x03));   // 0003
+  EXPECT_EQ(table.slot(47), byteText(0x40 + 0x3C));  // 003C
+  EXPECT_NE(k.disk.files[archivePath].find("label SN4711"), std::string::npos);
+  EXPECT_EQ(k.disk.files.size(), 2u);  // the archive and its record line
+  EXPECT_EQ(k.record().back(), "2026-12-22 10:15:02 archive written: " + archivePath);
+}
+
+TEST(RadioKeeper, UnwritableArchiveAsksAndLeavesOnN) {
+  for (const char* key : {"n", "Y"}) {
+    KeeperBench k;
+    k.disk.refusal = "no space left on device";
+    k.bench.session.menuSelection = 2;
+    k.bench.keyboard.press("x").press(key);
+    const bool goOn = k.keeper.memoryRead(k.bench.session, memoryOf());
+    EXPECT_EQ(goOn, std::string(key) == "Y");
+    EXPECT_EQ(k.keeper.wantsMemory(), !goOn) << key;
+    EXPECT_TRUE(k.bench.keyboard.finished());
+    EXPECT_EQ(k.bench.screen.rowText(24), std::string(80, ' '));
+  }
+}
+
+TEST(RadioKeeper, QuestionStandsOnRow24WithBrightLetters) {
+  KeeperBench k;
+  k.disk.refusal = "permission denied";
+  ConsoleScreen seen;
+  struct Peek : Keyboard {
+    Peek(ConsoleScreen& s, ConsoleScreen& c) : screen(s), copy(c) {}
+    std::string pollKey() override {
+      copy = screen;
+      return "n";
+    }
+    void waitForKey() override {}
+    ConsoleScreen& screen;
+    ConsoleScreen& copy;
+  } peek(k.bench.screen, seen);
+  Session session(k.bench.screen, peek, k.bench.link, k.bench.policy);
+  session.colors = k.bench.session.colors;
+  k.keeper.memoryRead(session, memoryOf());
+  EXPECT_EQ(seen.textAt(24, 1, static_cast<int>(archiveQuestion.size())).substr(0, 50),
+            std::string(archiveQuestion.substr(0, 50)));
+  const int y = static_cast<int>(archiveQuestion.find('(')) + 2;
+  EXPECT_EQ(seen.textAt(24, y, 1), "Y");
+  EXPECT_EQ(seen.textAt(24, y + 9, 1), "N");
+}
+
+TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
+  KeeperBench k;
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
+  k.keeper.stored(2, {0x0A, "4C", true});   // held 4A: changed
+  k.keeper.stored(2, {0x1A, "5A", true});   // held 5A: unchanged
+  k.keeper.stored(2, {0x2A, "70", false});  // refused
+  k.keeper.stored(2, {0x2A, "71", true});   // not known after the refusal
+  k.keeper.restored("INI2150Q.DAT", {{0x03, "43", true}, {0x0A, "40", false}});
+  k.keeper.loadFailed(3);
+  const std::string summary = k.keeper.finish(0);
+
+  const std::vector<std::string> expected = {
+      "rv2150qz 1.20 record of the run started 2026-12-22 10:15:02 on COM1 (/dev/ttyUSB0) label "
+      "SN4711",
+      "2026-12-22 10:15:02 archive written: " + archivePath,
+      "2026-12-22 10:15:02 item 2 band 1 address 000A before 4A sent 4C accepted",
+      "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A sent 5A accepted",
+      "2026-12-22 10:15:02 item 2 band 3 address 002A before 6A sent 70 refused",
+      "2026-12-22 10:15:02 item 2 band 3 address 002A before ?? sent 71 accepted",
+      "2026-12-22 10:15:02 restore from INI2150Q.DAT: 2 writes 1 refused",
+      "2026-12-22 10:15:02 item 3 load failed: no answer from the radio",
+      "2026-12-22 10:15:02 end of the run: exit status 0",
+  };
+  EXPECT_EQ(k.record(), expected);
+  EXPECT_EQ(summary,
+            "rv2150qz 1.20: 2 changed, 2 written unchanged, 2 refused by the radio\n"
+            "archive: " +
+                archivePath + "\nrecord:  " + recordPath + "\n");
+}
+
+TEST(RadioKeeper, NoWriteNoSummaryAndNoFiles) {
+  KeeperBench k(false);
+  EXPECT_FALSE(k.keeper.wantsMemory());
+  EXPECT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
+  EXPECT_EQ(k.keeper.finish(0), "");
+  EXPECT_TRUE(k.disk.files.empty());
+}
+
+TEST(RadioKeeper, SummarySaysWhatWasTurnedOff) {
+  KeeperBench k(false, false);
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
+  k.keeper.stored(4, {0x05, "45", true});
+  EXPECT_EQ(k.keeper.finish(0),
+            "rv2150qz 1.20: 0 changed, 1 written unchanged, 0 refused by the radio\n"
+            "archive: none (turned off)\nrecord:  none (turned off)\n");
+  EXPECT_TRUE(k.disk.files.empty());
+}
+
+}  // namespace
+}  // namespace rv::test

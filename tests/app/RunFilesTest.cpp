@@ -1,0 +1,92 @@
+#include "app/RunFiles.h"
+
+#include <gtest/gtest.h>
+
+#include "StateDoubles.h"
+
+namespace rv::test {
+namespace {
+
+TEST(RunFiles, StemFromStartTimeAndSafeLabel) {
+  const LocalTime start{2026, 1, 2, 3, 4, 5};
+  struct Case {
+    const char* label;
+    const char* stem;
+  } const cases[] = {
+      {"", "20260102-030405"},
+      {"SN4711", "20260102-030405-SN4711"},
+      {"a/b c,d", "20260102-030405-a_b_c_d"},
+      {"../x", "20260102-030405-.._x"},
+      {"1234567890123456789012345678901234567890XYZ",
+       "20260102-030405-1234567890123456789012345678901234567890"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runStem(start, c.label), c.stem) << c.label;
+}
+
+TEST(RunFiles, StateFolderFromOptionEnvironmentOrHome) {
+  struct Case {
+    const char* chosen;
+    const char* xdg;
+    const char* home;
+    bool trainer;
+    const char* folder;
+  } const cases[] = {
+      {"/mnt/usb/radios", "/x", "/home/t", false, "/mnt/usb/radios"},
+      {"", "/x/state", "/home/t", false, "/x/state/rv2150qz/archive"},
+      {"", "/x/state", "/home/t", true, "/x/state/rv2150qz/trainer"},
+      {"", nullptr, "/home/t", false, "/home/t/.local/state/rv2150qz/archive"},
+      {"", "", "/home/t", true, "/home/t/.local/state/rv2150qz/trainer"},
+      {"", "relative/state", "/home/t", false, "/home/t/.local/state/rv2150qz/archive"},
+      {"", nullptr, nullptr, false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stateFolder(c.chosen, c.xdg, c.home, c.trainer), c.folder)
+        << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+TEST(RunFiles, ArchiveAndRecordShareTheFirstFreeName) {
+  MemoryStateFiles disk;
+  disk.files["/s/20261222-101502.dat"] = "earlier archive";
+  disk.files["/s/20261222-101502-2.log"] = "earlier record";
+  RunFiles run(disk, "/s", "20261222-101502");
+  EXPECT_EQ(run.archivePath(), "");
+
+  ASSERT_EQ(run.writeArchive("new").status, NewFileStatus::ok);
+  std::string problem;
+  EXPECT_NE(run.createRecord(problem), nullptr);
+
+  EXPECT_EQ(run.archivePath(), "/s/20261222-101502-3.dat");
+  EXPECT_EQ(run.recordPath(), "/s/20261222-101502-3.log");
+  EXPECT_EQ(disk.files["/s/20261222-101502-3.dat"], "new");
+  EXPECT_EQ(disk.files["/s/20261222-101502.dat"], "earlier archive");
+  EXPECT_EQ(disk.files["/s/20261222-101502-2.log"], "earlier record");
+  EXPECT_EQ(disk.folders.count("/s"), 1u);
+}
+
+TEST(RunFiles, ARecordMadeFirstStillAvoidsAnEarlierArchive) {
+  MemoryStateFiles disk;
+  disk.files["/s/stem.dat"] = "earlier archive";
+  RunFiles run(disk, "/s", "stem");
+  std::string problem;
+  ASSERT_NE(run.createRecord(problem), nullptr);
+  EXPECT_EQ(run.recordPath(), "/s/stem-2.log");
+  ASSERT_EQ(run.writeArchive("new").status, NewFileStatus::ok);
+  EXPECT_EQ(run.archivePath(), "/s/stem-2.dat");
+}
+
+TEST(RunFiles, FailuresSayWhy) {
+  MemoryStateFiles disk;
+  disk.refusal = "permission denied";
+  RunFiles run(disk, "/s", "stem");
+  const NewFileResult result = run.writeArchive("x");
+  EXPECT_EQ(result.status, NewFileStatus::failed);
+  EXPECT_EQ(result.problem, "permission denied");
+  EXPECT_TRUE(disk.files.empty());
+
+  RunFiles homeless(disk, "", "stem");
+  EXPECT_EQ(homeless.writeArchive("x").status, NewFileStatus::failed);
+}
+
+}  // namespace
+}  // namespace rv::test
