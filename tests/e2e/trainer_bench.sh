@@ -53,9 +53,9 @@ keys() { for p in tall short; do tm send-keys -t "$p" "$@"; done; }
 
 cd "$data_dir" || exit 1
 tm new-session -d -s tall -x 80 -y 30 \
-  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --seed 5; echo \"status \$?\"; sleep 60" || exit 1
+  "TERM=xterm-256color XDG_STATE_HOME='$work/tall' '$trainer' --seed 5; echo \"status \$?\"; sleep 60" || exit 1
 tm new-session -d -s short -x 80 -y 25 \
-  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --seed 5; echo \"status \$?\"; sleep 60" || exit 1
+  "TERM=xterm-256color XDG_STATE_HOME='$work/short' '$trainer' --seed 5; echo \"status \$?\"; sleep 60" || exit 1
 
 for p in tall short; do expect_text "$p" "Color or Monochrome monitor ?"; done
 keys c
