@@ -29,6 +29,7 @@ struct Session {
   ErrorPolicy& policy;    // what happens to failed console, serial and file operations
   ColorScheme colors;     // chosen once from the monitor answer
   int menuSelection = 0;  // the marked or running menu item, 1 to 8; 0 means leave
+  int runningItem = 0;    // the menu item whose procedure runs now; 0 on the menu
   AdjustmentImage image;  // the working copy of the radio's adjustment memory
   AdjustmentScreen adjustment;
   // The power the transmitter was last keyed at when a band was set up.

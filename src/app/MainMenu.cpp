@@ -73,7 +73,9 @@ void MainMenu::runSelectedItem() {
 
   drawBanner(screen);
   showHeading(screen, session_.colors, entry->headingColumn, entry->heading);
+  session_.runningItem = session_.menuSelection;
   if (entry->procedure != nullptr) entry->procedure(session_, files_);
+  session_.runningItem = 0;
   if (session_.radio.lineLost()) showProcedureError(session_, noAnswerMessage);
   if (entry->resetsTestStateAfter) session_.radio.resetRadioTestState();
   returnRadioToIdle(session_.radio);

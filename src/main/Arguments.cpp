@@ -54,7 +54,25 @@ void addRadioOptions(CLI::App& app, ProgramOptions& options) {
 }
 
 // Options of the trainer alone: its simulated radio.
-void addTrainerOptions(CLI::App&, TrainerOptions&) {}
+void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
+  app.add_option_function<std::uint32_t>(
+         "--seed", [&trainer](const std::uint32_t& seed) { trainer.seed = seed; },
+         "simulate radio number N (0 to 4294967295)")
+      ->type_name("N");
+  app.add_option_function<std::vector<std::string>>(
+         "--fault",
+         [&trainer](const std::vector<std::string>& kinds) {
+           for (const std::string& kind : kinds) {
+             const std::optional<FaultSpec> fault = parseFault(kind);
+             if (!fault) throw CLI::ValidationError("--fault", "no such fault: " + kind);
+             trainer.faults.push_back(*fault);
+           }
+         },
+         "make the simulated line fail; repeatable (see below)")
+      ->type_name("KIND")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
 
 // The whole option set of `kind`, bound to `flags` and `options`, in the order --help lists it.
 void addOptions(CLI::App& app, ProgramKind kind, Flags& flags, ProgramOptions& options) {
@@ -138,6 +156,11 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   ProgramOptions options;
   addOptions(app, kind, flags, options);
   for (const CLI::Option* option : app.get_options()) text += optionLine(*option);
+  if (kind == ProgramKind::trainer) {
+    text +=
+        "\nKIND is echo, no-answer, drop=N, nak=N, late, garbage=N (every Nth answer) or\n"
+        "unplug=SECONDS (the line dies after that long and comes back 5 s later).\n";
+  }
   return text;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "sim/FaultSpec.h"
 
 namespace rv {
 
@@ -10,7 +15,10 @@ namespace rv {
 enum class ProgramKind { radio, trainer };
 
 // Options only the trainer has (its simulated radio).
-struct TrainerOptions {};
+struct TrainerOptions {
+  std::optional<std::uint32_t> seed;  // --seed N: the same number gives the same simulated radio
+  std::vector<FaultSpec> faults;      // --fault KIND, repeatable, in the order given
+};
 
 // What the run keeps of the radio's alignment, and the file the restore reads.
 struct KeepOptions {

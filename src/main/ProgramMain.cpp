@@ -76,8 +76,13 @@ std::string terminalSetupProblem(TerminalStatus status) {
   return "the terminal could not be set up (is TERM set to the terminal's type?)";
 }
 
-ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
-                         TraceFile* traceFile) {
+struct RunEnd {
+  ExitReport report;
+  bool panelShown = false;
+};
+
+RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
+                     RunWatcher* watcher, TraceFile* traceFile) {
   SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -99,15 +104,21 @@ ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener
   shutdown.setExitHook(finishKeeping);
 
   if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
-    return {2, terminalSetupProblem(status)};
+    return {{2, terminalSetupProblem(status)}};
   }
+  if (watcher != nullptr) terminal.setPanel(&watcher->panel());
+  auto watch = [&] {
+    if (watcher != nullptr) watcher->update(session.runningItem, session.adjustment.adjustmentStep);
+  };
   terminal.setPollHook([&] {
     shutdown.check();
     suspend.atKeyWait();
+    watch();
   });
   radio.setWaitHook([&] {
     shutdown.check();
     suspend.duringExchange();
+    watch();
     terminal.present(screen);
   });
 
@@ -119,10 +130,11 @@ ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener
 
   Program program{session, port, opener, files, options.port};
   ExitReport report = startUp(program);
+  watch();
   terminal.present(screen);
   terminal.restore();
   finishKeeping(report.status);
-  return report;
+  return {report, terminal.panelShown()};
 }
 
 }  // namespace
@@ -145,7 +157,8 @@ std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind) 
   return std::nullopt;
 }
 
-int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
+int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
+                RunWatcher* watcher) {
   const std::string& name = options.programName;
   if (const std::string problem = terminalProblem(); !problem.empty()) {
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
@@ -160,8 +173,10 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener)
       return 1;
     }
   }
-  const ExitReport report = runOnTerminal(options, clock, opener, traceFile.get());
+  const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get());
+  const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
+  if (watcher != nullptr) printTo(stdout, watcher->closingText(report.status == 0, end.panelShown));
   return report.status;
 }
 

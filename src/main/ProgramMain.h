@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "app/PortOpener.h"
 #include "core/Clock.h"
 #include "main/Arguments.h"
+#include "ui/Panel.h"
 
 namespace rv {
 
@@ -13,11 +15,27 @@ namespace rv {
 // the exit status to end with, 0 or 2. Returns nothing for a command line that asks for a run.
 std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind);
 
+// What an executable shows beside the run: the trainer's test bench.
+class RunWatcher {
+ public:
+  virtual ~RunWatcher() = default;
+  // Called whenever the screen is about to be shown: `item` is the menu item whose procedure
+  // runs (0 on the menu), `step` the adjustment step it is at.
+  virtual void update(int item, int step) = 0;
+  // The rows shown below the screen when the terminal has room for them.
+  virtual const Panel& panel() const = 0;
+  // Printed on standard output once the terminal is restored. `leftFromMenu` is true after ESC
+  // on the menu; `panelShown` tells whether the terminal ever had room for the panel.
+  virtual std::string closingText(bool leftFromMenu, bool panelShown) const = 0;
+};
+
 // The run behind both executables: the terminal checks, the run and its end. `opener` decides
 // what COM1 and COM2 are. Returns the exit status: 0 after ESC on the menu, 1 when the radio
 // never answered, its transmitter-off went unanswered or the --trace file cannot be written, 2
 // when there is no terminal. After SIGTERM, SIGHUP or SIGINT it does not
 // return: the process exits with 128 + the signal number.
-int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener);
+// `watcher`, when given, is kept up to date and has its say at the end.
+int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
+                RunWatcher* watcher = nullptr);
 
 }  // namespace rv

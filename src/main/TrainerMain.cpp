@@ -1,12 +1,19 @@
 // rv2150qz-trainer: the alignment program with a simulated radio in place of the serial line.
+#include <random>
+
 #include "main/ProgramMain.h"
+#include "main/TrainerBench.h"
 #include "main/TrainerPortOpener.h"
 #include "platform/SteadyClock.h"
+#include "sim/FaultSpec.h"
 
 int main(int argc, char** argv) {
   const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::trainer)) return *status;
+  const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
-  return rv::programMain(line.options, clock, opener);
+  for (const rv::FaultSpec& fault : trainer.faults) rv::applyFault(opener.radio(), fault);
+  rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()));
+  return rv::programMain(line.options, clock, opener, &bench);
 }

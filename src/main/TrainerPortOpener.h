@@ -13,6 +13,7 @@ class TrainerPortOpener final : public PortOpener {
   explicit TrainerPortOpener(Clock& clock) : clock_(clock), radio_(clock) {}
   PortOpening open(int com) override;
   PortOpening openDevice(const std::string& device) override;
+  SimulatedRadio& radio() { return radio_; }
 
  private:
   Clock& clock_;

@@ -34,7 +34,8 @@ void keepShorter(std::string& best, std::string candidate) {
 ScreenPainter::ScreenPainter(const TerminalCodes& codes, bool utf8)
     : codes_(codes), depth_(depthOf(codes)), utf8_(utf8) {}
 
-void ScreenPainter::paint(const ConsoleScreen& screen, int rows, int columns, std::string& out) {
+void ScreenPainter::paint(const ConsoleScreen& screen, int rows, int columns, std::string& out,
+                          const Panel* panel) {
   if (!valid_ || rows != rows_ || columns != columns_) reset(out);
   rows_ = rows;
   columns_ = columns;
@@ -52,8 +53,24 @@ void ScreenPainter::paint(const ConsoleScreen& screen, int rows, int columns, st
       shown = cell;
     }
   }
+  if (!valid_) panelShown_ = false;
+  if (panel != nullptr && rows >= ConsoleScreen::rows + Panel::rows) paintPanel(*panel, out);
   valid_ = true;
   placeCursor(screen, lastRow, out);
+}
+
+// The rows below the screen, after its 25 rows; a cell already shown is skipped.
+void ScreenPainter::paintPanel(const Panel& panel, std::string& out) {
+  for (int row = 1; row <= Panel::rows; ++row) {
+    for (int column = 1; column <= Panel::columns; ++column) {
+      const Cell& cell = panel.cell(row, column);
+      Cell& shown = shownBelow_[row - 1][column - 1];
+      if (panelShown_ && shown == cell) continue;
+      drawCell(ConsoleScreen::rows + row - 1, column - 1, cell, out);
+      shown = cell;
+    }
+  }
+  panelShown_ = true;
 }
 
 // Blanks the terminal; what it shows and what it is in are known again afterwards.

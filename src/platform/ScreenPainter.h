@@ -6,6 +6,7 @@
 #include "platform/CellLook.h"
 #include "platform/TerminalCodes.h"
 #include "ui/ConsoleScreen.h"
+#include "ui/Panel.h"
 
 namespace rv {
 
@@ -25,7 +26,12 @@ class ScreenPainter {
   void invalidate() { valid_ = false; }
   // Appends to `out` what turns the terminal of `rows` x `columns` (80 columns or more) from the
   // previous paint into `screen`: the rows the terminal has, then the cursor as the model says.
-  void paint(const ConsoleScreen& screen, int rows, int columns, std::string& out);
+  // A terminal of at least 25 + Panel::rows rows also gets the changed cells of `panel` below
+  // row 25, when one is given; the rows above are painted exactly as without it.
+  void paint(const ConsoleScreen& screen, int rows, int columns, std::string& out,
+             const Panel* panel = nullptr);
+  // True when the last paint drew the panel's rows.
+  bool panelShown() const { return panelShown_; }
 
  private:
   void reset(std::string& out);
@@ -39,7 +45,11 @@ class ScreenPainter {
   const TerminalCodes& codes_;
   ColorDepth depth_;
   bool utf8_;
+  void paintPanel(const Panel& panel, std::string& out);
+
   std::array<std::array<Cell, ConsoleScreen::columns>, ConsoleScreen::rows> shown_{};
+  std::array<std::array<Cell, Panel::columns>, Panel::rows> shownBelow_{};
+  bool panelShown_ = false;
   bool valid_ = false;
   int rows_ = 0;
   int columns_ = 0;

@@ -151,12 +151,15 @@ void Terminal::present(const ConsoleScreen& screen) {
   }
   const bool whole = resized || tooSmall_ || !drawn_;
   tooSmall_ = false;
-  if (!whole && screen.revision() == revision_) return;
+  const std::uint64_t panelRevision = panel_ != nullptr ? panel_->revision() : 0;
+  if (!whole && screen.revision() == revision_ && panelRevision == panelRevision_) return;
   if (whole) painter_->invalidate();
   output_.clear();
-  painter_->paint(screen, rows_, columns_, output_);
+  painter_->paint(screen, rows_, columns_, output_, panel_);
   write(output_);
   revision_ = screen.revision();
+  panelRevision_ = panelRevision;
+  panelShown_ = panelShown_ || painter_->panelShown();
   drawn_ = true;
 }
 

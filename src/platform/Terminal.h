@@ -12,6 +12,7 @@
 #include "platform/TerminalKeys.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/Keyboard.h"
+#include "ui/Panel.h"
 
 namespace rv {
 
@@ -60,6 +61,11 @@ class Terminal final : public ScreenSink, public Keyboard {
   void waitForKey() override;
   // Called at the start of every pollKey() and waitForKey().
   void setPollHook(std::function<void()> hook);
+  // Rows that a terminal of at least 25 + Panel::rows rows shows below the screen, kept up to
+  // date by every present(); nothing is drawn below row 25 on a shorter one.
+  void setPanel(const Panel* panel) { panel_ = panel; }
+  // True once the terminal has shown the panel.
+  bool panelShown() const { return panelShown_; }
 
   bool started() const { return started_; }
   ColorDepth colorDepth() const;
@@ -82,6 +88,9 @@ class Terminal final : public ScreenSink, public Keyboard {
   termios saved_{};
   std::string output_;
   std::uint64_t revision_ = 0;
+  const Panel* panel_ = nullptr;
+  std::uint64_t panelRevision_ = 0;
+  bool panelShown_ = false;
   int rows_ = 0;
   int columns_ = 0;
   bool started_ = false;

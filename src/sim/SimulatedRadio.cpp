@@ -92,6 +92,19 @@ void SimulatedRadio::addFault(FaultRule rule) {
   faults_.push_back(std::move(rule));
 }
 
+void SimulatedRadio::unplugAfter(Duration after, Duration outage) {
+  unplugAfter_ = after;
+  outage_ = outage;
+}
+
+bool SimulatedRadio::cablePulled() const {
+  if (pullAfter_ && requests_.size() >= *pullAfter_) return true;
+  if (!unplugAfter_ || !firstHeard_) return false;
+  const Instant off = *firstHeard_ + *unplugAfter_;
+  const Instant now = clock_.now();
+  return now >= off && now < off + outage_;
+}
+
 void SimulatedRadio::hear(std::string_view bytes) {
   Instant at = std::max(clock_.now(), lineFreeAt_);
   for (char c : bytes) {
@@ -127,6 +140,7 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
   const bool wellFormed = parseFrame(raw, request);
   if (!wellFormed) request = {"??", raw};
   requests_.push_back(request);
+  if (!firstHeard_) firstHeard_ = heardAt;
 
   const std::optional<FaultRule> rule = takeFault(request);
   const std::optional<RadioFault> fault =
@@ -213,6 +227,7 @@ std::optional<FaultRule> SimulatedRadio::takeFault(const HeardRequest& request) 
       --rule.skip;
       continue;
     }
+    if (++rule.matched % std::max(rule.every, 1) != 0) continue;
     if (rule.times > 0) --rule.times;
     return rule;
   }

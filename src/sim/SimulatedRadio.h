@@ -67,7 +67,7 @@ std::string_view faultName(RadioFault fault);
 // A fault applied to the matching requests: those whose command equals `command` (an empty command
 // matches every request) and whose data starts with dataPrefix (an empty prefix matches any data).
 // The first `skip` matches pass unharmed; the fault then strikes the next `times` of them, or
-// every one after when times < 0.
+// every one after when times < 0. With `every` above 1 it strikes only every `every`th of them.
 struct FaultRule {
   std::string command;
   std::string dataPrefix;
@@ -75,6 +75,8 @@ struct FaultRule {
   int times = 1;
   std::string answer{};  // for replaceAnswer
   int skip = 0;
+  int every = 1;
+  int matched = 0;  // matches counted towards `every`
 };
 
 // One request as the radio heard it. Command "18" stands for the single byte CAN. A request that
@@ -123,7 +125,9 @@ class SimulatedRadio {
   void setEchoEverything(bool on) { echoEverything_ = on; }
   // The cable comes off once this many requests have been heard.
   void pullCableAfter(std::size_t requests) { pullAfter_ = requests; }
-  bool cablePulled() const { return pullAfter_ && requests_.size() >= *pullAfter_; }
+  // Or: the cable comes off `after` the first request and is back `outage` later.
+  void unplugAfter(Duration after, Duration outage);
+  bool cablePulled() const;
 
   // The fault that struck each heard request, in the order of requests(); empty for none.
   const std::vector<std::optional<RadioFault>>& faultsApplied() const { return faultsApplied_; }
@@ -137,6 +141,7 @@ class SimulatedRadio {
   // The transmitter sends while mode "T" is set (bit 1 of "0014" clear) and the power is on.
   bool transmitterKeyed() const { return (mode0014_ & ModeByte::receiveBit) == 0 && live_.powerOn; }
   void setSignalLevel(std::uint8_t level) { signalLevel_ = level; }
+  std::uint8_t signalLevel() const { return signalLevel_; }
   const std::vector<HeardRequest>& requests() const { return requests_; }
   void clearRequests() {
     requests_.clear();
@@ -166,6 +171,9 @@ class SimulatedRadio {
   std::vector<FaultRule> faults_;
   bool echoEverything_ = false;
   std::optional<std::size_t> pullAfter_;
+  std::optional<Instant> firstHeard_;
+  std::optional<Duration> unplugAfter_;
+  Duration outage_{0};
   std::vector<HeardRequest> requests_;
   std::vector<std::optional<RadioFault>> faultsApplied_;
   std::string partial_;    // the request being heard

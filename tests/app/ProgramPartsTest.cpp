@@ -40,6 +40,35 @@ TEST(Arguments, HelpAndVersionAloneOtherwiseUsageErrors) {
   }
 }
 
+TEST(Arguments, TheTrainerTakesASeedAndRepeatedFaults) {
+  const CommandLine line = parsed({"rv2150qz-trainer", "--seed", "77", "--fault", "drop=3",
+                                   "--fault=late", "--fault", "unplug=3"},
+                                  ProgramKind::trainer);
+  ASSERT_EQ(line.action, ArgumentAction::run) << line.problem;
+  EXPECT_EQ(line.options.trainer.seed, 77u);
+  const std::vector<FaultSpec> faults = {
+      {LineFault::drop, 3}, {LineFault::late}, {LineFault::unplug, 3}};
+  EXPECT_EQ(line.options.trainer.faults, faults);
+  EXPECT_FALSE(parsed({"rv2150qz-trainer"}, ProgramKind::trainer).options.trainer.seed);
+
+  const std::vector<std::vector<const char*>> refused = {
+      {"rv2150qz-trainer", "--fault", "bad"},
+      {"rv2150qz-trainer", "--fault", "echo", "late"},
+      {"rv2150qz-trainer", "--fault"},
+      {"rv2150qz-trainer", "--seed", "-1"},
+      {"rv2150qz-trainer", "--seed", "4294967296"},
+      {"rv2150qz-trainer", "--seed", "1", "--seed", "2"},
+  };
+  for (const auto& argv : refused) {
+    const CommandLine bad = parsed(argv, ProgramKind::trainer);
+    EXPECT_EQ(bad.action, ArgumentAction::usageError) << argv.back();
+    EXPECT_FALSE(bad.problem.empty()) << argv.back();
+  }
+  // The technician's program has no simulated radio to seed or spoil.
+  EXPECT_EQ(parsed({"rv2150qz", "--seed", "1"}).action, ArgumentAction::usageError);
+  EXPECT_EQ(parsed({"rv2150qz", "--fault", "echo"}).action, ArgumentAction::usageError);
+}
+
 TEST(Arguments, BothProgramsTakeWhatTheRunKeeps) {
   const std::string existing = std::string(RV_SOURCE_DIR) + "/data/INI2150Q.DAT";
   for (ProgramKind kind : {ProgramKind::radio, ProgramKind::trainer}) {

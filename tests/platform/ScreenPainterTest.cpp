@@ -349,5 +349,53 @@ TEST(ScreenPainter, AnUnchangedScreenCostsNothingAndInvalidateDrawsItAllAgain) {
   expectShows(terminal, screen, painter.depth(), true, 25, 80, false);
 }
 
+TEST(ScreenPainter, APanelShowsBelowTheScreenOnlyOnATerminalWithItsRows) {
+  const TerminalCodes codes = ansiCodes(256, true, true);
+  std::mt19937 random(11);
+  ConsoleScreen screen;
+  scribble(screen, random, 200);
+  Panel panel;
+  panel.write(1, 1, "Bench", 15, 1, true);
+  panel.write(5, 70, "OUTSIDE\xB1", 12);
+  for (const int rows : {24, 25, 29, 30, 40}) {
+    SCOPED_TRACE(rows);
+    ScreenPainter plain(codes, true);
+    std::string without;
+    plain.paint(screen, rows, 80, without);
+    ScreenPainter painter(codes, true);
+    std::string with;
+    painter.paint(screen, rows, 80, with, &panel);
+    ReplayTerminal terminal(rows, 80);
+    terminal.feed(with, true);
+    expectShows(terminal, screen, painter.depth(), true, rows, 80, false);
+    const bool room = rows >= 30;
+    EXPECT_EQ(painter.panelShown(), room);
+    if (!room) {
+      EXPECT_EQ(with, without) << "no room: not a byte more";
+      continue;
+    }
+    for (int row = 1; row <= Panel::rows; ++row) {
+      for (int column = 1; column <= Panel::columns; ++column) {
+        ASSERT_EQ(terminal.at(24 + row, column - 1),
+                  expected(panel.cell(row, column), painter.depth(), true))
+            << "panel row " << row << ", column " << column;
+      }
+    }
+    for (int row = 30; row < rows; ++row) EXPECT_EQ(terminal.at(row, 0), Shown{});
+
+    // One changed cell of the panel costs its move and its character, nothing else.
+    panel.write(2, 10, "7", 7);
+    std::string change;
+    painter.paint(screen, rows, 80, change, &panel);
+    terminal.feed(change, true);
+    EXPECT_EQ(terminal.at(26, 9).glyph, U'7');
+    EXPECT_LE(change.size(), 20u) << change;
+    std::string nothing;
+    painter.paint(screen, rows, 80, nothing, &panel);
+    EXPECT_EQ(nothing, "");
+    panel.write(2, 10, " ", 7);
+  }
+}
+
 }  // namespace
 }  // namespace rv

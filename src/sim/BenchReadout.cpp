@@ -1,0 +1,142 @@
+#include "sim/BenchReadout.h"
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "link/TextForms.h"
+
+namespace rv {
+
+namespace {
+
+constexpr std::uint8_t normal = 7;
+constexpr std::uint8_t title = 15;
+constexpr std::uint8_t good = 10;  // bright green
+constexpr std::uint8_t bad = 12;   // bright red
+constexpr std::uint8_t plusMinus = 241;
+constexpr std::uint8_t line = 196;
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+  char text[128];
+  std::snprintf(text, sizeof text, pattern, args...);
+  return text;
+}
+
+std::string text(std::string_view view) {
+  return std::string(view);
+}
+
+void showTitle(Panel& panel) {
+  constexpr std::string_view name = " TEST BENCH ";
+  panel.write(1, 1, std::string(3, static_cast<char>(line)), normal);
+  panel.write(1, 4, name, title);
+  panel.write(1, 4 + static_cast<int>(name.size()), std::string(80, static_cast<char>(line)),
+              normal);
+}
+
+void showTransmitter(Panel& panel, const SimulatedRadio& radio, const BenchModel& model,
+                     std::optional<std::size_t> row) {
+  const double channel = channelOf(radio.live().synthesizerCode);
+  const bool keyed = radio.transmitterKeyed();
+  std::string channelText = channel > 0 ? format("%8.4f", channel) : "---.----";
+  std::string power = "  0.00";
+  std::string deviation = "  -.--";
+  if (keyed) {
+    const std::size_t powerRow = powerRowFor(channel);
+    power = format("%6.2f", model.liveReading(powerRow, radio));
+    if (row && benchRows()[*row].unit == "kHz") {
+      deviation = format("%6.2f", model.liveReading(*row, radio));
+    }
+  }
+  panel.write(2, 1,
+              "Synthesizer " + channelText + " MHz  Transmitter " + (keyed ? "ON " : "OFF") +
+                  "  Power " + power + " W  Deviation " + deviation + " kHz",
+              normal, 0, true);
+}
+
+void showGenerator(Panel& panel, const SimulatedRadio& radio, const BenchModel& model,
+                   std::optional<std::size_t> row) {
+  if (!row || benchRows()[*row].live != LiveByte::signal) {
+    panel.write(3, 1, "Signal generator off", normal, 0, true);
+    return;
+  }
+  panel.write(3, 1,
+              "Signal generator " + format("%8.4f", benchRows()[*row].channelMHz) + " MHz " +
+                  format("%6.1f", generatorLevel(model)) + " dBm, no modulation   Receiver level " +
+                  format("%3d", radio.signalLevel()),
+              normal, 0, true);
+}
+
+void showTarget(Panel& panel, const SimulatedRadio& radio, const BenchModel& model,
+                std::optional<std::size_t> row, int item) {
+  if (!row) {
+    panel.write(4, 1, item == 0 ? "On the menu" : "Nothing to measure for this item", normal, 0,
+                true);
+    panel.write(5, 1, "", normal, 0, true);
+    return;
+  }
+  const BenchRow& r = benchRows()[*row];
+  panel.write(4, 1, "Adjusting " + text(r.name) + ", " + text(r.place), normal, 0, true);
+  const bool measurable = r.live == LiveByte::signal || radio.transmitterKeyed();
+  const double now = model.liveReading(*row, radio);
+  const std::string unit = " " + text(r.unit);
+  std::string target = "Target " + format("%.2f", r.target) + unit + " " +
+                       static_cast<char>(plusMinus) + " " + format("%.2f", r.tolerance) + unit +
+                       "   Reading ";
+  if (!measurable) {
+    panel.write(5, 1, target + "-- (transmitter off)", normal, 0, true);
+    return;
+  }
+  target += format("%6.2f", now) + unit + "   ";
+  panel.write(5, 1, target, normal);
+  const bool inside = model.inside(*row, now);
+  panel.write(5, static_cast<int>(target.size()) + 1, inside ? "INSIDE" : "OUTSIDE",
+              inside ? good : bad, 0, true);
+}
+
+}  // namespace
+
+double generatorLevel(const BenchModel& model) {
+  const std::optional<std::size_t> row = rowFor(8, 5);
+  if (!row) return 0;
+  return -118.0 + 0.25 * (model.rightByte(*row) - benchRows()[*row].factoryByte);
+}
+
+void showBench(Panel& panel, const SimulatedRadio& radio, const BenchModel& model,
+               BenchFocus focus) {
+  const std::optional<std::size_t> row = rowFor(focus.item, focus.step);
+  showTitle(panel);
+  showTransmitter(panel, radio, model, row);
+  showGenerator(panel, radio, model, row);
+  showTarget(panel, radio, model, row, focus.item);
+}
+
+std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model) {
+  constexpr const char* columns = " %-18s %-15s %5s  %-10s  %-12s  %s\n";
+  std::string lines;
+  const std::span<const BenchRow> rows = benchRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string address = addressText(rows[i].address);
+    bool stored = false;
+    for (const HeardRequest& r : radio.requests()) {
+      stored = stored || (r.command == "11" && r.data.starts_with(address));
+    }
+    if (!stored) continue;
+    const double reading = model.storedReading(i, radio.memory());
+    const std::string unit = text(rows[i].unit);
+    lines += format(columns, text(rows[i].name).c_str(), text(rows[i].place).c_str(),
+                    std::to_string(storedValue(i, radio.memory())).c_str(),
+                    format("%6.2f %s", reading, unit.c_str()).c_str(),
+                    format("%5.2f+/-%4.2f", rows[i].target, rows[i].tolerance).c_str(),
+                    model.inside(i, reading) ? "in tolerance" : "OUTSIDE");
+  }
+  const std::string seed = std::to_string(model.seed());
+  const std::string head = "Test bench, radio of seed " + seed;
+  if (lines.empty()) return head + ": nothing was stored.\n";
+  return head + " (--seed " + seed + " gives this radio again):\n" +
+         format(columns, "setting", "channel", "value", "reads", "target", "verdict") + lines;
+}
+
+}  // namespace rv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "sim/BenchModel.h"
+#include "sim/SimulatedRadio.h"
+#include "ui/Panel.h"
+
+namespace rv {
+
+// What the bench is looking at: the menu item whose procedure runs (0 on the menu) and its step.
+struct BenchFocus {
+  int item = 0;
+  int step = 0;
+};
+
+// The level the signal generator is set to for 6 dB quieting of this radio, in dBm.
+double generatorLevel(const BenchModel& model);
+
+// Fills `panel` with the bench's instruments as they read for `radio` now: the channel and the
+// transmitter, the wattmeter and the deviation meter, the signal generator, and the target of the
+// focused step with the live reading and whether it is inside the tolerance.
+void showBench(Panel& panel, const SimulatedRadio& radio, const BenchModel& model,
+               BenchFocus focus);
+
+// One line per setting the radio was told to store during the run: the value stored, what the
+// bench reads for it, the target and whether it is in tolerance. Plain ASCII, ending in a line end.
+std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model);
+
+}  // namespace rv

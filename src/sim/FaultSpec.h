@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "sim/SimulatedRadio.h"
+
+namespace rv {
+
+// A way the simulated line can misbehave, as the trainer's --fault option names it.
+enum class LineFault {
+  echo,      // "echo": the line echoes every request
+  noAnswer,  // "no-answer": the radio is silent
+  drop,      // "drop=N": every Nth answer is lost
+  nak,       // "nak=N": every Nth request is refused with NAK
+  late,      // "late": every answer comes after the exchange's one second
+  garbage,   // "garbage=N": every Nth answer is characters without a terminator
+  unplug,    // "unplug=SECONDS": the line dies after that long and comes back 5 s later
+};
+
+struct FaultSpec {
+  LineFault kind;
+  int count = 0;  // N for drop, nak and garbage; the seconds for unplug; 0 otherwise
+  bool operator==(const FaultSpec&) const = default;
+};
+
+// The fault a --fault text names, or nothing when it names none: a kind that takes a number
+// needs "=N" with N a whole number from 1 to 86400, the others take none.
+std::optional<FaultSpec> parseFault(std::string_view text);
+
+// Sets the radio's fault knobs so that its line misbehaves as `fault` says, on top of any faults
+// set before.
+void applyFault(SimulatedRadio& radio, const FaultSpec& fault);
+
+}  // namespace rv

@@ -1,0 +1,108 @@
+#include "sim/BenchModel.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "sim/AlignedMemory.h"
+
+namespace rv {
+namespace {
+
+// On the bench every one of these readings rises with its byte: more drive gives more watts, a
+// higher level or balance more deviation, a later step more tone deviation, a more sensitive
+// microphone more deviation, a higher stored threshold a squelch that opens later.
+TEST(BenchModel, EveryReadingRisesWithItsByteAndHitsItsTargetAtTheRightByte) {
+  const BenchModel model(7);
+  const auto rows = benchRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int right = model.rightByte(i);
+    const double at = model.reading(i, right);
+    EXPECT_LT(model.reading(i, right - 1), at) << rows[i].name << " " << rows[i].place;
+    EXPECT_GT(model.reading(i, right + 1), at) << rows[i].name << " " << rows[i].place;
+    EXPECT_TRUE(model.inside(i, model.reading(i, right))) << rows[i].name << " " << rows[i].place;
+    EXPECT_FALSE(model.inside(i, model.reading(i, right + 5)))
+        << rows[i].name << " " << rows[i].place
+        << ": a meter that is always inside teaches nothing";
+  }
+}
+
+TEST(BenchModel, EveryRadiosRightBytesLieInsideTheirRanges) {
+  const auto rows = benchRows();
+  for (std::uint32_t seed = 0; seed < 2000; ++seed) {
+    const BenchModel model(seed);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_GE(model.rightByte(i), 0) << "seed " << seed << " " << rows[i].name;
+      ASSERT_LE(model.rightByte(i), rows[i].maximum) << "seed " << seed << " " << rows[i].name;
+    }
+  }
+}
+
+TEST(BenchModel, TheSeedDecidesTheRadio) {
+  const auto rows = benchRows();
+  auto rightBytes = [&](std::uint32_t seed) {
+    const BenchModel model(seed);
+    std::vector<int> bytes;
+    for (std::size_t i = 0; i < rows.size(); ++i) bytes.push_back(model.rightByte(i));
+    return bytes;
+  };
+  EXPECT_EQ(rightBytes(42), rightBytes(42));
+  std::set<std::vector<int>> radios;
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) radios.insert(rightBytes(seed));
+  EXPECT_EQ(radios.size(), 5u);
+  // Not every radio is a factory one: the stored aligned values are off somewhere.
+  int factoryRight = 0;
+  const BenchModel model(42);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    factoryRight += model.rightByte(i) == rows[i].factoryByte;
+  EXPECT_LT(factoryRight, static_cast<int>(rows.size()));
+}
+
+TEST(BenchModel, StoredOffsetsAreMeasuredAsTheAbsoluteValueTheyStandFor) {
+  std::array<std::uint8_t, 64> memory = alignedMemory;
+  memory[0x15] = 20;
+  memory[0x35] = 0x83;  // 20 - 3
+  memory[0x19] = 5;
+  memory[0x3B] = 0x82;  // 5 - 2
+  const std::size_t wideLevel = *rowFor(4, 4);
+  const std::size_t narrowLtr = *rowFor(7, 1);
+  EXPECT_EQ(storedValue(wideLevel, memory), 17);
+  EXPECT_EQ(storedValue(narrowLtr, memory), 3);
+  const BenchModel model(3);
+  EXPECT_DOUBLE_EQ(model.storedReading(wideLevel, memory), model.reading(wideLevel, 17));
+}
+
+TEST(BenchModel, TheBalanceReadingFollowsTheLevelToo) {
+  const BenchModel model(9);
+  const std::size_t balance = *rowFor(5, 2);
+  const int right = model.rightByte(balance);
+  EXPECT_GT(model.reading(balance, right, 25), model.reading(balance, right, 15));
+}
+
+TEST(BenchModel, ItemsAndStepsLeadToTheirRows) {
+  struct Case {
+    int item, step;
+    std::uint8_t address;
+  };
+  const Case cases[] = {{2, 1, 0x0A}, {2, 3, 0x2A}, {3, 2, 0x33}, {4, 4, 0x35}, {5, 1, 0x06},
+                        {6, 4, 0x39}, {7, 1, 0x3B}, {7, 2, 0x3C}, {8, 5, 0x0F}};
+  for (const Case& c : cases) {
+    const auto row = rowFor(c.item, c.step);
+    ASSERT_TRUE(row) << c.item << "/" << c.step;
+    EXPECT_EQ(benchRows()[*row].address, c.address) << c.item << "/" << c.step;
+  }
+  EXPECT_FALSE(rowFor(1, 1));  // the restore measures nothing
+  EXPECT_FALSE(rowFor(2, 4));  // transmit power has no wide band
+  EXPECT_FALSE(rowFor(0, 0));
+}
+
+TEST(BenchModel, TheChannelComesFromTheSynthesizerCode) {
+  EXPECT_NEAR(channelOf("08E32"), 455.025, 1e-9);
+  EXPECT_NEAR(channelOf("09472"), 475.025, 1e-9);
+  EXPECT_EQ(channelOf(""), 0);
+  EXPECT_EQ(benchRows()[powerRowFor(channelOf("09152"))].address, 0x1A);
+  EXPECT_EQ(benchRows()[powerRowFor(channelOf("09472"))].address, 0x2A);
+}
+
+}  // namespace
+}  // namespace rv
