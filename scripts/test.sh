@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite with warnings as errors in four builds: Debug (with the
 # benchmarks), Release and RelWithDebInfo (so a warning that only the optimiser sees is caught
-# here and not by a packager), and AddressSanitizer + UndefinedBehaviorSanitizer. Then a short
-# run of each fuzz target.
+# here and not by a packager), and AddressSanitizer + UndefinedBehaviorSanitizer. The Release
+# build is also installed and packaged (scripts/check-package.sh). Then a short run of each fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -30,6 +31,8 @@ for type in Release RelWithDebInfo; do
   echo "== build and test ($type, -Wall -Wextra -Werror)"
   run_suite "build/check-${type,,}" "$type"
 done
+echo "== install and Debian package (from the Release build)"
+bash scripts/check-package.sh build/check-release
 echo "== build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize Debug -DRV_SANITIZE=ON
