@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 echo "== formatting (clang-format)"
-sources=$(find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort)
+sources=$(find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | sort)
 # shellcheck disable=SC2086
 if ! clang-format --dry-run --Werror $sources; then
   echo "Some files are not formatted: run clang-format -i on them." >&2
