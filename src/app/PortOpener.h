@@ -14,12 +14,13 @@ struct PortOpening {
   std::string problem;               // why there is no port, as one phrase; empty when opened
 };
 
-// Opens the serial port of the port answer: COM1 (1) or COM2 (2). The program opens the host's
-// serial devices; the trainer hands out its simulated radio.
+// Opens the serial port of the port answer, COM1 (1) or COM2 (2), or a device named on the command
+// line. The program opens the host's serial devices; the trainer hands out its simulated radio.
 class PortOpener {
  public:
   virtual ~PortOpener() = default;
   virtual PortOpening open(int com) = 0;
+  virtual PortOpening openDevice(const std::string& device) = 0;
 };
 
 }  // namespace rv

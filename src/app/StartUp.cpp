@@ -23,10 +23,14 @@ ColorScheme askMonitorType(ConsoleScreen& screen, Keyboard& keyboard) {
   return colorSchemeFor(answer);
 }
 
+void clearPortScreen(Session& session) {
+  setColors(session.screen, session.colors.normal());
+  session.screen.clearScreen();
+}
+
 int askSerialPort(Session& session) {
   ConsoleScreen& screen = session.screen;
-  setColors(screen, session.colors.normal());
-  screen.clearScreen();
+  clearPortScreen(session);
   writeAt(screen, 10, 17, "Using COM1 or COM2 ? ( : COM1     : COM2) :    ");
   placeLetters(screen, session.colors.highlightPair(), session.colors.normal(),
                {{10, 39, "1"}, {10, 50, "2"}});
@@ -35,8 +39,9 @@ int askSerialPort(Session& session) {
   return nextLetter(session.keyboard, "12", false) == '2' ? 2 : 1;
 }
 
-PortOpening openRadioPort(PortSlot& port, PortOpener& opener, int com) {
-  PortOpening opening = opener.open(com == 2 ? 2 : 1);
+PortOpening openRadioPort(PortSlot& port, PortOpener& opener, const PortChoice& choice) {
+  PortOpening opening = choice.device.empty() ? opener.open(choice.com == 2 ? 2 : 1)
+                                              : opener.openDevice(choice.device);
   port.fill(std::move(opening.port));
   return opening;
 }
@@ -69,15 +74,29 @@ void exitProgram(Session& session, PortSlot& port) {
   session.screen.clearScreen();
 }
 
-std::string connectionFailureText(int com, const PortOpening& opening) {
-  std::string text = "COM" + std::to_string(com);
-  if (!opening.device.empty()) text += " (" + opening.device + ")";
+std::string connectionFailureText(const PortChoice& choice, const PortOpening& opening) {
+  std::string text;
+  if (!choice.device.empty()) {
+    text = opening.device.empty() ? choice.device : opening.device;
+  } else {
+    text = "COM" + std::to_string(choice.com);
+    if (!opening.device.empty()) text += " (" + opening.device + ")";
+  }
   text += ": ";
   if (!opening.problem.empty()) return text + opening.problem;
   return text +
          "no answer from the radio; check the cable and that the radio was switched on in its "
          "adjustment mode";
 }
+
+namespace {
+
+ExitReport failedStart(Program& program, const PortChoice& choice, const PortOpening& opening) {
+  exitProgram(program.session, program.port);
+  return {1, connectionFailureText(choice, opening)};
+}
+
+}  // namespace
 
 ExitReport startUp(Program& program) {
   Session& session = program.session;
@@ -87,15 +106,18 @@ ExitReport startUp(Program& program) {
   screen.showCursor(false);
 
   session.colors = askMonitorType(screen, session.keyboard);
-  const int com = askSerialPort(session);
-  const PortOpening opening = openRadioPort(program.port, program.opener, com);
-  screen.showCursor(false);
-  waitForPowerOn(session);
-
-  if (!connectRadio(session)) {
-    exitProgram(session, program.port);
-    return {1, connectionFailureText(com, opening)};
+  PortChoice choice{1, program.portDevice};
+  if (choice.device.empty()) {
+    choice.com = askSerialPort(session);
+  } else {
+    clearPortScreen(session);
   }
+  const PortOpening opening = openRadioPort(program.port, program.opener, choice);
+  screen.showCursor(false);
+  // A port that cannot be opened is told at once, before the technician switches the radio on.
+  if (!program.port.isOpen()) return failedStart(program, choice, opening);
+  waitForPowerOn(session);
+  if (!connectRadio(session)) return failedStart(program, choice, opening);
   session.menuSelection = 1;
   MainMenu menu(session, program.files);
   menu.run();

@@ -18,24 +18,37 @@ struct ExitReport {
 };
 
 // The parts of one run that start-up ties together. The session's radio link talks through
-// `port`, which stays empty until the port question has been answered.
+// `port`, which stays empty until the port is chosen. A `portDevice` named on the command line
+// takes the place of the port question.
 struct Program {
   Session& session;
   PortSlot& port;
   PortOpener& opener;
   FileSource& files;
+  std::string portDevice = {};
 };
 
-// The whole run: the start-up questions, the power-on instruction, the contact with the radio and
-// then the main menu until ESC. Returns 0 after ESC on the menu, 1 when the radio never answered.
+// The port to open: COM1 or COM2 as answered, or a device named on the command line.
+struct PortChoice {
+  int com = 1;         // 1 or 2; used when `device` is empty
+  std::string device;  // the named device; empty when the question was answered
+};
+
+// The whole run: the start-up questions, the port opened and locked, the power-on instruction,
+// the contact with the radio and then the main menu until ESC. Returns 0 after ESC on the menu, 1
+// when the port could not be opened (at once, before the power-on instruction) or the radio never
+// answered.
 ExitReport startUp(Program& program);
 
 // The first screen. Returns the scheme of the answer, C (colour) or M (monochrome), either case.
 ColorScheme askMonitorType(ConsoleScreen& screen, Keyboard& keyboard);
-// The port question. Returns 1 or 2; the cursor is left shown at the answer position.
+// The second screen without its question: the normal pair, cleared.
+void clearPortScreen(Session& session);
+// The port question on the cleared second screen. Returns 1 or 2; the cursor is left shown at
+// the answer position.
 int askSerialPort(Session& session);
-// Opens COM1 or COM2 into `port`. What the opener reported is returned for the failure message.
-PortOpening openRadioPort(PortSlot& port, PortOpener& opener, int com);
+// Opens the chosen port into `port`. What the opener reported is returned for the failure message.
+PortOpening openRadioPort(PortSlot& port, PortOpener& opener, const PortChoice& choice);
 // The power-on instruction; returns once ENTER is pressed.
 void waitForPowerOn(Session& session);
 // Makes contact with the radio and sets its two mode bits. False when the 0014 step ended in
@@ -44,7 +57,8 @@ bool connectRadio(Session& session);
 // Closes the port and leaves a blank light-grey-on-black screen.
 void exitProgram(Session& session, PortSlot& port);
 
-// The line printed after a failed connection: the port answer, the device and why.
-std::string connectionFailureText(int com, const PortOpening& opening);
+// The line printed after a failed connection: the port answer or the named device, the device
+// tried and why.
+std::string connectionFailureText(const PortChoice& choice, const PortOpening& opening);
 
 }  // namespace rv

@@ -1,26 +1,111 @@
 #include "main/Arguments.h"
 
+#include <CLI/CLI.hpp>
+
 #include "ui/ScreenKit.h"
 
 namespace rv {
 
-ArgumentAction parseArguments(int argc, const char* const* argv) {
-  if (argc <= 1) return ArgumentAction::run;
-  if (argc > 2) return ArgumentAction::usageError;
-  const std::string_view argument = argv[1];
-  if (argument == "--help") return ArgumentAction::help;
-  if (argument == "--version") return ArgumentAction::version;
-  return ArgumentAction::usageError;
+namespace {
+
+struct Flags {
+  bool help = false;
+  bool version = false;
+};
+
+// Options of both executables.
+void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions&) {
+  app.add_flag("--help", flags.help, "show this text and exit")->disable_flag_override();
+  app.add_flag("--version", flags.version, "show the version and exit")->disable_flag_override();
 }
 
-std::string usageText(std::string_view programName) {
+// Options of rv2150qz alone: the host's serial line.
+void addRadioOptions(CLI::App& app, ProgramOptions& options) {
+  app.add_flag("--list-ports", options.listPorts, "list the serial devices in COM order, then exit")
+      ->disable_flag_override();
+  app.add_option("--port", options.port, "use DEVICE (a path or a by-id name), do not ask")
+      ->type_name("DEVICE")
+      ->check([](const std::string& device) { return device.empty() ? "DEVICE is empty" : ""; });
+}
+
+// Options of the trainer alone: its simulated radio.
+void addTrainerOptions(CLI::App&, TrainerOptions&) {}
+
+// The whole option set of `kind`, bound to `flags` and `options`, in the order --help lists it.
+void addOptions(CLI::App& app, ProgramKind kind, Flags& flags, ProgramOptions& options) {
+  app.set_help_flag();
+  app.allow_extras(false);
+  addSharedOptions(app, flags, options);
+  if (kind == ProgramKind::radio) {
+    addRadioOptions(app, options);
+  } else {
+    addTrainerOptions(app, options.trainer);
+  }
+}
+
+std::string_view baseName(const char* path) {
+  std::string_view name = path != nullptr ? path : "rv2150qz";
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// "  --port DEVICE" padded to the description column.
+std::string optionLine(const CLI::Option& option) {
+  std::string line = "  " + option.get_name();
+  if (option.get_type_size() > 0 && !option.get_type_name().empty()) {
+    line += " " + option.get_type_name();
+  }
+  constexpr std::size_t column = 20;
+  line.resize(std::max(line.size() + 2, column), ' ');
+  return line + option.get_description() + "\n";
+}
+
+}  // namespace
+
+CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) {
+  CommandLine line;
+  line.options.programName = std::string(baseName(argc > 0 ? argv[0] : nullptr));
+  CLI::App app;
+  Flags flags;
+  addOptions(app, kind, flags, line.options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    line.action = ArgumentAction::usageError;
+    line.problem = error.what();
+    return line;
+  }
+  if (flags.help || flags.version) {
+    const bool alone = argc == 2 && !(flags.help && flags.version);
+    line.action = !alone       ? ArgumentAction::usageError
+                  : flags.help ? ArgumentAction::help
+                               : ArgumentAction::version;
+    if (!alone) line.problem = "--help and --version are given alone";
+  }
+  return line;
+}
+
+std::string usageText(std::string_view programName, ProgramKind kind) {
   std::string text = "Usage: ";
   text += programName;
   text +=
-      " [--help | --version]\n"
-      "Aligns the RV2150QZ radio over a serial cable. Run it without arguments in a terminal of\n"
-      "at least 80 x 24; it asks for the monitor type and the port (COM1 or COM2) itself.\n"
-      "Item 1 of the menu reads INI2150Q.DAT from the current directory.\n";
+      " [OPTION]...\n"
+      "Aligns the RV2150QZ radio over a serial cable. Run it in a terminal of at least 80 x 24;\n";
+  if (kind == ProgramKind::radio) {
+    text += "it asks for the monitor type and, unless --port names the device, for COM1 or COM2.\n";
+  } else {
+    text += "it asks for the monitor type and the port (COM1 or COM2) itself.\n";
+  }
+  text += "Item 1 of the menu reads INI2150Q.DAT from the current directory.\n";
+  if (kind == ProgramKind::trainer) {
+    text += "This trainer talks to a simulated radio inside the program; no cable is used.\n";
+  }
+  text += "\nOptions:\n";
+  CLI::App app;
+  Flags flags;
+  ProgramOptions options;
+  addOptions(app, kind, flags, options);
+  for (const CLI::Option* option : app.get_options()) text += optionLine(*option);
   return text;
 }
 

@@ -5,14 +5,37 @@
 
 namespace rv {
 
-// What the command line asks for. The program takes no configuration: only --help and
-// --version are understood, and only alone.
+// Which executable is parsing: both share most options; each may have options of its own that
+// the other does not list.
+enum class ProgramKind { radio, trainer };
+
+// Options only the trainer has (its simulated radio).
+struct TrainerOptions {};
+
+// Everything the command line sets for one run. Plain values, passed down by reference; an option
+// is added here and registered in Arguments.cpp, in the group of the executables that have it.
+struct ProgramOptions {
+  std::string programName = "rv2150qz";  // the name the program was called by, for its messages
+  bool listPorts = false;                // rv2150qz: list the serial devices instead of a run
+  std::string port;                      // rv2150qz: the device to use; empty: ask COM1 or COM2
+  TrainerOptions trainer;
+};
+
+// What the command line asks for.
 enum class ArgumentAction { run, help, version, usageError };
 
-ArgumentAction parseArguments(int argc, const char* const* argv);
+struct CommandLine {
+  ArgumentAction action = ArgumentAction::run;
+  ProgramOptions options;
+  std::string problem;  // on usageError: what was wrong, as one phrase
+};
 
-// The short usage text, ending in a line end.
-std::string usageText(std::string_view programName);
+// GNU long options only. --help and --version are understood only alone; anything unknown, an
+// operand, or an option without its value is a usage error.
+CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind);
+
+// The usage text with one line per option of `kind`, ending in a line end.
+std::string usageText(std::string_view programName, ProgramKind kind);
 // "<program> 1.20", ending in a line end.
 std::string versionLine(std::string_view programName);
 

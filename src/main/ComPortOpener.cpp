@@ -9,8 +9,15 @@ namespace rv {
 PortOpening ComPortOpener::open(int com) {
   const std::optional<std::string> device = comPortDevice(com == 2 ? 2 : 1);
   if (!device) return {nullptr, {}, missingPortText(com, serialPortCandidates())};
+  return openPath(*device);
+}
 
-  PortOpenResult result = PosixSerialPort::open(*device, clock_);
+PortOpening ComPortOpener::openDevice(const std::string& device) {
+  return openPath(namedPortDevice(device));
+}
+
+PortOpening ComPortOpener::openPath(const std::string& device) {
+  PortOpenResult result = PosixSerialPort::open(device, clock_);
   PortOpening opening;
   opening.device = result.device;
   if (result.port) {
@@ -42,10 +49,12 @@ std::string openProblemText(const PortOpenResult& result) {
   return "the device could not be opened (" + result.reason + ")";
 }
 
+std::string searchedPortsText() {
+  return "looked for /dev/ttyS* (ports that exist), /dev/ttyUSB* and /dev/ttyACM*";
+}
+
 std::string missingPortText(int com, const std::vector<std::string>& found) {
-  std::string text =
-      "no such port: looked for /dev/ttyS* (ports that exist), /dev/ttyUSB* and /dev/ttyACM*, "
-      "found ";
+  std::string text = "no such port: " + searchedPortsText() + ", found ";
   if (found.empty()) return text + "none";
   for (std::size_t i = 0; i < found.size(); ++i) text += (i > 0 ? ", " : "") + found[i];
   if (com == 2 && found.size() == 1) text += " only: answer 1 for it";

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "adjust/Session.h"
 #include "app/ErrorTrap.h"
@@ -22,12 +22,6 @@ namespace rv {
 
 namespace {
 
-std::string_view programName(const char* const* argv) {
-  std::string_view name = argv[0] != nullptr ? argv[0] : "rv2150qz";
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
 void printTo(std::FILE* stream, const std::string& text) {
   std::fputs(text.c_str(), stream);
   std::fflush(stream);
@@ -40,7 +34,7 @@ std::string terminalProblem() {
   return {};
 }
 
-ExitReport runOnTerminal(Clock& clock, PortOpener& opener) {
+ExitReport runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
   SignalWatch signals;  // before the terminal is set up, so these signals stay the program's
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -60,7 +54,7 @@ ExitReport runOnTerminal(Clock& clock, PortOpener& opener) {
     terminal.present(screen);
   });
 
-  Program program{session, port, opener, files};
+  Program program{session, port, opener, files, options.port};
   ExitReport report = startUp(program);
   terminal.present(screen);
   terminal.restore();
@@ -69,27 +63,32 @@ ExitReport runOnTerminal(Clock& clock, PortOpener& opener) {
 
 }  // namespace
 
-int programMain(int argc, const char* const* argv, Clock& clock, PortOpener& opener) {
-  const std::string_view name = programName(argv);
-  switch (parseArguments(argc, argv)) {
+std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind) {
+  const std::string& name = line.options.programName;
+  switch (line.action) {
     case ArgumentAction::help:
-      printTo(stdout, usageText(name));
+      printTo(stdout, usageText(name, kind));
       return 0;
     case ArgumentAction::version:
       printTo(stdout, versionLine(name));
       return 0;
     case ArgumentAction::usageError:
-      printTo(stderr, usageText(name));
+      printTo(stderr, usageText(name, kind) + name + ": " + line.problem + "\n");
       return 2;
     case ArgumentAction::run:
       break;
   }
+  return std::nullopt;
+}
+
+int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener) {
+  const std::string& name = options.programName;
   if (const std::string problem = terminalProblem(); !problem.empty()) {
-    printTo(stderr, std::string(name) + ": " + problem + "; run it in a terminal window\n");
+    printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
   }
-  const ExitReport report = runOnTerminal(clock, opener);
-  if (!report.message.empty()) printTo(stderr, std::string(name) + ": " + report.message + "\n");
+  const ExitReport report = runOnTerminal(options, clock, opener);
+  if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   return report.status;
 }
 

@@ -1,10 +1,14 @@
 // rv2150qz: the alignment program on the host's serial ports.
 #include "main/ComPortOpener.h"
+#include "main/PortListing.h"
 #include "main/ProgramMain.h"
 #include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {
+  const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::radio);
+  if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::radio)) return *status;
+  if (line.options.listPorts) return rv::listPorts(line.options.programName);
   rv::SteadyClock clock;
   rv::ComPortOpener opener(clock);
-  return rv::programMain(argc, argv, clock, opener);
+  return rv::programMain(line.options, clock, opener);
 }

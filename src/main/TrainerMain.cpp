@@ -4,7 +4,9 @@
 #include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {
+  const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
+  if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::trainer)) return *status;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
-  return rv::programMain(argc, argv, clock, opener);
+  return rv::programMain(line.options, clock, opener);
 }

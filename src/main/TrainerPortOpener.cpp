@@ -10,4 +10,8 @@ PortOpening TrainerPortOpener::open(int) {
   return {std::make_unique<SimulatedPort>(radio_, clock_), "simulated radio", {}};
 }
 
+PortOpening TrainerPortOpener::openDevice(const std::string&) {
+  return open(1);
+}
+
 }  // namespace rv

@@ -12,6 +12,7 @@ class TrainerPortOpener final : public PortOpener {
  public:
   explicit TrainerPortOpener(Clock& clock) : clock_(clock), radio_(clock) {}
   PortOpening open(int com) override;
+  PortOpening openDevice(const std::string& device) override;
 
  private:
   Clock& clock_;

@@ -64,6 +64,15 @@ std::vector<std::string> serialPortCandidates(const std::string& devDir,
   return ports;
 }
 
+std::string namedPortDevice(const std::string& name, const std::string& devDir,
+                            const std::string& byIdDir) {
+  if (name.find('/') != std::string::npos) return name;
+  std::error_code ec;
+  const fs::path link = fs::path(byIdDir) / name;
+  if (fs::is_symlink(link, ec)) return link.string();
+  return (fs::path(devDir) / name).string();
+}
+
 std::optional<std::string> comPortDevice(int com, const std::string& devDir,
                                          const std::string& sysClassTty) {
   if (com != 1 && com != 2) return std::nullopt;

@@ -30,19 +30,29 @@ inline FaultRule faultOn(std::string command, std::string prefix, RadioFault fau
   return rule;
 }
 
-// Hands out the simulated radio's port, or no port at all, and remembers the COM asked for.
+// Hands out the simulated radio's port, or no port at all, and remembers the COM or the device
+// asked for.
 class BenchOpener : public PortOpener {
  public:
   BenchOpener(SimulatedRadio& radio, Clock& clock) : radio_(radio), clock_(clock) {}
   PortOpening open(int com) override {
     asked.push_back(com);
-    if (!problem.empty()) return {nullptr, "/dev/ttyUSB0", problem};
-    return {std::make_unique<SimulatedPort>(radio_, clock_), "simulated radio", {}};
+    return opening("/dev/ttyUSB0");
+  }
+  PortOpening openDevice(const std::string& device) override {
+    named.push_back(device);
+    return opening(device);
   }
   std::string problem;  // when set, the port cannot be opened for this reason
   std::vector<int> asked;
+  std::vector<std::string> named;
 
  private:
+  PortOpening opening(const std::string& failedDevice) {
+    if (!problem.empty()) return {nullptr, failedDevice, problem};
+    return {std::make_unique<SimulatedPort>(radio_, clock_), "simulated radio", {}};
+  }
+
   SimulatedRadio& radio_;
   Clock& clock_;
 };

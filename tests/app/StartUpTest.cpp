@@ -115,7 +115,7 @@ TEST(AskSerialPort, AsksInTheSchemeAndOpensThePortOfTheAnswer) {
     EXPECT_TRUE(b.screen.cursorVisible());
     EXPECT_EQ(b.screen.cursorColumn(), 61);
 
-    openRadioPort(b.port, b.opener, com);
+    openRadioPort(b.port, b.opener, {com, {}});
     EXPECT_THAT(b.opener.asked, ElementsAre(com));
     EXPECT_TRUE(b.port.isOpen());
   }
@@ -224,20 +224,49 @@ TEST(StartUp, SilentRadioGivesFiveContactsTwoReadsNoWriteAndStatus1) {
   EXPECT_FALSE(b.port.isOpen()) << "the port is closed on the way out";
 }
 
-TEST(StartUp, PortThatCouldNotBeOpenedEndsInTimeOutsAndSaysWhy) {
-  AppBench b;
-  b.opener.problem = "another program holds the device; close that program and start again";
-  b.keyboard.press("m").press("2").press(keys::enter);
-  const Instant before = b.clock.now();
-  const ExitReport report = startUp(b.program);
-  EXPECT_EQ(report.status, 1);
-  EXPECT_THAT(b.opener.asked, ElementsAre(2));
-  EXPECT_THAT(b.traffic(), IsEmpty());
-  EXPECT_EQ(report.message,
-            "COM2 (/dev/ttyUSB0): another program holds the device; close that program and start "
-            "again");
-  // Seven exchanges, each waiting out its second on the clock rather than failing at once.
-  EXPECT_GE(b.clock.now() - before, 7 * RadioLink::answerTimeOut);
+TEST(StartUp, PortThatCouldNotBeOpenedIsToldAtOnceBeforeThePowerOnInstruction) {
+  struct Case {
+    std::string portDevice;
+    std::string message;
+  } cases[] = {
+      {"", "COM2 (/dev/ttyUSB0): another program holds the device"},
+      {"usb-Maker_Cable-if00-port0",
+       "usb-Maker_Cable-if00-port0: another program holds the device"},
+  };
+  for (const Case& c : cases) {
+    AppBench b;
+    b.program.portDevice = c.portDevice;
+    b.opener.problem = "another program holds the device";
+    b.keyboard.press("m").press("2").press(keys::enter);
+    const Instant before = b.clock.now();
+    const ExitReport report = startUp(b.program);
+    EXPECT_EQ(report.status, 1);
+    EXPECT_EQ(report.message, c.message);
+    EXPECT_THAT(b.traffic(), IsEmpty());
+    EXPECT_EQ(b.clock.now(), before) << "no exchange waits out its second";
+    EXPECT_FALSE(b.keyboard.finished()) << "ENTER for the power-on instruction is never read";
+    EXPECT_TRUE(allCellsBlankIn(b.screen, 7, 0));
+  }
+}
+
+TEST(StartUp, ANamedPortTakesThePlaceOfThePortQuestionAndAllElseIsAsAsked) {
+  AppBench asked;
+  asked.keyboard.press("c").press("1").press(keys::enter).press(keys::escape);
+  const ExitReport askedReport = startUp(asked.program);
+
+  AppBench named;
+  named.program.portDevice = "/dev/ttyUSB3";
+  named.keyboard.press("c").press(keys::enter).press(keys::escape);
+  const ExitReport namedReport = startUp(named.program);
+
+  EXPECT_THAT(named.opener.asked, IsEmpty());
+  EXPECT_THAT(named.opener.named, ElementsAre("/dev/ttyUSB3"));
+  EXPECT_EQ(namedReport.status, askedReport.status);
+  EXPECT_EQ(named.traffic(), asked.traffic());
+  ASSERT_EQ(named.keyboard.seen.size(), 3u);
+  ASSERT_EQ(asked.keyboard.seen.size(), 4u);
+  EXPECT_EQ(snapshot(named.keyboard.seen[1]), snapshot(asked.keyboard.seen[2]))
+      << "the power-on instruction as after the question";
 }
 
 TEST(StartUp, LostAnswersInThe0004StepStillReachTheMenu) {
@@ -266,9 +295,21 @@ TEST(StartUp, EscOnTheMenuSendsTheResetOnlyAndLeavesABlankGreyScreen) {
 }
 
 TEST(ConnectionFailureText, NamesThePortTheDeviceAndWhy) {
-  EXPECT_EQ(connectionFailureText(2, {nullptr, "", "no such port"}), "COM2: no such port");
-  EXPECT_EQ(connectionFailureText(1, {nullptr, "/dev/ttyS0", "permission denied"}),
-            "COM1 (/dev/ttyS0): permission denied");
+  struct Case {
+    PortChoice choice;
+    std::string device;
+    std::string text;
+  } cases[] = {
+      {{2, ""}, "", "COM2: no such port"},
+      {{1, ""}, "/dev/ttyS0", "COM1 (/dev/ttyS0): no such port"},
+      {{1, "usb-Cable"},
+       "/dev/serial/by-id/usb-Cable",
+       "/dev/serial/by-id/usb-Cable: no such port"},
+      {{1, "/dev/ttyUSB9"}, "", "/dev/ttyUSB9: no such port"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(connectionFailureText(c.choice, {nullptr, c.device, "no such port"}), c.text);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/PortNames.h"
+#include "platform/SerialDevices.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -81,6 +82,42 @@ TEST_F(FakeDeviceTree, NoPortsAndMissingDirectoriesGiveNothing) {
   const std::string missing = (root_ / "absent").string();
   EXPECT_TRUE(serialPortCandidates(missing, missing).empty());
   EXPECT_TRUE(serialPortCandidates(dev(), missing).empty());
+}
+
+TEST_F(FakeDeviceTree, TheByIdNameIsTheLinkThatLeadsToTheDevice) {
+  addNode("ttyUSB0");
+  addNode("ttyUSB1");
+  const fs::path byId = root_ / "by-id";
+  fs::create_directories(byId);
+  fs::create_symlink("../dev/ttyUSB1", byId / "usb-Maker_Cable_B-if00-port0");
+  fs::create_symlink("../dev/ttyUSB0", byId / "usb-Maker_Cable_A-if00-port0");
+  fs::create_symlink("../dev/ttyUSB7", byId / "usb-Maker_Gone-if00-port0");  // dangling
+
+  EXPECT_EQ(byIdNameOf(node("ttyUSB0"), byId.string()),
+            (byId / "usb-Maker_Cable_A-if00-port0").string());
+  EXPECT_EQ(byIdNameOf(node("ttyUSB1"), byId.string()),
+            (byId / "usb-Maker_Cable_B-if00-port0").string());
+  addNode("ttyS0");
+  EXPECT_EQ(byIdNameOf(node("ttyS0"), byId.string()), "");
+  EXPECT_EQ(byIdNameOf(node("ttyUSB0"), (root_ / "absent").string()), "");
+}
+
+TEST_F(FakeDeviceTree, ANamedPortIsAPathOrAByIdNameOrADeviceName) {
+  const fs::path byId = root_ / "by-id";
+  fs::create_directories(byId);
+  fs::create_symlink("../dev/ttyUSB1", byId / "usb-Maker_Cable-if00-port0");
+  struct Case {
+    std::string name;
+    std::string device;
+  } cases[] = {
+      {"/dev/ttyUSB4", "/dev/ttyUSB4"},
+      {"./ttyUSB4", "./ttyUSB4"},
+      {"usb-Maker_Cable-if00-port0", (byId / "usb-Maker_Cable-if00-port0").string()},
+      {"ttyUSB0", node("ttyUSB0")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(namedPortDevice(c.name, dev(), byId.string()), c.device) << c.name;
+  }
 }
 
 }  // namespace
