@@ -95,7 +95,9 @@ int tour(const std::string& folder) {
       std::fprintf(stderr, "%s: the run took another turn than its script\n", picture.file.c_str());
       return 1;
     }
-    const std::string path = folder + "/" + picture.file;
+    std::string path = folder;
+    path += "/";
+    path += picture.file;
     if (!writeFile(path, renderSvg(shot))) {
       std::fprintf(stderr, "%s: could not be written\n", path.c_str());
       return 1;

@@ -78,6 +78,13 @@ std::string number(double value) {
   return text;
 }
 
+// Appends every part in order. Texts are built by appending, not with operator+: g++ 12 at -O2
+// warns falsely (-Wrestrict) about "literal" + std::string&&.
+template <typename... Parts>
+void append(std::string& out, const Parts&... parts) {
+  (out.append(parts), ...);
+}
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -130,8 +137,8 @@ void appendArm(std::string& d, double cx, double cy, int dx, int dy, int weight,
     const double start = strokeStart(weight, side, across, through, opposite);
     // The offset runs at right angles to the arm: across a horizontal arm it moves in y.
     const double ox = dx != 0 ? 0 : offset, oy = dx != 0 ? offset : 0;
-    d += "M" + number(cx + dx * start + ox) + " " + number(cy + dy * start + oy);
-    d += "L" + number(cx + dx * length + ox) + " " + number(cy + dy * length + oy);
+    append(d, "M", number(cx + dx * start + ox), " ", number(cy + dy * start + oy));
+    append(d, "L", number(cx + dx * length + ox), " ", number(cy + dy * length + oy));
   };
   if (weight == 1) {
     stroke(0, 0);
@@ -159,11 +166,11 @@ class SvgWriter {
   std::string write() {
     const int width = (area_.lastColumn - area_.firstColumn + 1) * cellWidth;
     const int height = (area_.lastRow - area_.firstRow + 1) * cellHeight;
-    out_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-           "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
-           " " + std::to_string(height) +
+    out_.clear();
+    append(out_, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", number(width),
+           "\" height=\"", number(height), "\" viewBox=\"0 0 ", number(width), " ", number(height),
            "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"16\" "
-           "shape-rendering=\"crispEdges\">\n";
+           "shape-rendering=\"crispEdges\">\n");
     for (int row = area_.firstRow; row <= area_.lastRow; ++row) backgrounds(row);
     for (int row = area_.firstRow; row <= area_.lastRow; ++row) glyphs(row);
     out_ += "</svg>\n";
@@ -180,9 +187,9 @@ class SvgWriter {
       const int colour = screen_.cell(row, column).background;
       int end = column;
       while (end < area_.lastColumn && screen_.cell(row, end + 1).background == colour) ++end;
-      out_ += "<rect x=\"" + std::to_string(x(column)) + "\" y=\"" + std::to_string(y(row)) +
-              "\" width=\"" + std::to_string((end - column + 1) * cellWidth) + "\" height=\"" +
-              std::to_string(cellHeight) + "\" fill=\"" + palette[colour & 7] + "\"/>\n";
+      append(out_, "<rect x=\"", number(x(column)), "\" y=\"", number(y(row)), "\" width=\"",
+             number((end - column + 1) * cellWidth), "\" height=\"", number(cellHeight),
+             "\" fill=\"", palette[colour & 7], "\"/>\n");
       column = end + 1;
     }
   }
@@ -193,14 +200,14 @@ class SvgWriter {
     for (int column = area_.firstColumn; column <= area_.lastColumn;) {
       const Cell& cell = screen_.cell(row, column);
       if (const auto arms = boxArms(cell.code)) {
-        out_ += "<path d=\"" + boxPath(*arms, x(column), y(row)) + "\" stroke=\"" +
-                palette[cell.text & 15] + "\" stroke-width=\"2\" stroke-linecap=\"square\"/>\n";
+        append(out_, "<path d=\"", boxPath(*arms, x(column), y(row)), "\" stroke=\"",
+               palette[cell.text & 15], "\" stroke-width=\"2\" stroke-linecap=\"square\"/>\n");
       } else if (const auto fill = blockFill(cell.code)) {
-        out_ += "<rect x=\"" + number(x(column) + fill->x * cellWidth) + "\" y=\"" +
-                number(y(row) + fill->y * cellHeight) + "\" width=\"" +
-                number(fill->width * cellWidth) + "\" height=\"" +
-                number(fill->height * cellHeight) + "\" fill=\"" + palette[cell.text & 15] +
-                "\" fill-opacity=\"" + number(fill->opacity) + "\"/>\n";
+        append(out_, "<rect x=\"", number(x(column) + fill->x * cellWidth), "\" y=\"",
+               number(y(row) + fill->y * cellHeight), "\" width=\"",
+               number(fill->width * cellWidth), "\" height=\"", number(fill->height * cellHeight),
+               "\" fill=\"", palette[cell.text & 15], "\" fill-opacity=\"", number(fill->opacity),
+               "\"/>\n");
       } else if (isText(cell.code)) {
         column = textRun(row, column);
         continue;
@@ -221,10 +228,9 @@ class SvgWriter {
     while (end < area_.lastColumn && isText(screen_.cell(row, end + 1).code) &&
            screen_.cell(row, end + 1).text == colour)
       ++end;
-    out_ += "<text x=\"" + std::to_string(x(column)) + "\" y=\"" +
-            std::to_string(y(row) + cellHeight - 5) + "\" textLength=\"" +
-            std::to_string((end - column + 1) * cellWidth) + "\" fill=\"" + palette[colour & 15] +
-            "\">";
+    append(out_, "<text x=\"", number(x(column)), "\" y=\"", number(y(row) + cellHeight - 5),
+           "\" textLength=\"", number((end - column + 1) * cellWidth), "\" fill=\"",
+           palette[colour & 15], "\">");
     for (int c = column; c <= end; ++c) appendGlyph(out_, screen_.cell(row, c).code);
     out_ += "</text>\n";
     return end + 1;
