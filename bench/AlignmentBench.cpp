@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "adjust/ModulationLevel.h"
+#include "adjust/BandAlignments.h"
 #include "adjust/Session.h"
-#include "adjust/ToneDeviation.h"
-#include "adjust/TransmitPower.h"
 #include "link/RadioLink.h"
 #include "platform/SteadyClock.h"
 #include "sim/SimulatedPort.h"

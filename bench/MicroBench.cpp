@@ -5,6 +5,8 @@
 #include <string>
 
 #include "adjust/AdjustmentScreen.h"
+#include "adjust/BandAlignments.h"
+#include "adjust/Squelch.h"
 #include "core/ErrorPolicy.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
@@ -58,14 +60,13 @@ BENCHMARK(blockReadExchange);
 void adjustmentScreenRedraw(benchmark::State& state) {
   ConsoleScreen screen;
   ColorScheme colors = colorSchemeFor('C');
-  int menuSelection = 8;
-  AdjustmentScreen adjustment(screen, colors, menuSelection);
+  AdjustmentScreen adjustment(screen, colors);
   adjustment.adjustmentStep = 5;
   int level = 0;
   for (auto _ : state) {
     adjustment.resetBar();
     adjustment.hidePercentBox = true;
-    adjustment.drawAdjustmentScreen();
+    adjustment.drawAdjustmentScreen(meterLines);
     adjustment.hidePercentBox = false;
     adjustment.updateBar(level, 137);
     level = (level + 7) % 160;
@@ -79,12 +80,11 @@ BENCHMARK(adjustmentScreenRedraw);
 void screenToTerminalCells(benchmark::State& state) {
   ConsoleScreen screen;
   ColorScheme colors = colorSchemeFor('C');
-  int menuSelection = 2;
-  AdjustmentScreen adjustment(screen, colors, menuSelection);
+  AdjustmentScreen adjustment(screen, colors);
   setColors(screen, colors.normal());
   screen.clearScreen();
   adjustment.adjustmentStep = 1;
-  adjustment.drawAdjustmentScreen();
+  adjustment.drawAdjustmentScreen(screenLinesOf(transmitPower));
   adjustment.updateBar(100, 127);
   ConsoleScreen shadow;
   for (auto _ : state) {

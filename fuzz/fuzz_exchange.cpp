@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/Answer.h"
+#include "link/RadioCommands.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
 
@@ -112,14 +114,28 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-// Every answer is "TIME OUT", ends in ACK or NAK, or is a frame ending in CR within the cap.
-void checkAnswer(const std::string& answer) {
-  check(!answer.empty());
-  check(answer.size() <= rv::RadioLink::receptionLimit);
-  if (answer == rv::timeOutAnswer) return;
-  const char last = answer.back();
+// Every answer is "TIME OUT", ends in ACK or NAK, or is a frame ending in CR within the cap; a
+// data field only comes with a frame of exactly its request's answer length, and it is that
+// frame's upper-case hexadecimal data. Decoding the text again gives the same answer.
+void checkAnswer(std::string_view command, const rv::Answer& answer) {
+  const std::string& text = answer.text;
+  check(!text.empty());
+  check(text.size() <= rv::RadioLink::receptionLimit);
+  check((answer.kind == rv::AnswerKind::timeOut) == (text == rv::timeOutAnswer));
+  if (answer.kind == rv::AnswerKind::timeOut) {
+    check(!answer.data);
+    return;
+  }
+  const char last = text.back();
   check(last == rv::ControlCharacters::ack || last == rv::ControlCharacters::nak ||
-        (last == rv::ControlCharacters::cr && answer.size() >= 3));
+        (last == rv::ControlCharacters::cr && text.size() >= 3));
+  const rv::Answer again = rv::decodeAnswer(command, text);
+  check(again.kind == answer.kind && again.text == text && again.data == answer.data);
+  if (!answer.data) return;
+  const std::size_t length = rv::answerFrameLength(command);
+  check(answer.kind == rv::AnswerKind::frame && length > 0 && text.size() == length);
+  check(text.front() == rv::ControlCharacters::soh && *answer.data == text.substr(3, length - 6));
+  for (char c : *answer.data) check((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
 }
 
 }  // namespace
@@ -139,13 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rv::RadioLink link(port, clock, policy);
 
   const rv::Instant start = clock.now();
-  checkAnswer(link.exchangeFrame(request[0], request[1]));
+  checkAnswer(request[0], link.exchange(request[0], request[1]));
   check(clock.now() - start <= 3s);  // one second, plus bounded retries and the flush
 
-  // Whatever was left on the line is taken by the next exchanges.
+  // Whatever is left on the line is thrown away or taken by the next exchanges.
   const std::optional<std::uint8_t> byte = link.readRadioByte("0004");
   const rv::Measurement level = link.readMeasurement("4");
-  check(!level.valid || rv::carriesData(level.answer));
+  check(level.valid == (level.digits.size() == 2));
+  check(level.valid || level.value == 0);
+  if (level.valid) check(level.answer.size() == 8 && level.answer.substr(3, 2) == level.digits);
   (void)byte;
   return 0;
 }

@@ -7,8 +7,6 @@
 
 namespace rv {
 
-namespace {
-
 void sendLiveUpdate(RadioLink& radio, LiveUpdate kind, std::int16_t current,
                     std::int16_t companion) {
   switch (kind) {
@@ -26,8 +24,6 @@ void sendLiveUpdate(RadioLink& radio, LiveUpdate kind, std::int16_t current,
       break;
   }
 }
-
-}  // namespace
 
 std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t middle) {
   if (stored < 0 || stored > maximum) return middle;
@@ -58,11 +54,11 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
   }
 }
 
-void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
-                 std::int16_t companion) {
+void adjustValue(Session& session, const ScreenLines& lines, std::int16_t& value,
+                 std::int16_t maximum, LiveUpdate kind, std::int16_t companion) {
   AdjustmentScreen& screen = session.adjustment;
   screen.resetBar();
-  screen.drawAdjustmentScreen();
+  screen.drawAdjustmentScreen(lines);
   screen.showPercentage(value, maximum);
   screen.updateBar(value, maximum);
   value = runAdjustmentKeys(session, value, maximum, [&](std::int16_t current) {

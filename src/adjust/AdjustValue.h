@@ -27,12 +27,16 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
                                const std::function<void(std::int16_t)>& sendChange);
 
 // Lets the technician move `value` between 0 and `maximum` with Left and Right on the adjustment
-// screen until ENTER or ESC. Draws the screen (for the adjustmentStep already set), shows the
-// start value, then sends one live command per changed value; nothing is sent while the value
-// does not change. On ENTER `value` becomes the current value; on ESC it keeps its start value.
-// `companion` is the unmoved half of the level/balance pair (ignored by the other kinds). The
-// start value must lie within 0 to `maximum`. Waits idly while no key is pressed.
-void adjustValue(Session& session, std::int16_t& value, std::int16_t maximum, LiveUpdate kind,
-                 std::int16_t companion);
+// screen until ENTER or ESC. Draws the screen with `lines` (for the adjustmentStep already set),
+// shows the start value, then sends one live command per changed value; nothing is sent while the
+// value does not change. On ENTER `value` becomes the current value; on ESC it keeps its start
+// value. `companion` is the unmoved half of the level/balance pair (ignored by the other kinds).
+// The start value must lie within 0 to `maximum`. Waits idly while no key is pressed.
+void adjustValue(Session& session, const ScreenLines& lines, std::int16_t& value,
+                 std::int16_t maximum, LiveUpdate kind, std::int16_t companion);
+
+// The live command of `kind` for `current`; `companion` is the unmoved half of the pair.
+void sendLiveUpdate(RadioLink& radio, LiveUpdate kind, std::int16_t current,
+                    std::int16_t companion);
 
 }  // namespace rv

@@ -16,37 +16,8 @@ constexpr int trackRowTop = 13;
 constexpr int trackRowBottom = 14;
 constexpr int trackFirstColumn = AdjustmentScreen::emptyBarEnd + 1;
 constexpr int trackWidth = AdjustmentScreen::fullBarEnd - AdjustmentScreen::emptyBarEnd;
-constexpr int squelchItem = 8;
-constexpr int squelchStep = 5;
 constexpr int textColumn = 10;
 constexpr int keyWordColumn = 16;
-
-std::string_view instructionLine(int item) {
-  switch (item) {
-    case 2:
-      return "Press   or   key to decrease or increase the output power";
-    case 3:
-      return "Press   or   key to decrease or increase the MIC. sensitivity";
-    case 4:
-      return "Press   or   key to decrease or increase the deviation";
-    case 5:
-      return "Press   or   key to decrease or increase the modulation balance";
-    case 6:
-      return "Press   or   key to decrease or increase the tone deviation";
-    case 7:
-      return "Press   or   key to decrease or increase the LTR deviation";
-    default:
-      return {};
-  }
-}
-
-// The step after which an item leads back to the main menu: transmit power has three bands,
-// the microphone two passes, the others four bands.
-int lastStepOf(int item) {
-  if (item == 2) return 3;
-  if (item == 3) return 2;
-  return 4;
-}
 
 int guardedMaximum(std::int16_t maximum) {
   return maximum < 1 ? 1 : maximum;
@@ -54,27 +25,21 @@ int guardedMaximum(std::int16_t maximum) {
 
 }  // namespace
 
-AdjustmentScreen::AdjustmentScreen(ConsoleScreen& screen, const ColorScheme& colors,
-                                   const int& menuSelection)
-    : screen_(screen), colors_(colors), menuSelection_(menuSelection) {}
+AdjustmentScreen::AdjustmentScreen(ConsoleScreen& screen, const ColorScheme& colors)
+    : screen_(screen), colors_(colors) {}
 
-void AdjustmentScreen::drawAdjustmentScreen() {
+void AdjustmentScreen::drawAdjustmentScreen(const ScreenLines& lines) {
   drawFrame(screen_, 3, 11, 78, 16, FrameStyle::singleLine);
   if (!hidePercentBox) drawFrame(screen_, 34, 17, 46, 19, FrameStyle::singleLine);
-  writeInstructionLine();
-  writeEnterEscLines();
-  placeKeyWords();
+  writeAt(screen_, 21, textColumn, lines.instruction);
+  writeEnterEscLines(lines.lastStep);
+  placeKeyWords(lines);
   const std::string track(trackWidth, static_cast<char>(shadeGlyph));
   writeAt(screen_, trackRowTop, trackFirstColumn, track);
   writeAt(screen_, trackRowBottom, trackFirstColumn, track);
 }
 
-void AdjustmentScreen::writeInstructionLine() {
-  writeAt(screen_, 21, textColumn, instructionLine(menuSelection_));
-}
-
-void AdjustmentScreen::writeEnterEscLines() {
-  const int lastStep = lastStepOf(menuSelection_);
+void AdjustmentScreen::writeEnterEscLines(std::int16_t lastStep) {
   if (adjustmentStep < lastStep) {
     writeAt(screen_, 22, textColumn, "Press       to save current setting and go to the next band");
     writeAt(screen_, 23, textColumn,
@@ -89,13 +54,13 @@ void AdjustmentScreen::writeEnterEscLines() {
   }
 }
 
-void AdjustmentScreen::placeKeyWords() {
+void AdjustmentScreen::placeKeyWords(const ScreenLines& lines) {
   setColors(screen_, colors_.bright());
-  if (menuSelection_ != squelchItem) {
+  if (!lines.instruction.empty()) {
     putGlyph(screen_, 21, 16, leftArrowGlyph);
     putGlyph(screen_, 21, 21, rightArrowGlyph);
   }
-  if (adjustmentStep < squelchStep) {
+  if (adjustmentStep <= lines.lastStep) {
     writeAt(screen_, 22, keyWordColumn, "ENTER");
     writeAt(screen_, 23, keyWordColumn, "ESC");
   } else {

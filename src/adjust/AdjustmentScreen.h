@@ -2,27 +2,37 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ui/ColorScheme.h"
 #include "ui/ConsoleScreen.h"
 
 namespace rv {
 
+// What the adjustment screen shows for one procedure below its bar: the instruction line on row
+// 21, with blanks where the arrow glyphs go, and the step after which the ENTER and ESC lines lead
+// back to the main menu instead of to the next band. An empty instruction line (the squelch meter)
+// also leaves the arrows out.
+struct ScreenLines {
+  std::string_view instruction;
+  std::int16_t lastStep;
+};
+
 // The common screen of every value adjustment: the bar box with a two-row bar graph of the value
 // on rows 13 and 14 (columns 6 to 75), the percentage box with the value as a percentage on row
-// 18, and the instruction lines on rows 21 to 23 chosen by the running menu item and step.
+// 18, and the instruction lines on rows 21 to 23 chosen by the procedure's lines and the step.
 class AdjustmentScreen {
  public:
   static constexpr std::int16_t emptyBarEnd = 5;  // no column filled
   static constexpr std::int16_t fullBarEnd = 75;  // columns 6 to 75 filled
 
-  // `colors` and `menuSelection` are read on every draw, so they follow the session's values.
-  AdjustmentScreen(ConsoleScreen& screen, const ColorScheme& colors, const int& menuSelection);
+  // `colors` is read on every draw, so it follows the session's scheme.
+  AdjustmentScreen(ConsoleScreen& screen, const ColorScheme& colors);
 
-  // Draws frames, instruction lines, key words and an empty bar track for the current menu item,
+  // Draws frames, the procedure's `lines`, key words and an empty bar track for the current
   // `adjustmentStep` and `hidePercentBox`. Does not clear the screen or touch `barEnd`. Leaves
-  // the normal pair current.
-  void drawAdjustmentScreen();
+  // the normal pair current. A step above `lines.lastStep` shows the single line of the meter.
+  void drawAdjustmentScreen(const ScreenLines& lines);
   // Moves the filled part of the bar to the column that stands for `value` of `maximum`, drawing
   // only the columns that change, and records it in `barEnd`. Leaves the normal pair current.
   void updateBar(std::int16_t value, std::int16_t maximum);
@@ -39,14 +49,12 @@ class AdjustmentScreen {
   bool hidePercentBox = false;
 
  private:
-  void writeInstructionLine();
-  void writeEnterEscLines();
-  void placeKeyWords();
+  void writeEnterEscLines(std::int16_t lastStep);
+  void placeKeyWords(const ScreenLines& lines);
   void drawBarColumns(int first, int last, std::uint8_t code);
 
   ConsoleScreen& screen_;
   const ColorScheme& colors_;
-  const int& menuSelection_;
 };
 
 // The end column for `value` of `maximum`: value * 70 / maximum + 5, kept within 5 to 75. A

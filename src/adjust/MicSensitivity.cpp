@@ -5,9 +5,9 @@
 #include "adjust/AdjustValue.h"
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
+#include "adjust/TuneBand.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
-#include "ui/Keyboard.h"
-#include "ui/ScreenKit.h"
 
 namespace rv {
 namespace {
@@ -15,6 +15,7 @@ namespace {
 constexpr std::int16_t micMaximum = 15;
 constexpr std::int16_t micMiddle = 8;  // start value when the stored one is out of range
 constexpr int micChannelRow = 3;       // 475.0250 MHz
+constexpr int micOffset = 0x3;         // block offset of the microphone sensitivity
 
 // Band of the adjustment image whose stored settings a pass transmits with.
 int bandOf(MicPass pass) {
@@ -26,14 +27,11 @@ std::int16_t startValueOf(const AdjustmentImage& image, MicPass pass) {
   return stored > micMaximum ? micMiddle : stored;
 }
 
-void showChannel(Session& session, MicPass pass) {
-  const BandRow& channel = bandTable.row(micChannelRow);
-  // The width text comes from the narrow channel row or the wide band row; both are six
-  // characters, so either overwrites the other completely.
+// The width text comes from the narrow channel row or the wide band row; both are six characters,
+// so either overwrites the other completely.
+void showMicChannel(Session& session, MicPass pass) {
   const BandRow& width = bandTable.row(pass == MicPass::narrow ? micChannelRow : 4);
-  session.screen.moveCursor(9, 34);
-  session.screen.writeText(std::string(channel.frequencyText) + " MHz ");
-  session.screen.writeLine(width.widthText);
+  showChannel(session, bandTable.row(micChannelRow).frequencyText, width.widthText);
 }
 
 // Switches the transmitter off and back to receive before the set-up is sent again.
@@ -49,13 +47,14 @@ void storeResult(Session& session, MicPass pass, std::int16_t result) {
   BandStore store(session);
   if (pass == MicPass::narrow) {
     const std::string text = byteText(result);
-    for (const char* address : {"0003", "0013", "0023"}) store.write(address, text);
+    for (int band = 1; band <= 3; ++band) store.write(bandAddress(band, micOffset), text);
     image.micSensitivity[1] = image.micSensitivity[2] = image.micSensitivity[3] = result;
     // The wide value is stored relative to band 2: rewrite it so its absolute value stays.
-    store.write("0033", encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
+    store.write(bandAddress(4, micOffset),
+                encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
   } else {
     image.micSensitivity[4] = result;
-    store.write("0033", encodeOffset(result, image.micSensitivity[2]));
+    store.write(bandAddress(4, micOffset), encodeOffset(result, image.micSensitivity[2]));
   }
   store.endBand();
 }
@@ -67,10 +66,10 @@ void runPass(Session& session, MicPass pass) {
   AdjustmentScreen& screen = session.adjustment;
   screen.resetBar();
   screen.adjustmentStep = static_cast<std::int16_t>(pass);
-  screen.drawAdjustmentScreen();
+  screen.drawAdjustmentScreen(micLines);
   screen.showPercentage(start, micMaximum);
   screen.updateBar(start, micMaximum);
-  showChannel(session, pass);
+  showMicChannel(session, pass);
 
   storeResult(session, pass, runAdjustmentKeys(session, start, micMaximum, [&](std::int16_t value) {
                 sendChange(session, pass, value);
@@ -80,18 +79,13 @@ void runPass(Session& session, MicPass pass) {
 }  // namespace
 
 void prepareMicTest(Session& session, MicPass pass, std::int16_t value) {
-  RadioLink& radio = session.radio;
   const AdjustmentImage& image = session.image;
   const int band = bandOf(pass);
-  radio.sendTestCommand("01");
-  radio.updateRadioByte("0014", 0x00, 0x18);
-  radio.sendTestCommand("107" + shortNumberText(value));
-  radio.sendTestCommand("114" + shortNumberText(image.setting4[band]));
-  radio.setModulationPair(image.modulationLevel[band], image.modulationBalance[band]);
-  radio.tuneSynthesizer(bandTable.row(micChannelRow).synthesizerCode);
   // The wide band has no power of its own: both passes transmit at band 2's power.
-  radio.setTransmitPower(image.transmitPowerLevel[2], true);
-  radio.setTransmitMode('T');
+  sendTransmitSetUp(session.radio,
+                    {ModeByte::bandSetUpBit | ModeByte::audioTestBit, value, image.setting4[band],
+                     image.modulationLevel[band], image.modulationBalance[band],
+                     bandTable.row(micChannelRow).synthesizerCode, image.transmitPowerLevel[2]});
 }
 
 void adjustMicSensitivity(Session& session) {
@@ -99,7 +93,7 @@ void adjustMicSensitivity(Session& session) {
   runPass(session, MicPass::narrow);
   runPass(session, MicPass::wide);
   // Leave microphone test mode: bit 4 off, bit 3 on.
-  session.radio.updateRadioByte("0014", 0x10, 0x08);
+  session.radio.updateRadioByte(ModeByte::testMode, ModeByte::audioTestBit, ModeByte::bandSetUpBit);
 }
 
 }  // namespace rv

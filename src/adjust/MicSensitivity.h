@@ -6,6 +6,10 @@
 
 namespace rv {
 
+// The microphone's instruction line; its second pass leads back to the main menu.
+inline constexpr ScreenLines micLines{
+    "Press   or   key to decrease or increase the MIC. sensitivity", 2};
+
 // The two passes of the microphone sensitivity alignment.
 enum class MicPass : std::int16_t { narrow = 1, wide = 2 };
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "adjust/BandTable.h"
 #include "link/AdjustmentImage.h"
 #include "link/TextForms.h"
 #include "ui/ScreenKit.h"
@@ -22,8 +21,7 @@ void blankRow(ConsoleScreen& screen, int row) {
 void showProcedureError(Session& session, std::string_view message) {
   setColors(session.screen, session.colors.normal());
   session.screen.moveCursor(24, 1);
-  session.screen.writeText(message);
-  readEchoedLine(session.screen, session.keyboard);
+  showMessageAndWait(session.screen, session.keyboard, message);
 }
 
 bool loadImageForProcedure(Session& session) {
@@ -34,13 +32,6 @@ bool loadImageForProcedure(Session& session) {
 
 void BandStore::write(std::string_view address, std::string_view byteText) {
   if (wasRefused(session_.radio.writeAdjustmentByte(address, byteText))) allStored_ = false;
-}
-
-void BandStore::writeSetting(AdjustmentImage::PerBand& values, int band, int offset,
-                             std::int16_t value) {
-  write(bandAddress(band, offset), band == 4 ? encodeOffset(value, values[2]) : byteText(value));
-  values[band] = value;
-  if (band == 2) write(bandAddress(4, offset), encodeOffset(values[4], values[2]));
 }
 
 void BandStore::endBand() {

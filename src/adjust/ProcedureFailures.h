@@ -21,19 +21,16 @@ void showProcedureError(Session& session, std::string_view message);
 // menu without writing anything.
 bool loadImageForProcedure(Session& session);
 
-// The adjustment-memory writes ("11") of one band, with a check that the radio took them. A band
-// writes through it and calls endBand() after its last write; when any answer was "TIME OUT" or
-// ended in NAK, endBand() shows valueNotStoredMessage, waits for ENTER and blanks row 24.
+// The adjustment-memory writes ("11") of one band, with a check that the radio took them. Every
+// value a procedure stores goes through write(); a band calls endBand() after its last write; when
+// any answer was "TIME OUT" or ended in NAK, endBand() shows valueNotStoredMessage, waits for
+// ENTER and blanks row 24.
 class BandStore {
  public:
   explicit BandStore(Session& session) : session_(session) {}
 
   // Writes `byteText` at `address`.
   void write(std::string_view address, std::string_view byteText);
-  // Writes `value` as band `band`'s setting at block offset `offset` and keeps `values` in step.
-  // Band 4 stores its offset from band 2's value; a new band-2 value rewrites band 4's offset, so
-  // that band 4's absolute value stays.
-  void writeSetting(AdjustmentImage::PerBand& values, int band, int offset, std::int16_t value);
   // Reports a refused write of this band, if any, and starts afresh for the next band.
   void endBand();
 

@@ -14,11 +14,7 @@ namespace rv {
 // per run; nothing of it outlives the program.
 struct Session {
   Session(ConsoleScreen& console, Keyboard& keys, RadioLink& link, ErrorPolicy& errors)
-      : screen(console),
-        keyboard(keys),
-        radio(link),
-        policy(errors),
-        adjustment(screen, colors, menuSelection) {}
+      : screen(console), keyboard(keys), radio(link), policy(errors), adjustment(screen, colors) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

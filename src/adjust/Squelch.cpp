@@ -6,6 +6,8 @@
 
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
+#include "adjust/TuneBand.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/Keyboard.h"
 #include "ui/ScreenKit.h"
@@ -14,17 +16,15 @@ namespace rv {
 namespace {
 
 constexpr std::int16_t barMaximum = 137;  // the reading that fills the bar
-constexpr std::int16_t meterStep = 5;     // the adjustment step of the meter screen
+constexpr std::int16_t meterStep = 5;     // above the meter's last step: the single line
 constexpr int receiveRow = 2;             // 465.0250 MHz narrow
+constexpr int squelchOffset = 0xF;        // band 1 keeps the measured squelch level
 
 // Receiver on the test channel, transmitter off, the level meter ready.
 void prepareReceiveTest(RadioLink& radio) {
-  radio.sendTestCommand("01");
-  radio.updateRadioByte("0014", 0x08, 0x10);
-  radio.sendTestCommand("1088");
-  radio.sendTestCommand("1104");
-  radio.sendTestCommand("1310");
-  radio.sendTestCommand("7018");
+  radio.sendTestCommand(SubCommand::reset);
+  radio.updateRadioByte(ModeByte::testMode, ModeByte::bandSetUpBit, ModeByte::audioTestBit);
+  for (std::string_view step : SubCommand::squelchSetUp) radio.sendTestCommand(step);
   radio.setTransmitMode('B');
   radio.tuneSynthesizer(squelchReceiveCode);
   radio.setTransmitPower(0, false);
@@ -45,7 +45,7 @@ void showGeneratorInstruction(Session& session, const std::string& frequency) {
 void showReading(AdjustmentScreen& meter, std::int16_t level) {
   meter.resetBar();
   meter.hidePercentBox = true;
-  meter.drawAdjustmentScreen();
+  meter.drawAdjustmentScreen(meterLines);
   meter.hidePercentBox = false;
   meter.updateBar(level, barMaximum);
 }
@@ -58,9 +58,9 @@ bool endsMeter(const std::string& key) {
 
 void adjustSquelch(Session& session) {
   if (!loadImageForProcedure(session)) return;
-  const std::string frequency(bandTable.row(receiveRow).frequencyText);
-  session.screen.moveCursor(9, 34);
-  session.screen.writeLine(frequency + " MHz NARROW");
+  const BandRow& channel = bandTable.row(receiveRow);
+  const std::string frequency(channel.frequencyText);
+  showChannel(session, channel.frequencyText, channel.widthText);
   prepareReceiveTest(session.radio);
 
   AdjustmentScreen& meter = session.adjustment;
@@ -73,7 +73,7 @@ void adjustSquelch(Session& session) {
   std::optional<std::string> lastDigits;
   std::int16_t level = 0;
   while (!endsMeter(lastKey)) {
-    const Measurement reading = session.radio.readMeasurement("4");
+    const Measurement reading = session.radio.readMeasurement(CommandData::measurementChannel);
     if (reading.valid) {
       lastDigits = reading.digits;
       level = static_cast<std::int16_t>(reading.value);
@@ -87,7 +87,7 @@ void adjustSquelch(Session& session) {
     return;
   }
   BandStore store(session);
-  store.write("000F", *lastDigits);
+  store.write(bandAddress(1, squelchOffset), *lastDigits);
   store.endBand();
 }
 

@@ -3,39 +3,38 @@
 #include <string>
 
 #include "adjust/BandTable.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
 
-namespace {
-
-void showChannel(Session& session, const BandRow& band) {
-  ConsoleScreen& screen = session.screen;
-  setColors(screen, session.colors.normal());
-  screen.moveCursor(9, 34);
-  screen.writeLine(std::string(band.frequencyText) + " MHz");
-  screen.moveCursor(9, 47);
-  screen.writeLine(band.widthText);
+void sendTransmitSetUp(RadioLink& radio, const TransmitSetUp& setUp) {
+  radio.sendTestCommand(SubCommand::reset);
+  radio.updateRadioByte(ModeByte::testMode, 0, setUp.modeBits);
+  radio.sendTestCommand(std::string(SubCommand::micSensitivity) +
+                        shortNumberText(setUp.micSensitivity));
+  radio.sendTestCommand(std::string(SubCommand::setting4) + shortNumberText(setUp.setting4));
+  radio.setModulationPair(setUp.modulationLevel, setUp.modulationBalance);
+  radio.tuneSynthesizer(setUp.synthesizerCode);
+  radio.setTransmitPower(setUp.transmitPower, true);
+  radio.setTransmitMode('T');
 }
 
-}  // namespace
+void showChannel(Session& session, std::string_view frequencyText, std::string_view widthText) {
+  setColors(session.screen, session.colors.normal());
+  writeAt(session.screen, 9, 34, std::string(frequencyText) + " MHz " + std::string(widthText));
+}
 
 void tuneBand(Session& session, int row) {
   const BandRow& band = bandTable.row(row);
   const AdjustmentImage& image = session.image;
-  RadioLink& radio = session.radio;
-
-  showChannel(session, band);
-  radio.sendTestCommand("01");
-  radio.updateRadioByte("0014", 0x00, 0x08);
-  radio.sendTestCommand("107" + shortNumberText(image.micSensitivity[row]));
-  radio.sendTestCommand("114" + shortNumberText(image.setting4[row]));
-  radio.setModulationPair(image.modulationLevel[row], image.modulationBalance[row]);
-  radio.tuneSynthesizer(band.synthesizerCode);
+  showChannel(session, band.frequencyText, band.widthText);
   // The image holds row 2's power for row 4: the wide band transmits at the narrow band's power.
-  radio.setTransmitPower(image.transmitPowerLevel[row], true);
-  radio.setTransmitMode('T');
+  sendTransmitSetUp(session.radio,
+                    {ModeByte::bandSetUpBit, image.micSensitivity[row], image.setting4[row],
+                     image.modulationLevel[row], image.modulationBalance[row], band.synthesizerCode,
+                     image.transmitPowerLevel[row]});
 }
 
 }  // namespace rv

@@ -8,7 +8,6 @@ namespace rv {
 namespace {
 
 constexpr int menuColumn = 27;
-constexpr int squelchItem = 8;
 
 }  // namespace
 
@@ -74,7 +73,7 @@ void MainMenu::runSelectedItem() {
   drawBanner(screen);
   showHeading(screen, session_.colors, entry->headingColumn, entry->heading);
   if (entry->procedure != nullptr) entry->procedure(session_, files_);
-  if (session_.menuSelection == squelchItem) session_.radio.resetRadioTestState();
+  if (entry->resetsTestStateAfter) session_.radio.resetRadioTestState();
   returnRadioToIdle(session_.radio);
   drawMenu();
 }

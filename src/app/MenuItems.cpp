@@ -1,12 +1,8 @@
 #include "app/MenuItems.h"
 
-#include "adjust/LtrDeviation.h"
+#include "adjust/BandAlignments.h"
 #include "adjust/MicSensitivity.h"
-#include "adjust/ModulationBalance.h"
-#include "adjust/ModulationLevel.h"
 #include "adjust/Squelch.h"
-#include "adjust/ToneDeviation.h"
-#include "adjust/TransmitPower.h"
 #include "defaults/RestoreDefaults.h"
 
 namespace rv {
@@ -27,7 +23,7 @@ constexpr MenuTable items{{
      sessionOnly<adjustToneDeviation>},
     {"  LTR DEVIATION            ", "ADJUST THE LTR DEVIATION", 25,
      sessionOnly<adjustLtrDeviation>},
-    {"  SQUELCH                  ", "SQUELCH SENSITIVITY", 30, sessionOnly<adjustSquelch>},
+    {"  SQUELCH                  ", "SQUELCH SENSITIVITY", 30, sessionOnly<adjustSquelch>, true},
 }};
 
 }  // namespace

@@ -18,6 +18,8 @@ struct MenuItem {
   std::string_view heading;   // shown on row 6 while the procedure runs
   int headingColumn;
   Procedure procedure;  // null while the item has no procedure: it returns at once to the menu
+  // The radio's test state is reset once more after the procedure (the squelch receive set-up).
+  bool resetsTestStateAfter = false;
 };
 
 inline constexpr int menuItemCount = 8;

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 #include "app/MainMenu.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
@@ -63,8 +64,9 @@ bool connectRadio(Session& session) {
   for (int call = 1; call <= contactTries; ++call) {
     if (radio.probeRadio() != timeOutAnswer) break;
   }
-  const std::string answer = radio.updateRadioByte("0014", 0x20, 0x00);
-  radio.updateRadioByte("0004", 0x02, 0x02);
+  const std::string answer =
+      radio.updateRadioByte(ModeByte::testMode, ModeByte::startUpClearBit, 0);
+  radio.updateRadioByte(ModeByte::startUp, ModeByte::adjustmentBit, ModeByte::adjustmentBit);
   return answer != timeOutAnswer;
 }
 

@@ -72,27 +72,17 @@ char askConfirmation(Session& session) {
   return answer;
 }
 
-// Writes `message` at the cursor and waits for the technician's ENTER.
-void showErrorAndWait(Session& session, std::string_view message) {
-  session.screen.writeText(message);
-  readEchoedLine(session.screen, session.keyboard);
-}
-
 }  // namespace
-
-int writeDefaults(Session& session, FileSource& files) {
-  return sendDefaults(session, files) == RestoreOutcome::refused ? 1 : 0;
-}
 
 void restoreDefaults(Session& session, FileSource& files) {
   if (askConfirmation(session) != 'Y') return;
   writeAt(session.screen, 18, 34, pleaseWait);
   switch (sendDefaults(session, files)) {
     case RestoreOutcome::refused:
-      showErrorAndWait(session, fileError);
+      showMessageAndWait(session.screen, session.keyboard, fileError);
       break;
     case RestoreOutcome::notStored:
-      showErrorAndWait(session, storeError);
+      showMessageAndWait(session.screen, session.keyboard, storeError);
       break;
     case RestoreOutcome::stored:
       break;

@@ -24,13 +24,9 @@ inline constexpr std::array<DefaultsWrite, 30> defaultsWrites{{
 }};
 
 // Menu item 1: asks for confirmation and, on Y, writes the factory defaults from the defaults
-// file into the radio's adjustment memory, showing the file error when the file is refused and
-// the store error when the radio did not take every value.
+// file into the radio's adjustment memory. The file must be whole (48 slots, the end marker in
+// slot 48, every slot that is sent two upper-case hexadecimal digits), or nothing is sent and the
+// file error is shown; the store error is shown when the radio did not take every value.
 void restoreDefaults(Session& session, FileSource& files);
-
-// Reads the defaults file and, when it is valid (48 slots, the end marker in slot 48, every
-// slot that is sent two upper-case hexadecimal digits), sends its 30 writes. 0 when the values
-// were sent, 1 when the file was refused and nothing was sent.
-int writeDefaults(Session& session, FileSource& files);
 
 }  // namespace rv

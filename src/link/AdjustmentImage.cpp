@@ -1,7 +1,7 @@
 #include "link/AdjustmentImage.h"
 
 #include <algorithm>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "link/RadioLink.h"
@@ -13,37 +13,24 @@ namespace {
 
 constexpr std::string_view blockAddresses[] = {"0000", "0010", "0020", "0030"};
 
-// A piece of the block text; characters the radio did not send are simply missing (they count 0).
-std::string_view piece(std::string_view block, std::size_t at, std::size_t length) {
-  if (at >= block.size()) return {};
-  return block.substr(at, length);
-}
-
-std::int16_t byteAt(std::string_view block, int offset) {
-  return static_cast<std::int16_t>(hexTextValue(piece(block, 2 * offset, 2)));
-}
-
 std::int16_t decodeClamped(int stored, int base, int top) {
   return static_cast<std::int16_t>(std::clamp(decodeOffset(stored, base), 0, top));
 }
 
-void takeBlock(std::string_view block, int band, AdjustmentImage& image) {
-  image.micSensitivity[band] = byteAt(block, 0x3);
-  image.setting4[band] = byteAt(block, 0x4);
-  image.modulationLevel[band] = byteAt(block, 0x5);
-  image.modulationBalance[band] = byteAt(block, 0x6);
-  image.setting7[band] = byteAt(block, 0x7);
-  image.toneDeviationStep[band] = byteAt(block, 0x9);
-  image.transmitPowerLevel[band] = byteAt(block, 0xA);
-  image.settingEHigh[band] = static_cast<std::int16_t>(hexTextValue(piece(block, 2 * 0xE, 1)));
-  if (band == 1) {
-    image.settingELow[1] = static_cast<std::int16_t>(hexTextValue(piece(block, 2 * 0xE + 1, 1)));
-  } else {
-    image.settingELow[band] = image.settingELow[1];
-  }
+void takeBlock(const AdjustmentBlock& block, int band, AdjustmentImage& image) {
+  image.micSensitivity[band] = block[0x3];
+  image.setting4[band] = block[0x4];
+  image.modulationLevel[band] = block[0x5];
+  image.modulationBalance[band] = block[0x6];
+  image.setting7[band] = block[0x7];
+  image.toneDeviationStep[band] = block[0x9];
+  image.transmitPowerLevel[band] = block[0xA];
+  image.settingEHigh[band] = static_cast<std::int16_t>(block[0xE] >> 4);
+  image.settingELow[band] =
+      band == 1 ? static_cast<std::int16_t>(block[0xE] & 0x0F) : image.settingELow[1];
   if (band == 4) {
-    image.ltrDeviationNarrow = byteAt(block, 0xB);
-    image.ltrDeviationWide = byteAt(block, 0xC);
+    image.ltrDeviationNarrow = block[0xB];
+    image.ltrDeviationWide = block[0xC];
     image.transmitPowerLevel[4] = image.transmitPowerLevel[2];
   }
 }
@@ -73,9 +60,9 @@ void decodeOffsets(AdjustmentImage& image) {
 bool loadAdjustmentImage(RadioLink& link, AdjustmentImage& image) {
   AdjustmentImage loaded = image;
   for (int band = 1; band <= 4; ++band) {
-    const std::string answer = link.readAdjustmentBlock(blockAddresses[band - 1]);
-    if (!carriesData(answer)) return false;
-    takeBlock(piece(answer, 3, std::string_view::npos), band, loaded);
+    const std::optional<AdjustmentBlock> block = link.readAdjustmentBlock(blockAddresses[band - 1]);
+    if (!block) return false;
+    takeBlock(*block, band, loaded);
   }
   decodeOffsets(loaded);
   image = loaded;

@@ -28,8 +28,9 @@ struct AdjustmentImage {
 
 // Reads the four blocks ("0000", "0010", "0020", "0030") and decodes them: bands 1 to 3 as
 // stored, band 4 and the LTR deviations against band 2 and clamped to their ranges. Stops at the
-// first block whose answer is not a data frame and returns false; `image` is then left exactly as
-// it was, and the caller must not write anything derived from it. True when all four were read.
+// first block whose answer is not a usable block frame and returns false; `image` is then left
+// exactly as it was, and the caller must not write anything derived from it. True when all four
+// were read.
 bool loadAdjustmentImage(RadioLink& link, AdjustmentImage& image);
 
 }  // namespace rv

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 
 namespace rv {
@@ -21,27 +22,8 @@ bool sendable(std::string_view command, std::string_view data) {
 }
 
 std::string frameText(std::string_view command, std::string_view data) {
-  if (command == "18") return std::string(1, ControlCharacters::can);
+  if (command == Command::probe) return std::string(1, ControlCharacters::can);
   return framedText(command, data);
-}
-
-// The checksum of a received frame covers positions 2 to n-3; its digits stand at n-2 and n-1.
-bool checksumMatches(std::string_view text) {
-  const std::size_t n = text.size();
-  if (n < 3) return false;
-  std::string_view body = n >= 4 ? text.substr(1, n - 4) : std::string_view{};
-  return text.substr(n - 3, 2) == checksumText(body, {});
-}
-
-bool upperHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
-// Characters 4 and 5 of an answer, when it is a data frame that has two hex digits there.
-std::optional<std::uint8_t> byteFromAnswer(std::string_view answer) {
-  if (!carriesData(answer) || answer.size() < 5) return std::nullopt;
-  if (!upperHexDigit(answer[3]) || !upperHexDigit(answer[4])) return std::nullopt;
-  return static_cast<std::uint8_t>(hexTextValue(answer.substr(3, 2)));
 }
 
 }  // namespace
@@ -54,19 +36,30 @@ void RadioLink::setWaitHook(std::function<void()> hook) {
 }
 
 std::string RadioLink::exchangeFrame(std::string_view command, std::string_view data) {
-  if (!sendable(command, data)) return std::string(timeOutAnswer);
+  return exchange(command, data).text;
+}
+
+Answer RadioLink::exchange(std::string_view command, std::string_view data) {
+  if (!sendable(command, data)) return {};
   clock_.sleepUntil(clock_.now() + requestPause);
   const std::string frame = frameText(command, data);
-  const Instant deadline = clock_.now() + answerTimeOut;
   lineDown_ = false;
-  writeFrame(frame);
-  std::string answer = lineDown_ ? std::string(timeOutAnswer) : receive(frame, deadline);
-  if (clock_.now() >= deadline || lineDown_) answer = timeOutAnswer;
-  if (wasRefused(answer) && !lineDown_) flushInput();
+  // Whatever waits now (a second copy, a late answer, noise) belongs to no request of ours.
+  flushInput();
+  const Instant deadline = clock_.now() + answerTimeOut;
+  if (!lineDown_) writeFrame(frame);
+  if (lineDown_) return {};
+  const std::optional<std::string> received = receive(frame, deadline);
+  Answer answer;
+  if (received && clock_.now() < deadline && !lineDown_) answer = decodeAnswer(command, *received);
+  const bool refused = answer.kind == AnswerKind::timeOut || answer.kind == AnswerKind::nak;
+  if (refused && !lineDown_) flushInput();
   return answer;
 }
 
-std::string RadioLink::receive(std::string_view frame, Instant deadline) {
+// Reads until ACK, NAK or a CR that does not end the line's echo of `frame`; empty when the
+// deadline passes, the line goes down or the reception grows past its limit first.
+std::optional<std::string> RadioLink::receive(std::string_view frame, Instant deadline) {
   std::string text;
   bool hooked = false;
   for (;;) {
@@ -74,14 +67,14 @@ std::string RadioLink::receive(std::string_view frame, Instant deadline) {
     const bool got = readOne(c);
     if (got) {
       text.push_back(c);
-      if (text.size() > receptionLimit) return std::string(timeOutAnswer);
+      if (text.size() > receptionLimit) return std::nullopt;
       if (c == ControlCharacters::ack || c == ControlCharacters::nak) return text;
       if (c == ControlCharacters::cr) {
-        if (text != frame) return checksumMatches(text) ? text : std::string(timeOutAnswer);
+        if (text != frame) return text;
         text.clear();  // the line's echo of the request
       }
     }
-    if (clock_.now() >= deadline || lineDown_) return text;
+    if (clock_.now() >= deadline || lineDown_) return std::nullopt;
     if (!got) waitForInput(deadline, hooked);
   }
 }
@@ -135,23 +128,31 @@ void RadioLink::waitForInput(Instant deadline, bool& hooked) {
 }
 
 std::string RadioLink::probeRadio() {
-  return exchangeFrame("18", "");
+  return exchangeFrame(Command::probe, "");
 }
 
-std::string RadioLink::readAdjustmentBlock(std::string_view blockAddress) {
-  return exchangeFrame("14", blockAddress);
+std::optional<AdjustmentBlock> RadioLink::readAdjustmentBlock(std::string_view blockAddress) {
+  const Answer answer = exchange(Command::readAdjustmentBlock, blockAddress);
+  if (!answer.data) return std::nullopt;
+  AdjustmentBlock block{};
+  for (std::size_t k = 0; k < block.size(); ++k) {
+    block[k] = static_cast<std::uint8_t>(hexTextValue(answer.data->substr(2 * k, 2)));
+  }
+  return block;
 }
 
 std::string RadioLink::writeAdjustmentByte(std::string_view address, std::string_view byte) {
-  return exchangeFrame("11", std::string(address).append(byte));
+  return exchangeFrame(Command::writeAdjustmentByte, std::string(address).append(byte));
 }
 
 std::optional<std::uint8_t> RadioLink::readRadioByte(std::string_view address) {
-  return byteFromAnswer(exchangeFrame("22", address));
+  const Answer answer = exchange(Command::readRadioByte, address);
+  if (!answer.data) return std::nullopt;
+  return static_cast<std::uint8_t>(hexTextValue(*answer.data));
 }
 
 std::string RadioLink::writeRadioByte(std::string_view address, int value) {
-  return exchangeFrame("21", std::string(address).append(byteText(value)));
+  return exchangeFrame(Command::writeRadioByte, std::string(address).append(byteText(value)));
 }
 
 std::string RadioLink::updateRadioByte(std::string_view address, int clearMask, int setMask) {
@@ -161,42 +162,45 @@ std::string RadioLink::updateRadioByte(std::string_view address, int clearMask, 
 }
 
 std::string RadioLink::setTransmitMode(char mode) {
-  if (mode == 'T') return updateRadioByte("0014", 0x02, 0);
-  return updateRadioByte("0014", 0, 0x02);
+  if (mode == 'T') return updateRadioByte(ModeByte::testMode, ModeByte::receiveBit, 0);
+  return updateRadioByte(ModeByte::testMode, 0, ModeByte::receiveBit);
 }
 
 void RadioLink::setTransmitPower(int level, bool on) {
-  exchangeFrame("51", on ? byteText(level * 2) : std::string("01"));
+  exchangeFrame(Command::transmitPower,
+                on ? byteText(level * 2) : std::string(CommandData::powerOff));
 }
 
 Measurement RadioLink::readMeasurement(std::string_view channel) {
   Measurement m;
-  m.answer = exchangeFrame("52", channel);
-  if (m.answer.size() > 3) m.digits = m.answer.substr(3, 2);
+  const Answer answer = exchange(Command::readMeasurement, channel);
+  m.answer = answer.text;
+  if (!answer.data) return m;
+  m.digits = *answer.data;
   m.value = hexTextValue(m.digits);
-  m.valid = byteFromAnswer(m.answer).has_value();
+  m.valid = true;
   return m;
 }
 
 void RadioLink::tuneSynthesizer(std::string_view code) {
-  exchangeFrame("63", std::string("0").append(code));
+  exchangeFrame(Command::tuneSynthesizer, std::string(CommandData::synthesizerLead).append(code));
 }
 
 void RadioLink::sendTestCommand(std::string_view subCommand) {
-  exchangeFrame("31", subCommand);
+  exchangeFrame(Command::testCommand, subCommand);
 }
 
 void RadioLink::resetRadioTestState() {
-  sendTestCommand("01");
-  exchangeFrame("61", "03F0");
+  sendTestCommand(SubCommand::reset);
+  exchangeFrame(Command::testState, CommandData::testState);
 }
 
 void RadioLink::setModulationPair(int level, int balance) {
-  sendTestCommand("12" + byteText(level) + byteText(balance));
+  sendTestCommand(std::string(SubCommand::modulationPair) + byteText(level) + byteText(balance));
 }
 
 void RadioLink::setDeviationLevel(int step) {
-  sendTestCommand("760" + shortNumberText(step));
+  sendTestCommand(std::string(SubCommand::deviationLevel) + shortNumberText(step));
 }
 
 }  // namespace rv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/ErrorPolicy.h"
 #include "core/IoStatus.h"
+#include "link/Answer.h"
 #include "link/SerialPort.h"
 
 namespace rv {
@@ -18,10 +20,13 @@ namespace rv {
 // The answer of command "52" and what it carries.
 struct Measurement {
   std::string answer;  // the whole answer text, as exchangeFrame returned it
-  std::string digits;  // characters 4 and 5 of the answer (fewer when the answer is shorter)
-  int value = 0;       // digits read as hexadecimal
-  bool valid = false;  // the answer is a data frame and digits are two upper-case hex digits
+  std::string digits;  // the two data digits of a usable answer; empty otherwise
+  int value = 0;       // digits read as hexadecimal; 0 without a reading
+  bool valid = false;  // the answer was a usable "52" data frame
 };
+
+// The 16 bytes of one adjustment memory block, at block address + 0 to + 15.
+using AdjustmentBlock = std::array<std::uint8_t, 16>;
 
 // The owner of the open serial line to the radio: the frame exchange and the radio's command set.
 // Every operation blocks until its last exchange is done; failures are answers ("TIME OUT"), never
@@ -47,20 +52,26 @@ class RadioLink {
   // included, stray characters received first kept in front), a text ending in ACK or NAK, or
   // exactly "TIME OUT". Command "18" goes out as the single byte CAN. An echo of the request is
   // discarded. After NAK or "TIME OUT" the waiting input is thrown away; after a data frame or ACK
-  // anything still waiting stays for the next exchange. A command that is not two printable
-  // characters, or a data text longer than six characters or holding a control character, is not
-  // written and gives "TIME OUT". A device error that the policy stops retrying ends the exchange
-  // at once with "TIME OUT", so a pulled cable costs the policy's bound, not a second more.
+  // anything still waiting is thrown away before the next request. A command that is not two
+  // printable characters, or a data text longer than six characters or holding a control character,
+  // is not written and gives "TIME OUT". A device error that the policy stops retrying ends the
+  // exchange at once with "TIME OUT", so a pulled cable costs the policy's bound, not a second
+  // more.
   std::string exchangeFrame(std::string_view command, std::string_view data);
+  // The same exchange, its answer decoded for the request's command (see decodeAnswer). Before
+  // the request is written, whatever is already waiting on the line is read and thrown away, so
+  // an answer can only come after its own request.
+  Answer exchange(std::string_view command, std::string_view data);
 
   // Command "18": the contact request. Returns the answer.
   std::string probeRadio();
-  // Command "14": the 16-byte block at blockAddress ("0000", "0010", "0020", "0030").
-  std::string readAdjustmentBlock(std::string_view blockAddress);
+  // Command "14": the 16-byte block at blockAddress ("0000", "0010", "0020", "0030"). Empty when
+  // the answer is not a usable block frame.
+  std::optional<AdjustmentBlock> readAdjustmentBlock(std::string_view blockAddress);
   // Command "11": one adjustment memory byte. byteText is sent as it stands. Returns the answer.
   std::string writeAdjustmentByte(std::string_view address, std::string_view byteText);
-  // Command "22": a byte of the second byte space. Empty when the answer carries no data, or when
-  // its characters 4 and 5 are not two upper-case hexadecimal digits.
+  // Command "22": a byte of the second byte space. Empty when the answer is not a usable byte
+  // frame.
   std::optional<std::uint8_t> readRadioByte(std::string_view address);
   // Command "21": writes the low byte of value. Returns the answer.
   std::string writeRadioByte(std::string_view address, int value);
@@ -72,7 +83,7 @@ class RadioLink {
   std::string setTransmitMode(char mode);
   // Command "51": level x 2 when on, "01" when off (the level is then ignored).
   void setTransmitPower(int level, bool on);
-  // Command "52" with the one-digit channel text.
+  // Command "52" with the one-digit channel text; valid only with a usable level frame.
   Measurement readMeasurement(std::string_view channel);
   // Command "63": "0" followed by the five-digit synthesizer code.
   void tuneSynthesizer(std::string_view code);
@@ -88,7 +99,7 @@ class RadioLink {
  private:
   IoStatus attempt(const std::function<IoStatus()>& operation);
   void writeFrame(std::string_view frame);
-  std::string receive(std::string_view frame, Instant deadline);
+  std::optional<std::string> receive(std::string_view frame, Instant deadline);
   bool readOne(char& c);
   void flushInput();
   void waitForInput(Instant deadline, bool& hooked);

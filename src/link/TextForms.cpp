@@ -71,12 +71,6 @@ int decodeOffset(int stored, int base) {
   return base - (stored - 0x80);
 }
 
-bool carriesData(std::string_view answer) {
-  if (answer.empty() || answer == timeOutAnswer) return false;
-  char last = answer.back();
-  return last != ControlCharacters::ack && last != ControlCharacters::nak;
-}
-
 bool wasRefused(std::string_view answer) {
   return answer == timeOutAnswer || (!answer.empty() && answer.back() == ControlCharacters::nak);
 }

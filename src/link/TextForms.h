@@ -40,8 +40,6 @@ std::string encodeOffset(int value, int base);
 // it after bit 7 is taken away.
 int decodeOffset(int stored, int base);
 
-// True when the answer is a data frame: not "TIME OUT", not empty, not ending in ACK or NAK.
-bool carriesData(std::string_view answer);
 // True when the radio did not take the request: the answer is exactly "TIME OUT" or ends in NAK.
 bool wasRefused(std::string_view answer);
 

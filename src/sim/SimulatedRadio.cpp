@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "sim/AlignedMemory.h"
 
@@ -30,7 +31,7 @@ const std::string nakText(1, cc::nak);
 // Splits SOH, command, data, checksum, CR; false when the frame is malformed.
 bool parseFrame(std::string_view raw, HeardRequest& request) {
   if (raw.size() == 1 && raw[0] == cc::can) {
-    request = {"18", ""};
+    request = {std::string(Command::probe), ""};
     return true;
   }
   const std::size_t n = raw.size();
@@ -56,7 +57,30 @@ void spoilChecksum(std::string& answer) {
   answer.replace(at, 2, spoilt);
 }
 
+bool isDataFrame(std::string_view answer) {
+  return answer.size() >= 6 && answer.front() == cc::soh && answer.back() == cc::cr;
+}
+
+// The same frame with another data field and the checksum made right for it.
+std::string withData(std::string_view frame, std::string_view data) {
+  return framedText(frame.substr(1, 2), data);
+}
+
 }  // namespace
+
+std::optional<RadioFault> faultNamed(std::string_view name) {
+  for (const FaultKind& kind : faultKinds) {
+    if (kind.name == name) return kind.fault;
+  }
+  return std::nullopt;
+}
+
+std::string_view faultName(RadioFault fault) {
+  for (const FaultKind& kind : faultKinds) {
+    if (kind.fault == fault) return kind.name;
+  }
+  return "?";
+}
 
 SimulatedRadio::SimulatedRadio(Clock& clock)
     : clock_(clock),
@@ -107,6 +131,7 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
   const std::optional<FaultRule> rule = takeFault(request);
   const std::optional<RadioFault> fault =
       rule ? std::optional<RadioFault>(rule->fault) : std::nullopt;
+  faultsApplied_.push_back(fault);
   if (echoEverything_ || fault == RadioFault::echoRequest) {
     schedule(raw, heardAt - characterTime * static_cast<long>(raw.size() - 1), characterTime);
   }
@@ -133,10 +158,40 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
     case RadioFault::flood:
       schedule(garbage(floodLength), start, Duration{0});
       return;
+    case RadioFault::answerTwice:
+      answer += answer;
+      break;
     default:
+      reshapeFrame(answer, *fault, request);
       break;
   }
   schedule(answer, start, characterTime);
+}
+
+// The faults that change what a data frame holds; other answers and faults pass unchanged.
+void SimulatedRadio::reshapeFrame(std::string& answer, RadioFault fault,
+                                  const HeardRequest& request) {
+  if (!isDataFrame(answer)) return;
+  const std::string data = answer.substr(3, answer.size() - 6);
+  switch (fault) {
+    case RadioFault::answerWithoutData:
+      answer = withData(answer, "");
+      break;
+    case RadioFault::shortData:
+      answer = withData(answer, data.substr(0, std::min<std::size_t>(4, data.size() / 2)));
+      break;
+    case RadioFault::nonHexData:
+      answer = withData(answer, std::string(data.size(), 'Z'));
+      break;
+    case RadioFault::otherRequestsFrame:
+      answer =
+          request.command == Command::readAdjustmentBlock
+              ? answerRead({std::string(Command::readRadioByte), std::string(ModeByte::testMode)})
+              : answerRead({std::string(Command::readAdjustmentBlock), "0000"});
+      break;
+    default:
+      break;
+  }
 }
 
 // Characters fall due `spacing` apart, never before those already on their way.
@@ -151,8 +206,13 @@ void SimulatedRadio::schedule(std::string_view text, Instant start, Duration spa
 
 std::optional<FaultRule> SimulatedRadio::takeFault(const HeardRequest& request) {
   for (FaultRule& rule : faults_) {
-    if (rule.times == 0 || rule.command != request.command) continue;
+    if (rule.times == 0) continue;
+    if (!rule.command.empty() && rule.command != request.command) continue;
     if (request.data.compare(0, rule.dataPrefix.size(), rule.dataPrefix) != 0) continue;
+    if (rule.skip > 0) {
+      --rule.skip;
+      continue;
+    }
     if (rule.times > 0) --rule.times;
     return rule;
   }
@@ -163,18 +223,21 @@ std::string SimulatedRadio::answerTo(const HeardRequest& request, bool wellForme
   if (!wellFormed) return nakText;
   const std::string& command = request.command;
   const std::string& data = request.data;
-  if (command == "18") return ackText;
-  if (command == "14" || command == "22" || command == "52") return answerRead(request);
-  if (command == "11" || command == "21") return answerWrite(request);
-  if (command == "31") return answerTest(data);
-  if (command == "51" && data.size() == 2 && hexData(data)) {
+  if (command == Command::probe) return ackText;
+  if (answerFrameLength(command) > 0) return answerRead(request);
+  if (command == Command::writeAdjustmentByte || command == Command::writeRadioByte) {
+    return answerWrite(request);
+  }
+  if (command == Command::testCommand) return answerTest(data);
+  if (command == Command::transmitPower && data.size() == 2 && hexData(data)) {
     const int byte = hexTextValue(data);
-    live_.powerOn = byte != 0x01;
+    live_.powerOn = data != CommandData::powerOff;
     live_.powerLevel = live_.powerOn ? byte / 2 : 0;
     return ackText;
   }
-  if (command == "61" && data.size() == 4 && hexData(data)) return ackText;
-  if (command == "63" && data.size() == 6 && hexData(data)) {
+  if (command == Command::testState && data == CommandData::testState) return ackText;
+  if (command == Command::tuneSynthesizer && data.size() == 6 && hexData(data) &&
+      data.starts_with(CommandData::synthesizerLead)) {
     live_.synthesizerCode = data.substr(1);
     return ackText;
   }
@@ -182,37 +245,39 @@ std::string SimulatedRadio::answerTo(const HeardRequest& request, bool wellForme
 }
 
 std::string SimulatedRadio::answerRead(const HeardRequest& request) {
+  const std::string& command = request.command;
   const std::string& data = request.data;
-  if (request.command == "52") {
+  if (command == Command::readMeasurement) {
     if (data.size() != 1 || !hexData(data)) return nakText;
-    return framedText("52", byteText(signalLevel_));
+    return framedText(command, byteText(signalLevel_));
   }
   if (data.size() != 4 || !hexData(data)) return nakText;
   const int address = hexTextValue(data);
-  if (request.command == "14") {
+  if (command == Command::readAdjustmentBlock) {
     if (address % 16 != 0 || address > 0x30) return nakText;
     std::string block;
     for (int k = 0; k < 16; ++k) block += byteText(memory_[static_cast<std::size_t>(address + k)]);
-    return framedText("14", block);
+    return framedText(command, block);
   }
-  if (address == 0x04) return framedText("22", byteText(mode0004_));
-  if (address == 0x14) return framedText("22", byteText(mode0014_));
+  if (data == ModeByte::startUp) return framedText(command, byteText(mode0004_));
+  if (data == ModeByte::testMode) return framedText(command, byteText(mode0014_));
   return nakText;
 }
 
 std::string SimulatedRadio::answerWrite(const HeardRequest& request) {
   const std::string& data = request.data;
   if (data.size() != 6 || !hexData(data)) return nakText;
-  const int address = hexTextValue(data.substr(0, 4));
+  const std::string_view address(data.data(), 4);
   const auto value = static_cast<std::uint8_t>(hexTextValue(data.substr(4, 2)));
-  if (request.command == "11") {
-    if (address > 0x3F) return nakText;
-    memory_[static_cast<std::size_t>(address)] = value;
+  if (request.command == Command::writeAdjustmentByte) {
+    const int at = hexTextValue(address);
+    if (at > 0x3F) return nakText;
+    memory_[static_cast<std::size_t>(at)] = value;
     return ackText;
   }
-  if (address == 0x04) {
+  if (address == ModeByte::startUp) {
     mode0004_ = value;
-  } else if (address == 0x14) {
+  } else if (address == ModeByte::testMode) {
     mode0014_ = value;
   } else {
     return nakText;
@@ -224,14 +289,18 @@ std::string SimulatedRadio::answerTest(const std::string& data) {
   if (!hexData(data)) return nakText;
   live_.testCommands.push_back(data);
   std::string_view text = data;
-  if (text.size() == 6 && text.starts_with("12")) {
+  const auto valueAfter = [&](std::string_view lead, std::size_t lengthOfValue) {
+    return text.starts_with(lead) && text.size() > lead.size() &&
+           text.size() <= lead.size() + lengthOfValue;
+  };
+  if (text.size() == 6 && text.starts_with(SubCommand::modulationPair)) {
     live_.modulationLevel = hexTextValue(text.substr(2, 2));
     live_.modulationBalance = hexTextValue(text.substr(4, 2));
-  } else if (text.size() == 4 && text.starts_with("760")) {
+  } else if (text.size() == 4 && text.starts_with(SubCommand::deviationLevel)) {
     live_.deviationStep = hexTextValue(text.substr(3));
-  } else if (text.size() >= 4 && text.size() <= 5 && text.starts_with("107")) {
+  } else if (valueAfter(SubCommand::micSensitivity, 2)) {
     live_.micValue = data.substr(3);
-  } else if (text.size() >= 4 && text.size() <= 5 && text.starts_with("114")) {
+  } else if (valueAfter(SubCommand::setting4, 2)) {
     live_.setting4Value = data.substr(3);
   }
   return ackText;

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "link/RadioCommands.h"
 
 namespace rv {
 
-// What the simulated line does to the answer of a matching request.
+// What the simulated line or radio does to the answer of a matching request. The faults that
+// reshape a data frame keep its checksum right, so only the frame's content is wrong; they leave
+// ACK and NAK answers as they are.
 enum class RadioFault {
   echoRequest,               // the request comes back first, then the answer
   dropAnswer,                // the radio acts on the request, but its answer is lost
@@ -25,16 +28,53 @@ enum class RadioFault {
   garbageWithoutTerminator,  // 1.5 s of characters at line speed, none of them CR, ACK or NAK
   flood,                     // 4096 characters without terminator, all waiting at once
   replaceAnswer,             // the rule's `answer` text comes back instead, at line speed
+  answerWithoutData,         // a data frame comes back with no data: lead, two characters, checksum
+  shortData,                 // a data frame keeps only the first half of its data, at most 4 digits
+  nonHexData,                // every data character of a data frame is a 'Z'
+  otherRequestsFrame,        // a read is answered by the frame of another read: a block read by a
+                             // byte-read frame, a byte or level read by a block frame
+  answerTwice,               // the answer comes twice, back to back
 };
 
-// A fault applied to the next `times` requests whose command matches and whose data starts with
-// dataPrefix (an empty prefix matches any data). times < 0 applies it to every match.
+// Every fault by a short name (for command-line options and reports) and what it does.
+struct FaultKind {
+  RadioFault fault;
+  std::string_view name;
+  std::string_view meaning;
+};
+inline constexpr std::array<FaultKind, 14> faultKinds{{
+    {RadioFault::echoRequest, "echo", "the line echoes the request before the answer"},
+    {RadioFault::dropAnswer, "no-answer", "the radio acts but its answer is lost"},
+    {RadioFault::answerLate, "late", "the answer starts 1.2 s after the request"},
+    {RadioFault::wrongChecksum, "checksum", "a data frame carries a wrong checksum"},
+    {RadioFault::nak, "nak", "the radio refuses the request with NAK"},
+    {RadioFault::strayBytes, "stray", "two stray bytes arrive before the answer"},
+    {RadioFault::garbageWithoutTerminator, "garbage", "1.5 s of characters without terminator"},
+    {RadioFault::flood, "flood", "4096 characters without terminator at once"},
+    {RadioFault::replaceAnswer, "replace", "a given text comes back instead of the answer"},
+    {RadioFault::answerWithoutData, "no-data", "a data frame comes back without its data"},
+    {RadioFault::shortData, "short-data", "a data frame keeps only part of its data"},
+    {RadioFault::nonHexData, "non-hex", "a data frame's data are not hexadecimal digits"},
+    {RadioFault::otherRequestsFrame, "other-frame", "a read gets the frame of another read"},
+    {RadioFault::answerTwice, "twice", "every answer comes twice"},
+}};
+
+// The fault with this name; empty for an unknown name.
+std::optional<RadioFault> faultNamed(std::string_view name);
+// The name of a fault.
+std::string_view faultName(RadioFault fault);
+
+// A fault applied to the matching requests: those whose command equals `command` (an empty command
+// matches every request) and whose data starts with dataPrefix (an empty prefix matches any data).
+// The first `skip` matches pass unharmed; the fault then strikes the next `times` of them, or
+// every one after when times < 0.
 struct FaultRule {
   std::string command;
   std::string dataPrefix;
   RadioFault fault;
   int times = 1;
   std::string answer{};  // for replaceAnswer
+  int skip = 0;
 };
 
 // One request as the radio heard it. Command "18" stands for the single byte CAN. A request that
@@ -85,6 +125,9 @@ class SimulatedRadio {
   void pullCableAfter(std::size_t requests) { pullAfter_ = requests; }
   bool cablePulled() const { return pullAfter_ && requests_.size() >= *pullAfter_; }
 
+  // The fault that struck each heard request, in the order of requests(); empty for none.
+  const std::vector<std::optional<RadioFault>>& faultsApplied() const { return faultsApplied_; }
+
   // State for tests and the trainer.
   std::array<std::uint8_t, 64>& memory() { return memory_; }
   const std::array<std::uint8_t, 64>& memory() const { return memory_; }
@@ -92,10 +135,13 @@ class SimulatedRadio {
   std::uint8_t& modeByte0014() { return mode0014_; }
   const RadioLiveState& live() const { return live_; }
   // The transmitter sends while mode "T" is set (bit 1 of "0014" clear) and the power is on.
-  bool transmitterKeyed() const { return (mode0014_ & 0x02) == 0 && live_.powerOn; }
+  bool transmitterKeyed() const { return (mode0014_ & ModeByte::receiveBit) == 0 && live_.powerOn; }
   void setSignalLevel(std::uint8_t level) { signalLevel_ = level; }
   const std::vector<HeardRequest>& requests() const { return requests_; }
-  void clearRequests() { requests_.clear(); }
+  void clearRequests() {
+    requests_.clear();
+    faultsApplied_.clear();
+  }
 
  private:
   struct Due {
@@ -108,6 +154,7 @@ class SimulatedRadio {
   std::string answerWrite(const HeardRequest& request);
   std::string answerTest(const std::string& data);
   std::optional<FaultRule> takeFault(const HeardRequest& request);
+  void reshapeFrame(std::string& answer, RadioFault fault, const HeardRequest& request);
   void schedule(std::string_view text, Instant start, Duration spacing);
 
   Clock& clock_;
@@ -120,6 +167,7 @@ class SimulatedRadio {
   bool echoEverything_ = false;
   std::optional<std::size_t> pullAfter_;
   std::vector<HeardRequest> requests_;
+  std::vector<std::optional<RadioFault>> faultsApplied_;
   std::string partial_;    // the request being heard
   Instant lineFreeAt_{0};  // when the last heard byte has fully arrived
   std::deque<Due> out_;    // answer characters on their way

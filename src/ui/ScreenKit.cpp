@@ -119,4 +119,9 @@ std::string readEchoedLine(ConsoleScreen& screen, Keyboard& keyboard) {
   }
 }
 
+void showMessageAndWait(ConsoleScreen& screen, Keyboard& keyboard, std::string_view message) {
+  screen.writeText(message);
+  readEchoedLine(screen, keyboard);
+}
+
 }  // namespace rv

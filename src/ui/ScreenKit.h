@@ -70,4 +70,8 @@ void placeLetters(ConsoleScreen& screen, ColorPair accent, ColorPair back,
 // typed.
 std::string readEchoedLine(ConsoleScreen& screen, Keyboard& keyboard);
 
+// Writes `message` at the cursor in the current pair without ending the line, then reads one
+// echoed line, whose text is not used: how an error waits for the technician's ENTER.
+void showMessageAndWait(ConsoleScreen& screen, Keyboard& keyboard, std::string_view message);
+
 }  // namespace rv

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BandScenario.h"
+#include "adjust/BandAlignments.h"
 
 namespace rv::test {
 namespace {
@@ -13,15 +14,12 @@ using ::testing::IsEmpty;
 
 class AdjustValueTest : public BandScenario {
  protected:
-  AdjustValueTest() {
-    session.menuSelection = 2;
-    session.adjustment.adjustmentStep = 1;
-  }
+  AdjustValueTest() { session.adjustment.adjustmentStep = 1; }
 
   std::int16_t adjust(std::int16_t start, std::int16_t maximum, LiveUpdate kind = LiveUpdate::power,
                       std::int16_t companion = 0) {
     std::int16_t value = start;
-    adjustValue(session, value, maximum, kind, companion);
+    adjustValue(session, screenLinesOf(transmitPower), value, maximum, kind, companion);
     EXPECT_TRUE(bench.keyboard.finished()) << "keys left over";
     return value;
   }
@@ -66,13 +64,14 @@ TEST_F(AdjustValueTest, KeysThatChangeNothingSendAndRedrawNothing) {
   };
   for (const Case& c : cases) {
     bench.radio.clearRequests();
-    keyboard.revisions.clear();
+    keyboard.seen.clear();
     press({c.key, keys::enter});
     EXPECT_EQ(adjust(c.start, 6, LiveUpdate::toneDeviation), c.start);
     // The screen stood still from the key to ENTER, and stays so after it.
-    ASSERT_EQ(keyboard.revisions.size(), 2u);
-    EXPECT_EQ(keyboard.revisions[0], keyboard.revisions[1]) << "redrawn at " << c.start;
-    EXPECT_EQ(bench.screen.revision(), keyboard.revisions[1]);
+    ASSERT_EQ(keyboard.seen.size(), 2u);
+    const std::uint64_t atKey = keyboard.seen[0].screen.revision();
+    EXPECT_EQ(atKey, keyboard.seen[1].screen.revision()) << "redrawn at " << c.start;
+    EXPECT_EQ(bench.screen.revision(), atKey);
     EXPECT_THAT(traffic(), IsEmpty());
   }
 }

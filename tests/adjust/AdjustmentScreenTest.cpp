@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "adjust/BandAlignments.h"
+#include "adjust/MicSensitivity.h"
+#include "adjust/Squelch.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -20,11 +23,10 @@ class AdjustmentScreenTest : public ::testing::Test {
     screen.clearScreen();
   }
 
-  void draw(int item, int step, bool hideBox = false) {
-    menuSelection = item;
+  void draw(const ScreenLines& lines, int step, bool hideBox = false) {
     adjustment.adjustmentStep = static_cast<std::int16_t>(step);
     adjustment.hidePercentBox = hideBox;
-    adjustment.drawAdjustmentScreen();
+    adjustment.drawAdjustmentScreen(lines);
   }
 
   // Text of `row` from column 10 up to its last non-blank character.
@@ -61,12 +63,12 @@ class AdjustmentScreenTest : public ::testing::Test {
 
   ConsoleScreen screen;
   ColorScheme colors = colorSchemeFor('C');
-  int menuSelection = 3;
-  AdjustmentScreen adjustment{screen, colors, menuSelection};
+  AdjustmentScreen adjustment{screen, colors};
+  const ScreenLines power = screenLinesOf(transmitPower);
 };
 
 TEST_F(AdjustmentScreenTest, MicrophoneFirstPassScreen) {
-  draw(3, 1);
+  draw(micLines, 1);
   const std::string expected =
       "  +--------------------------------------------------------------------------+\n"
       "  |                                                                          |\n"
@@ -100,18 +102,19 @@ TEST_F(AdjustmentScreenTest, MicrophoneFirstPassScreen) {
 
 TEST_F(AdjustmentScreenTest, LastStepLeadsBackToTheMainMenu) {
   const struct {
-    int item;
+    ScreenLines lines;
     int step;
     const char* instruction;
   } cases[] = {
-      {3, 2, "Press \x1B or \x1A key to decrease or increase the MIC. sensitivity"},
-      {2, 3, "Press \x1B or \x1A key to decrease or increase the output power"},
-      {7, 4, "Press \x1B or \x1A key to decrease or increase the LTR deviation"},
+      {micLines, 2, "Press \x1B or \x1A key to decrease or increase the MIC. sensitivity"},
+      {power, 3, "Press \x1B or \x1A key to decrease or increase the output power"},
+      {screenLinesOf(ltrDeviation), 2,
+       "Press \x1B or \x1A key to decrease or increase the LTR deviation"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.item);
+    SCOPED_TRACE(c.instruction);
     screen.clearScreen();
-    draw(c.item, c.step);
+    draw(c.lines, c.step);
     EXPECT_EQ(lineAt(21), c.instruction);
     EXPECT_EQ(lineAt(22), "Press ENTER to save current setting and go back to main menu");
     EXPECT_EQ(lineAt(23), "Press ESC to go back to main menu without saving current setting");
@@ -121,14 +124,14 @@ TEST_F(AdjustmentScreenTest, LastStepLeadsBackToTheMainMenu) {
 }
 
 TEST_F(AdjustmentScreenTest, TransmitPowerSecondBandStillLeadsToTheNextBand) {
-  draw(2, 2);
+  draw(power, 2);
   EXPECT_EQ(lineAt(22), "Press ENTER to save current setting and go to the next band");
 }
 
 TEST_F(AdjustmentScreenTest, SquelchMeterHasNoPercentageBoxNoArrowsAndOneLine) {
   writeAt(screen, 18, 8, "Apply an 465.0250 MHz signal with no modulation from the");
   writeAt(screen, 22, 1, "row 22 before");
-  draw(8, 5, true);
+  draw(meterLines, 5, true);
 
   EXPECT_EQ(screen.textAt(18, 8, 56), "Apply an 465.0250 MHz signal with no modulation from the");
   EXPECT_EQ(screen.rowText(17), std::string(80, ' '));
@@ -143,17 +146,17 @@ TEST_F(AdjustmentScreenTest, SquelchMeterHasNoPercentageBoxNoArrowsAndOneLine) {
 }
 
 TEST_F(AdjustmentScreenTest, RedrawForTheNextStepLeavesNothingOfTheLastOne) {
-  draw(3, 1);
-  draw(3, 2);
+  draw(micLines, 1);
+  draw(micLines, 2);
   const std::string redrawn = screen.dump();
   screen.clearScreen();
-  draw(3, 2);
+  draw(micLines, 2);
   EXPECT_EQ(redrawn, screen.dump());
 }
 
 TEST_F(AdjustmentScreenTest, DrawingLeavesTheBarEndAlone) {
   adjustment.barEnd = 40;
-  draw(4, 1);
+  draw(screenLinesOf(modulationLevel), 1);
   EXPECT_EQ(adjustment.barEnd, 40);
 }
 
@@ -203,7 +206,7 @@ TEST(PercentageTest, TextForValueAndMaximum) {
 }
 
 TEST_F(AdjustmentScreenTest, PercentageOverwritesALongerEarlierTextInsideTheBox) {
-  draw(2, 1);
+  draw(power, 1);
   adjustment.showPercentage(127, 127);
   EXPECT_EQ(screen.textAt(18, 34, 13), "\xB3    100%   \xB3");
   adjustment.showPercentage(8, 127);
@@ -212,7 +215,7 @@ TEST_F(AdjustmentScreenTest, PercentageOverwritesALongerEarlierTextInsideTheBox)
 }
 
 TEST_F(AdjustmentScreenTest, BarGrowsAndShrinksToTheValue) {
-  draw(2, 1);
+  draw(power, 1);
   const struct {
     std::int16_t value;
     std::int16_t maximum;
@@ -231,7 +234,7 @@ TEST_F(AdjustmentScreenTest, BarGrowsAndShrinksToTheValue) {
 }
 
 TEST_F(AdjustmentScreenTest, SameEndColumnDrawsNothing) {
-  draw(2, 1);
+  draw(power, 1);
   adjustment.updateBar(64, 127);
   const std::uint64_t before = screen.revision();
   adjustment.updateBar(65, 127);
@@ -240,7 +243,7 @@ TEST_F(AdjustmentScreenTest, SameEndColumnDrawsNothing) {
 }
 
 TEST_F(AdjustmentScreenTest, OnlyTheColumnsThatChangeAreRewritten) {
-  draw(2, 1);
+  draw(power, 1);
   adjustment.updateBar(50, 70);  // end 55
   writeAt(screen, 13, 8, "X");   // inside the part that stays filled
   writeAt(screen, 14, 60, "Y");  // beyond the new end after shrinking
@@ -261,7 +264,7 @@ TEST_F(AdjustmentScreenTest, OnlyTheColumnsThatChangeAreRewritten) {
 }
 
 TEST_F(AdjustmentScreenTest, AStrayBarEndNeverDrawsOutsideTheTrack) {
-  draw(2, 1);
+  draw(power, 1);
   adjustment.barEnd = 100;
   adjustment.updateBar(0, 127);
   EXPECT_EQ(screen.cell(13, 78).code, 179);
@@ -274,7 +277,7 @@ TEST_F(AdjustmentScreenTest, AStrayBarEndNeverDrawsOutsideTheTrack) {
 }
 
 TEST_F(AdjustmentScreenTest, ResetBarEmptiesTheEndWithoutDrawing) {
-  draw(2, 1);
+  draw(power, 1);
   adjustment.updateBar(127, 127);
   const std::uint64_t before = screen.revision();
   adjustment.resetBar();

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,53 +14,13 @@
 
 namespace rv::test {
 
-// Thrown when a key loop polls over and over without waiting for the keyboard.
-struct KeyLoopSpins : std::runtime_error {
-  KeyLoopSpins() : std::runtime_error("the key loop polls without waiting") {}
-};
-
-// Hands out the scripted keys and keeps a picture of the screen as it stood whenever ENTER or ESC
-// was taken, so a scenario can check what the technician saw when leaving each band. Also notes
-// the screen's revision and percentage at every key taken, and fails a loop that polls without
-// waiting.
-class RecordingKeyboard : public Keyboard {
- public:
-  RecordingKeyboard(ScriptedKeyboard& keys, const ConsoleScreen& screen)
-      : keys_(keys), screen_(screen) {}
-
-  std::string pollKey() override {
-    std::string key = keys_.pollKey();
-    if (key.empty()) {
-      if (++pollsWithoutWait_ > 3) throw KeyLoopSpins();
-      return key;
-    }
-    pollsWithoutWait_ = 0;
-    revisions.push_back(screen_.revision());
-    percentages.push_back(screen_.textAt(18, 39, 4));
-    if (key == keys::enter || key == keys::escape) pictures.push_back(screen_.dump());
-    return key;
-  }
-  void waitForKey() override {
-    pollsWithoutWait_ = 0;
-    keys_.waitForKey();
-  }
-
-  std::vector<std::string> pictures;
-  std::vector<std::uint64_t> revisions;
-  std::vector<std::string> percentages;  // the percentage text at every key taken
-
- private:
-  ScriptedKeyboard& keys_;
-  const ConsoleScreen& screen_;
-  int pollsWithoutWait_ = 0;
-};
-
-// A band-stepped procedure on the simulated radio: the bench, a session wired to the recording
-// keyboard, and readers for the traffic, the memory and the recorded screens.
+// A band-stepped procedure on the simulated radio: the bench, its session and keyboard, which
+// fails a key loop that polls without waiting, and readers for the traffic, the memory and the
+// screens seen.
 class BandScenario : public ::testing::Test {
  protected:
   BandScenario() {
-    session.colors = bench.session.colors;
+    keyboard.failOnSpin();
     setColors(bench.screen, session.colors.normal());
     bench.screen.clearScreen();
   }
@@ -103,8 +62,8 @@ class BandScenario : public ::testing::Test {
   }
 
   SessionBench bench;
-  RecordingKeyboard keyboard{bench.keyboard, bench.screen};
-  Session session{bench.screen, keyboard, bench.link, bench.policy};
+  WatchingKeyboard& keyboard = bench.keyboard;
+  Session& session = bench.session;
 };
 
 // Band set-up leaves these many requests before the procedure's own commands: "01", the mode byte

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BandScenario.h"
-#include "adjust/LtrDeviation.h"
-#include "adjust/ToneDeviation.h"
+#include "adjust/BandAlignments.h"
 #include "sim/AlignedMemory.h"
 
 namespace rv::test {
@@ -55,7 +54,7 @@ TEST_F(ToneDeviationTest, EveryBandStartsTheRadioAtTheStartStep) {
   // Right at the top sends nothing: band 3 has its set-up and its write only.
   EXPECT_EQ(pieces[3].size(), tuneBandRequests + 5 + 1);
   EXPECT_EQ(writes().front(), "000903");
-  EXPECT_EQ(rowOf(keyboard.pictures[0], 18).substr(38, 4), "50% ");
+  EXPECT_EQ(rowOf(keyboard.pictures()[0], 18).substr(38, 4), "50% ");
 }
 
 TEST_F(ToneDeviationTest, PercentageStepsThroughTheRange) {
@@ -63,9 +62,9 @@ TEST_F(ToneDeviationTest, PercentageStepsThroughTheRange) {
   pressTimes(keys::right, 6);
   press({keys::enter, keys::escape, keys::escape, keys::escape});
   run(adjustToneDeviation, 6);
-  keyboard.percentages.resize(7);
-  EXPECT_THAT(keyboard.percentages,
-              ElementsAre("0%  ", "16% ", "33% ", "50% ", "66% ", "83% ", "100%"));
+  std::vector<std::string> percentages = keyboard.percentages();
+  percentages.resize(7);
+  EXPECT_THAT(percentages, ElementsAre("0%  ", "16% ", "33% ", "50% ", "66% ", "83% ", "100%"));
 }
 
 TEST_F(LtrDeviationTest, ChosenDeviationsAreStoredAgainstBandTwo) {
@@ -101,15 +100,15 @@ TEST_F(LtrDeviationTest, BothPassesTuneTheSameChannelNarrowThenWide) {
   EXPECT_EQ(pieces[2][6], "63009152");
   EXPECT_EQ(pieces[1][tuneBandRequests + 4], "317602");
   EXPECT_EQ(pieces[2][tuneBandRequests + 4], "317604");
-  ASSERT_EQ(keyboard.pictures.size(), 2u);
+  ASSERT_EQ(keyboard.pictures().size(), 2u);
   const std::string channel(33, ' ');
-  EXPECT_EQ(rowOf(keyboard.pictures[0], 9), channel + "465.0250 MHz NARROW");
-  EXPECT_EQ(rowOf(keyboard.pictures[1], 9), channel + "465.0250 MHz WIDE");
-  EXPECT_EQ(rowOf(keyboard.pictures[0], 22),
+  EXPECT_EQ(rowOf(keyboard.pictures()[0], 9), channel + "465.0250 MHz NARROW");
+  EXPECT_EQ(rowOf(keyboard.pictures()[1], 9), channel + "465.0250 MHz WIDE");
+  EXPECT_EQ(rowOf(keyboard.pictures()[0], 22),
             "         Press ENTER to save current setting and go to the next band");
-  EXPECT_EQ(rowOf(keyboard.pictures[1], 22),
+  EXPECT_EQ(rowOf(keyboard.pictures()[1], 22),
             "         Press ENTER to save current setting and go back to main menu");
-  EXPECT_EQ(rowOf(keyboard.pictures[1], 21),
+  EXPECT_EQ(rowOf(keyboard.pictures()[1], 21),
             "         Press < or > key to decrease or increase the LTR deviation");
 }
 

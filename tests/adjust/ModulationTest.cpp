@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BandScenario.h"
-#include "adjust/ModulationBalance.h"
-#include "adjust/ModulationLevel.h"
+#include "adjust/BandAlignments.h"
 #include "link/TextForms.h"
 #include "sim/AlignedMemory.h"
 
@@ -103,7 +102,7 @@ TEST_F(ModulationBalanceTest, OutOfRangeAndBelowBaseBalances) {
   press({keys::escape, keys::escape, keys::escape, keys::escape});
   run(adjustModulationBalance, 5);
   EXPECT_THAT(writes(), ElementsAre("000610", "001610", "003683", "002610", "003683"));
-  EXPECT_EQ(rowOf(keyboard.pictures[2], 18).substr(38, 4), "51% ");
+  EXPECT_EQ(rowOf(keyboard.pictures()[2], 18).substr(38, 4), "51% ");
 }
 
 }  // namespace

@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BandScenario.h"
-#include "adjust/LtrDeviation.h"
+#include "adjust/BandAlignments.h"
 #include "adjust/MicSensitivity.h"
-#include "adjust/ModulationBalance.h"
-#include "adjust/ModulationLevel.h"
 #include "adjust/Squelch.h"
-#include "adjust/ToneDeviation.h"
-#include "adjust/TransmitPower.h"
 #include "sim/AlignedMemory.h"
 
 namespace rv::test {
@@ -57,17 +53,18 @@ TEST_F(ProcedureFailuresTest, RefusedWriteIsReportedAndTheNextBandFollows) {
     bench.radio.clearRequests();
     bench.radio.memory() = alignedMemory;
     bench.screen.clearScreen();
-    keyboard.pictures.clear();
+    keyboard.seen.clear();
     bench.radio.addFault({"11", "001A", fault});
     press({keys::escape, keys::right, keys::enter, keys::enter, keys::escape});
     run(adjustTransmitPower, 2);
     EXPECT_THAT(writes(), ElementsAre("000A64", "001A61", "002A5A"));
     // Band 1 left, band 2 left, the message answered, band 3 left.
-    ASSERT_EQ(keyboard.pictures.size(), 4u);
-    EXPECT_THAT(rowOf(keyboard.pictures[1], 24), IsEmpty());
-    EXPECT_EQ(rowOf(keyboard.pictures[2], 24), "ERROR!   VALUE NOT STORED IN THE RADIO   (RETURN)");
-    EXPECT_THAT(rowOf(keyboard.pictures[3], 24), IsEmpty());
-    EXPECT_EQ(rowOf(keyboard.pictures[3], 9), std::string(33, ' ') + "475.0250 MHz NARROW");
+    ASSERT_EQ(keyboard.pictures().size(), 4u);
+    EXPECT_THAT(rowOf(keyboard.pictures()[1], 24), IsEmpty());
+    EXPECT_EQ(rowOf(keyboard.pictures()[2], 24),
+              "ERROR!   VALUE NOT STORED IN THE RADIO   (RETURN)");
+    EXPECT_THAT(rowOf(keyboard.pictures()[3], 24), IsEmpty());
+    EXPECT_EQ(rowOf(keyboard.pictures()[3], 9), std::string(33, ' ') + "475.0250 MHz NARROW");
   }
   EXPECT_EQ(memory(0x1A), 0x60) << "the simulated radio refused the write";
 }
@@ -80,9 +77,9 @@ TEST_F(ProcedureFailuresTest, RefusedDependentWriteIsReportedOnceForItsBand) {
   // Every write of band 2 was still made, then one message, then bands 3 and 4.
   EXPECT_THAT(writes(),
               ElementsAre("000903", "001904", "003900", "003B82", "003C00", "002904", "003900"));
-  ASSERT_EQ(keyboard.pictures.size(), 5u);
+  ASSERT_EQ(keyboard.pictures().size(), 5u);
   int messages = 0;
-  for (const std::string& picture : keyboard.pictures) {
+  for (const std::string& picture : keyboard.pictures()) {
     if (rowOf(picture, 24).starts_with("ERROR!   VALUE NOT STORED")) ++messages;
   }
   EXPECT_EQ(messages, 1);
@@ -95,7 +92,7 @@ TEST_F(ProcedureFailuresTest, LiveCommandsThatTimeOutAreNotReported) {
   press({keys::right, keys::enter, keys::escape, keys::escape});
   run(adjustTransmitPower, 2);
   EXPECT_THAT(writes(), ElementsAre("000A65", "001A60", "002A5A"));
-  for (const std::string& picture : keyboard.pictures) EXPECT_THAT(rowOf(picture, 24), IsEmpty());
+  for (const std::string& picture : keyboard.pictures()) EXPECT_THAT(rowOf(picture, 24), IsEmpty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "adjust/TransmitPower.h"
+#include "adjust/BandAlignments.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST_F(TransmitPowerTest, EscapeOnEveryBandRewritesTheStoredValues) {
 TEST_F(TransmitPowerTest, EachBandShowsItsChannelAndWhereEnterLeads) {
   press({keys::escape, keys::escape, keys::enter});
   run(adjustTransmitPower, 2);
-  const auto& seen = keyboard.pictures;
+  const auto& seen = keyboard.pictures();
   ASSERT_EQ(seen.size(), 3u);
   const char* channels[] = {"455.0250 MHz NARROW", "465.0250 MHz NARROW", "475.0250 MHz NARROW"};
   for (int band = 0; band < 3; ++band) {

@@ -14,7 +14,7 @@
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
 #include "support/FakeClock.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/WatchingKeyboard.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/Keyboard.h"
 
@@ -71,38 +71,12 @@ class NoFiles : public FileSource {
   FakeClock& clock_;
 };
 
-// The scripted keyboard, keeping a copy of the screen as it stood whenever a key was read, so a
-// test can see what the technician saw before each key press.
-class RecordingKeyboard : public Keyboard {
- public:
-  RecordingKeyboard(FakeClock& clock, const ConsoleScreen& screen)
-      : script_(clock), screen_(screen) {}
-
-  RecordingKeyboard& press(std::string key) {
-    script_.press(std::move(key));
-    return *this;
-  }
-  std::string pollKey() override {
-    std::string key = script_.pollKey();
-    if (!key.empty()) seen.push_back(screen_);
-    return key;
-  }
-  void waitForKey() override { script_.waitForKey(); }
-  bool finished() const { return script_.finished(); }
-
-  std::vector<ConsoleScreen> seen;  // the screen when each key was read, in order
-
- private:
-  ScriptedKeyboard script_;
-  const ConsoleScreen& screen_;
-};
-
 // The program as startUp sees it, on simulated time: the error trap as the policy, the radio
 // link behind the port slot, the simulated radio behind the opener.
 struct AppBench {
   FakeClock clock;
   ConsoleScreen screen;
-  RecordingKeyboard keyboard{clock, screen};
+  WatchingKeyboard keyboard{clock, screen};
   ErrorTrap trap{screen, keyboard, clock};
   SimulatedRadio radio{clock};
   BenchOpener opener{radio, clock};

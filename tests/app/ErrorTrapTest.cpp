@@ -17,12 +17,12 @@ TEST(ErrorTrap, RetriesADeviceErrorForOneSecondWithPausesThenPassesItOver) {
   Instant previous = since;
   while (b.trap.onFailure(IoStatus::deviceError, since) == FailureOutcome::retry) {
     ++retries;
-    EXPECT_GE(b.clock.now() - previous, ErrorTrap::retryPause) << "a pause before each retry";
+    EXPECT_GE(b.clock.now() - previous, RetryRule::pause) << "a pause before each retry";
     previous = b.clock.now();
     ASSERT_LT(retries, 1000) << "the retries never end";
   }
   EXPECT_GE(b.clock.now() - since, 1s);
-  EXPECT_LT(b.clock.now() - since, 1s + 2 * ErrorTrap::retryPause);
+  EXPECT_LT(b.clock.now() - since, 1s + 2 * RetryRule::pause);
   EXPECT_GE(retries, 90);
   EXPECT_TRUE(b.screen.rowText(1) == std::string(80, ' ')) << "nothing is shown";
 }

@@ -20,6 +20,7 @@ struct MenuBench : AppBench {
     Cell headingStart;
     Cell row1Cell;
     std::size_t requestsBefore;
+    std::int16_t barEnd;
   };
 
   explicit MenuBench(char monitor = 'C') {
@@ -37,7 +38,7 @@ struct MenuBench : AppBench {
     const MenuItem& item = b.table[s.menuSelection - 1];
     b.calls.push_back({s.menuSelection, s.screen.rowText(2), s.screen.rowText(3),
                        s.screen.rowText(6), s.screen.cell(6, item.headingColumn),
-                       s.screen.cell(1, 1), b.radio.requests().size()});
+                       s.screen.cell(1, 1), b.radio.requests().size(), s.adjustment.barEnd});
   }
 
   void run() {
@@ -103,7 +104,7 @@ TEST(MainMenu, UpAndDownMoveTheBarAndWrapAround) {
     for (const std::string& key : c.keys) b.keyboard.press(key);
     b.keyboard.press(keys::escape);
     b.run();
-    const ConsoleScreen& beforeEsc = b.keyboard.seen.back();
+    const ConsoleScreen& beforeEsc = b.keyboard.seen.back().screen;
     EXPECT_EQ(markedItemOn(beforeEsc, b.session.colors.reverse()), c.marked);
     // The item left behind is back in the normal pair with its text intact.
     EXPECT_EQ(beforeEsc.textAt(13, 27, 27), "  RESTORE DEFAULT SETTING  ");
@@ -120,10 +121,11 @@ TEST(MainMenu, OtherKeysLeaveTheScreenAsItWas) {
   b.keyboard.press(keys::escape);
   b.run();
   ASSERT_GE(b.keyboard.seen.size(), 3u);
-  const ConsoleScreen& afterDown = b.keyboard.seen[1];
+  const ConsoleScreen& afterDown = b.keyboard.seen[1].screen;
   for (std::size_t i = 2; i < b.keyboard.seen.size(); ++i) {
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(b.keyboard.seen[i].rowText(r), afterDown.rowText(r));
-    EXPECT_EQ(markedItemOn(b.keyboard.seen[i], b.session.colors.reverse()), 2);
+    for (int r = 1; r <= 25; ++r)
+      EXPECT_EQ(b.keyboard.seen[i].screen.rowText(r), afterDown.rowText(r));
+    EXPECT_EQ(markedItemOn(b.keyboard.seen[i].screen, b.session.colors.reverse()), 2);
   }
   EXPECT_EQ(b.calls.size(), 0u);
 }
@@ -165,7 +167,7 @@ TEST(MainMenu, EnterRunsTheItemBetweenResetAndIdleAndComesBackMarked) {
     expected.insert(expected.end(), {"31 01", "61 03F0"});  // the ESC that follows
     EXPECT_THAT(b.traffic(), ::testing::ElementsAreArray(expected)) << "item " << item;
 
-    const ConsoleScreen& backOnMenu = b.keyboard.seen.back();
+    const ConsoleScreen& backOnMenu = b.keyboard.seen.back().screen;
     EXPECT_EQ(markedItemOn(backOnMenu, b.session.colors.reverse()), item);
     EXPECT_EQ(backOnMenu.textAt(8, 25, 32), "ADJUSTMENT MENU FOR THE RV2150QZ");
     EXPECT_EQ(backOnMenu.rowText(6), std::string(80, ' ')) << "cleared before the menu";
@@ -177,7 +179,8 @@ TEST(MainMenu, EachRunStartsFromAnEmptyBar) {
   b.session.adjustment.barEnd = 40;
   b.keyboard.press(keys::enter).press(keys::escape);
   b.run();
-  EXPECT_EQ(b.session.adjustment.barEnd, AdjustmentScreen::emptyBarEnd);
+  ASSERT_EQ(b.calls.size(), 1u);
+  EXPECT_EQ(b.calls[0].barEnd, AdjustmentScreen::emptyBarEnd) << "as the procedure starts";
 }
 
 TEST(MainMenu, AnItemWithoutAProcedureReturnsAtOnce) {
@@ -187,7 +190,7 @@ TEST(MainMenu, AnItemWithoutAProcedureReturnsAtOnce) {
   b.run();
   EXPECT_THAT(b.traffic(),
               ElementsAre("31 01", "61 03F0", "51 01", "22 0014", "21 001422", "31 01", "61 03F0"));
-  EXPECT_EQ(markedItemOn(b.keyboard.seen.back(), b.session.colors.reverse()), 3);
+  EXPECT_EQ(markedItemOn(b.keyboard.seen.back().screen, b.session.colors.reverse()), 3);
 }
 
 TEST(MenuItems, EveryTextIs27CharactersAndEveryItemHasItsProcedure) {

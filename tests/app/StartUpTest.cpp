@@ -265,7 +265,7 @@ TEST(StartUp, ANamedPortTakesThePlaceOfThePortQuestionAndAllElseIsAsAsked) {
   EXPECT_EQ(named.traffic(), asked.traffic());
   ASSERT_EQ(named.keyboard.seen.size(), 3u);
   ASSERT_EQ(asked.keyboard.seen.size(), 4u);
-  EXPECT_EQ(snapshot(named.keyboard.seen[1]), snapshot(asked.keyboard.seen[2]))
+  EXPECT_EQ(snapshot(named.keyboard.seen[1].screen), snapshot(asked.keyboard.seen[2].screen))
       << "the power-on instruction as after the question";
 }
 

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "DefaultsDoubles.h"
+#include "app/MissingFileReport.h"
 #include "defaults/DefaultsFile.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
 #include "support/FakeClock.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/WatchingKeyboard.h"
 #include "ui/ColorScheme.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/ScreenKit.h"
@@ -24,46 +25,21 @@ constexpr std::string_view notFoundMessage = "ERROR!   NOT FOUND  FILE  INI2150Q
 constexpr std::string_view fileError = "ERROR!   FILE --INI2150Q.DAT--   (RETURN)";
 constexpr std::string_view storeError = "ERROR!   VALUE NOT STORED IN THE RADIO   (RETURN)";
 
-// Records every failure and, for the missing defaults file, shows the not-found prompt and reads
-// the technician's line as the program's error trap does. Everything is passed over.
+// Records every failure and, for the missing defaults file, shows the program's missing-file
+// report. Everything is passed over.
 class NotFoundPolicy : public RecordingPolicy {
  public:
   NotFoundPolicy(ConsoleScreen& screen, Keyboard& keyboard)
       : screen_(screen), keyboard_(keyboard) {}
   FailureOutcome onFailure(IoStatus status, Instant since) override {
     RecordingPolicy::onFailure(status, since);
-    if (status == IoStatus::fileNotFound) {
-      screen_.writeText(notFoundMessage);
-      screen_.writeText("(RETURN)");
-      readEchoedLine(screen_, keyboard_);
-    }
+    if (status == IoStatus::fileNotFound) reportMissingFile(screen_, keyboard_);
     return FailureOutcome::passOver;
   }
 
  private:
   ConsoleScreen& screen_;
   Keyboard& keyboard_;
-};
-
-// Remembers where the cursor stood, and whether it showed, each time the program waited for a key.
-class WatchingKeyboard : public ScriptedKeyboard {
- public:
-  WatchingKeyboard(FakeClock& clock, const ConsoleScreen& screen)
-      : ScriptedKeyboard(clock), screen_(screen) {}
-  void waitForKey() override {
-    waits.push_back({screen_.cursorRow(), screen_.cursorColumn(), screen_.cursorVisible()});
-    ScriptedKeyboard::waitForKey();
-  }
-  struct Wait {
-    int row;
-    int column;
-    bool visible;
-    bool operator==(const Wait&) const = default;
-  };
-  std::vector<Wait> waits;
-
- private:
-  const ConsoleScreen& screen_;
 };
 
 // The defaults file whose value item n is `valueOf(n)`; 47 values then the end marker.
@@ -198,7 +174,6 @@ TEST_F(RestoreDefaultsTest, RefusedFilesSendNothing) {
     EXPECT_TRUE(nothingSent());
     EXPECT_EQ(screen.textAt(19, 1, 43), std::string(fileError) + "ok");
     EXPECT_TRUE(policy.reports().empty());
-    EXPECT_EQ(writeDefaults(session, files), 1);
   }
 }
 
@@ -246,10 +221,12 @@ TEST_F(RestoreDefaultsTest, AnUnstoredValueIsReportedAfterAllThirtyWrites) {
   }
 }
 
-TEST_F(RestoreDefaultsTest, WriteDefaultsSaysWhetherTheFileWasTaken) {
+TEST_F(RestoreDefaultsTest, ARefusedValueKeepsItsByteAndTheOthersAreStored) {
   files.add(defaultsFileName, validFile);
   radio.addFault({"11", "001A", RadioFault::nak, 1, {}});
-  EXPECT_EQ(writeDefaults(session, files), 0);
+  keyboard.press("Y").press(keys::enter);
+  run();
+  EXPECT_EQ(screen.textAt(19, 1, static_cast<int>(storeError.size())), storeError);
   EXPECT_EQ(radio.requests().size(), defaultsWrites.size());
   EXPECT_EQ(radio.memory()[0x1A], before[0x1A]);
   EXPECT_EQ(radio.memory()[0x03], 0x07);

@@ -108,22 +108,7 @@ TEST_F(AdjustmentImageLoad, DecodesBandFourAndLtrAgainstBandTwo) {
   }
 }
 
-TEST_F(AdjustmentImageLoad, NonDigitsInABlockCountZero) {
-  std::string block(32, '0');
-  block.replace(2 * 0x5, 2, "a5");  // modulation level
-  block.replace(2 * 0x3, 2, "1 ");  // microphone sensitivity
-  radio.addFault({"14", "0000", RadioFault::replaceAnswer, 1, frame("14", block)});
-  AdjustmentImage image = load();
-  EXPECT_EQ(image.modulationLevel[1], 5);
-  EXPECT_EQ(image.micSensitivity[1], 0x10);
-
-  radio.addFault({"14", "0010", RadioFault::replaceAnswer, 1, frame("14", "0000001F")});
-  image = load();
-  EXPECT_EQ(image.micSensitivity[2], 0x1F);
-  EXPECT_EQ(image.transmitPowerLevel[2], 0) << "characters the radio did not send count 0";
-}
-
-TEST_F(AdjustmentImageLoad, FailedBlockLeavesTheImageUntouched) {
+TEST_F(AdjustmentImageLoad, UnreadOrUnusableBlockLeavesTheImageUntouched) {
   AdjustmentImage image;
   image.modulationLevel[1] = 99;
   image.ltrDeviationWide = 4;
@@ -135,6 +120,12 @@ TEST_F(AdjustmentImageLoad, FailedBlockLeavesTheImageUntouched) {
       {"no answer", RadioFault::dropAnswer, ""},
       {"NAK", RadioFault::nak, ""},
       {"ACK", RadioFault::replaceAnswer, ack},
+      {"lower-case digits", RadioFault::replaceAnswer, frame("14", std::string(30, '0') + "a5")},
+      {"a blank", RadioFault::replaceAnswer, frame("14", std::string(30, '0') + "1 ")},
+      {"two bytes of data", RadioFault::replaceAnswer, frame("14", "0102")},
+      {"no data", RadioFault::replaceAnswer, frame("14", "")},
+      {"a byte-read frame", RadioFault::replaceAnswer, frame("22", "5A")},
+      {"one character too many", RadioFault::replaceAnswer, frame("14", std::string(33, '0'))},
   };
   for (const auto& c : cases) {
     radio.clearRequests();

@@ -100,7 +100,7 @@ TEST_F(CommandSet, DataTextsOnTheWire) {
   EXPECT_EQ(radio.memory()[0x1A], 0x40);
 }
 
-TEST_F(CommandSet, MeasurementIsValidOnlyWithTwoHexDigits) {
+TEST_F(CommandSet, MeasurementIsValidOnlyFromAUsableLevelFrame) {
   radio.setSignalLevel(0x5A);
   Measurement m = link.readMeasurement("4");
   EXPECT_EQ(m.answer, frame("52", "5A"));
@@ -108,10 +108,14 @@ TEST_F(CommandSet, MeasurementIsValidOnlyWithTwoHexDigits) {
   EXPECT_EQ(m.value, 0x5A);
   EXPECT_TRUE(m.valid);
 
-  radio.addFault({"52", "", RadioFault::replaceAnswer, 1, frame("52", "5a")});
-  m = link.readMeasurement("4");
-  EXPECT_EQ(m.digits, "5a");
-  EXPECT_FALSE(m.valid);
+  for (const std::string& unusable : {frame("52", "5a"), frame("52", ""), frame("52", "5A5A")}) {
+    radio.addFault({"52", "", RadioFault::replaceAnswer, 1, unusable});
+    m = link.readMeasurement("4");
+    EXPECT_EQ(m.answer, unusable);
+    EXPECT_EQ(m.digits, "") << testing::PrintToString(unusable);
+    EXPECT_EQ(m.value, 0) << testing::PrintToString(unusable);
+    EXPECT_FALSE(m.valid) << testing::PrintToString(unusable);
+  }
 
   radio.addFault({"52", "", RadioFault::dropAnswer});
   m = link.readMeasurement("4");

@@ -184,21 +184,21 @@ TEST_F(ExchangeFrame, WrongChecksumIsATimeOutAndTheNextExchangeStartsClean) {
   EXPECT_EQ(link.exchangeFrame("22", "0004"), frame("22", "00"));
 }
 
-TEST_F(ExchangeFrame, SecondOfTwoFramesIsTheNextAnswer) {
+TEST_F(ExchangeFrame, SecondOfTwoFramesIsThrownAwayBeforeTheNextRequest) {
   const std::string stale = frame("22", "77");
   radio.addFault({"22", "0014", RadioFault::replaceAnswer, 1, frame("22", "22") + stale});
   EXPECT_EQ(link.exchangeFrame("22", "0014"), frame("22", "22"));
-  EXPECT_EQ(link.exchangeFrame("22", "0004"), stale);
+  EXPECT_EQ(link.exchangeFrame("22", "0004"), frame("22", "00"));
 }
 
 TEST_F(ExchangeFrame, EndlessReceptionEndsAsTimeOut) {
   radio.addFault({"14", "", RadioFault::garbageWithoutTerminator});
-  EXPECT_EQ(link.readAdjustmentBlock("0000"), timeOut);
+  EXPECT_EQ(link.exchangeFrame("14", "0000"), timeOut);
 
   radio.addFault({"14", "", RadioFault::flood});
-  EXPECT_EQ(link.readAdjustmentBlock("0010"), timeOut);
+  EXPECT_EQ(link.exchangeFrame("14", "0010"), timeOut);
   clock.advance(1s);  // the rest of the garbage has arrived by now
-  EXPECT_EQ(link.readAdjustmentBlock("0010").size(), 38u) << "the flood was thrown away";
+  EXPECT_EQ(link.exchangeFrame("14", "0010").size(), 38u) << "the flood was thrown away";
 }
 
 TEST_F(ExchangeFrame, NakIsReturned) {

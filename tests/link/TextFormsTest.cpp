@@ -75,21 +75,18 @@ TEST(TextForms, OffsetsAreSignMagnitude) {
   }
 }
 
-TEST(TextForms, AnswerTests) {
+TEST(TextForms, RefusedAnswers) {
   const std::string frame =
       "\x01"
       "225A25\r";
   struct Case {
     std::string answer;
-    bool carries;
     bool refused;
   } cases[] = {
-      {"TIME OUT", false, true}, {"\x06", false, false},      {"\x18\x06", false, false},
-      {"\x15", false, true},     {"x\x15", false, true},      {frame, true, false},
-      {"", false, false},        {"TIME OUT\r", true, false},
+      {"TIME OUT", true}, {"\x06", false}, {"\x18\x06", false}, {"\x15", true},
+      {"x\x15", true},    {frame, false},  {"", false},         {"TIME OUT\r", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(carriesData(c.answer), c.carries) << testing::PrintToString(c.answer);
     EXPECT_EQ(wasRefused(c.answer), c.refused) << testing::PrintToString(c.answer);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,53 @@ TEST_F(Radio, FaultRulesApplyToMatchingRequestsTheirNumberOfTimes) {
   EXPECT_EQ(radio.memory()[3], 9) << "a dropped answer still acts";
   radio.setEchoEverything(true);
   EXPECT_EQ(ask(frame("11", "000308")), frame("11", "000308") + "\x06");
+}
+
+TEST_F(Radio, FramesReshapedByFaultsKeepARightChecksum) {
+  const std::string ack(1, cc::ack);
+  const std::string block0 = frame("14", "00000008031210040003640000007540");
+  const struct {
+    RadioFault fault;
+    std::string request;
+    std::string answer;
+  } cases[] = {
+      {RadioFault::answerWithoutData, frame("22", "0014"), frame("22", "")},
+      {RadioFault::answerWithoutData, frame("11", "000308"), ack},
+      {RadioFault::shortData, frame("14", "0000"), frame("14", "0000")},
+      {RadioFault::shortData, frame("22", "0014"), frame("22", "2")},
+      {RadioFault::nonHexData, frame("52", "4"), frame("52", "ZZ")},
+      {RadioFault::nonHexData, frame("14", "0010"), frame("14", std::string(32, 'Z'))},
+      {RadioFault::otherRequestsFrame, frame("22", "0014"), block0},
+      {RadioFault::otherRequestsFrame, frame("52", "4"), block0},
+      {RadioFault::otherRequestsFrame, frame("14", "0030"), frame("22", "22")},
+      {RadioFault::otherRequestsFrame, "\x18", ack},
+      {RadioFault::answerTwice, frame("22", "0004"), frame("22", "00") + frame("22", "00")},
+      {RadioFault::answerTwice, "\x18", ack + ack},
+  };
+  for (const auto& c : cases) {
+    radio.addFault({"", "", c.fault});
+    EXPECT_EQ(ask(c.request), c.answer) << faultName(c.fault) << " " << c.request;
+    EXPECT_EQ(radio.faultsApplied().back(), c.fault);
+  }
+}
+
+TEST_F(Radio, ARuleMaySkipMatchesAndMatchEveryCommand) {
+  radio.addFault({"", "", RadioFault::nak, 1, "", 2});
+  EXPECT_EQ(ask(frame("22", "0004")), frame("22", "00"));
+  EXPECT_EQ(ask("\x18"), std::string(1, cc::ack));
+  EXPECT_EQ(ask(frame("11", "000309")), std::string(1, cc::nak));
+  EXPECT_EQ(radio.memory()[3], alignedMemory[3]) << "a refused write does not act";
+  EXPECT_EQ(ask(frame("11", "000309")), std::string(1, cc::ack));
+  EXPECT_EQ(radio.faultsApplied(),
+            (std::vector<std::optional<RadioFault>>{{}, {}, RadioFault::nak, {}}));
+}
+
+TEST(RadioFaultNames, EveryFaultHasOneName) {
+  for (const FaultKind& kind : faultKinds) {
+    EXPECT_EQ(faultNamed(kind.name), kind.fault) << kind.name;
+    EXPECT_EQ(faultName(kind.fault), kind.name);
+  }
+  EXPECT_FALSE(faultNamed("nonsense"));
 }
 
 TEST_F(Radio, PulledCableFailsEveryPortOperation) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "FakeClock.h"
-#include "ScriptedKeyboard.h"
 #include "TestPolicy.h"
+#include "WatchingKeyboard.h"
 #include "adjust/Session.h"
 #include "link/RadioLink.h"
 #include "sim/SimulatedPort.h"
@@ -15,20 +15,23 @@
 
 namespace rv::test {
 
-// A whole bench on simulated time: the scripted keyboard, the simulated radio behind its port,
-// the link, the screen model and the session of one run, wired as the program wires them. The
-// colour scheme is chosen; a test sets menuSelection to the item it runs.
+// A whole bench on simulated time: the screen model, the scripted keyboard that watches it and the
+// session's bar, the simulated radio behind its port, the link and the session of one run, wired
+// as the program wires them. The colour scheme is chosen.
 struct SessionBench {
   FakeClock clock;
-  ScriptedKeyboard keyboard{clock};
+  ConsoleScreen screen;
+  WatchingKeyboard keyboard{clock, screen};
   SimulatedRadio radio{clock};
   SimulatedPort port{radio, clock};
   TestPolicy policy{clock};
   RadioLink link{port, clock, policy};
-  ConsoleScreen screen;
   Session session{screen, keyboard, link, policy};
 
-  explicit SessionBench(char monitor = 'C') { session.colors = colorSchemeFor(monitor); }
+  explicit SessionBench(char monitor = 'C') {
+    session.colors = colorSchemeFor(monitor);
+    keyboard.watchBar(session.adjustment.barEnd);
+  }
 
   // The requests the radio heard with this command, as their data texts, in order.
   std::vector<std::string> dataOf(const std::string& command) const {

@@ -1,0 +1,28 @@
+# Fails when a file of one layer includes a project header of a layer it may not use.
+#   cmake -DSOURCE_DIR=<src> -DRULES=<src/Layers.cmake> [-DSTAMP=<file>] -P CheckLayerIncludes.cmake
+# Every `#include "layer/..."` of every .h and .cpp below SOURCE_DIR/<layer> is checked against
+# the layer's RV_USES_<layer>; includes of anything that is not a layer are left alone.
+cmake_minimum_required(VERSION 3.25)
+include(${RULES})
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
+set(refused "")
+foreach(layer IN LISTS RV_LAYERS)
+  file(GLOB_RECURSE files ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[^\"]*\"([A-Za-z_]+)/.*$" "\\1" used "${line}")
+      if(used STREQUAL layer OR NOT used IN_LIST RV_LAYERS OR used IN_LIST RV_USES_${layer})
+        continue()
+      endif()
+      file(RELATIVE_PATH where ${SOURCE_DIR} ${file})
+      string(APPEND refused "\n  ${where}: ${layer}/ may not include ${used}/ (${line})")
+    endforeach()
+  endforeach()
+endforeach()
+if(refused)
+  message(FATAL_ERROR "Includes across the layer rules of ${RULES}:${refused}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/TextForms.h"
+
+namespace rv {
+
+// What one exchange brought back, decided once from the characters received.
+enum class AnswerKind {
+  timeOut,  // nothing usable: no terminator in time, or a frame with a wrong checksum
+  ack,      // the reception ended in ACK
+  nak,      // the reception ended in NAK
+  frame,    // the reception ended in CR and its checksum is right
+};
+
+struct Answer {
+  AnswerKind kind = AnswerKind::timeOut;
+  // The answer text as exchangeFrame returns it: everything received since the call began or since
+  // the last discarded echo, terminator included, or exactly "TIME OUT".
+  std::string text{timeOutAnswer};
+  // The data field of a frame that is usable as the answer of its request: exactly the length
+  // that request's answer has, SOH in front, upper-case hexadecimal data. Empty otherwise; an
+  // answer without it carries no data, whatever else it holds.
+  std::optional<std::string> data;
+};
+
+// Decodes a terminated reception to a request with `command`. `received` ends with the character
+// that ended the reception (ACK, NAK or CR); anything else, empty included, is a time-out. The
+// checksum of a CR-terminated text covers positions 2 to n-3 and stands at n-2 and n-1; positions
+// 2 and 3 of a frame are not examined.
+Answer decodeAnswer(std::string_view command, std::string_view received);
+
+}  // namespace rv
