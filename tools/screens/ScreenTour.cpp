@@ -84,7 +84,7 @@ bool takePicture(const Picture& picture, ConsoleScreen& shot) {
   }
   const ExitReport report = startUp(bench.program);
   if (report.status != 0 || !bench.keyboard.finished()) return false;
-  shot = bench.keyboard.seen.at(shotIndex);
+  shot = bench.keyboard.seen.at(shotIndex).screen;
   return true;
 }
 
