@@ -7,38 +7,14 @@
 set -u
 trainer=$1
 data_dir=$2
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed (apt-get install tmux)"
-  exit 77
-fi
-
-socket="rv2150qz-unplug-$$"
-work=$(mktemp -d)
+session=unplug
+# shellcheck source=tests/e2e/tmux_session.sh
+. "$(dirname "$0")/tmux_session.sh"
 status_file="$work/status"
 trace="$work/trace"
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tm capture-pane -p -t unplug 2>/dev/null; }
-fail() {
-  echo "FAIL: $1; the screen was:"
-  screen
+on_fail() {
   echo "--- the trace ends:"
   tail -n 15 "$trace"
-  exit 1
-}
-# Waits until the pane shows `text`, up to a generous deadline.
-expect_text() {
-  local waited=0
-  until screen | grep -qF -- "$1"; do
-    [ "$waited" -ge 200 ] && fail "waited 20 s for \"$1\""
-    sleep 0.1
-    waited=$((waited + 1))
-  done
 }
 # The milliseconds field of the first trace line ending in `event`.
 trace_ms() { grep -m 1 -- "$1\$" "$trace" | awk '{print $1}'; }
@@ -60,7 +36,7 @@ expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
 sleep 3.5
 tm send-keys -t unplug Down Enter
 expect_text "ERROR!   NO ANSWER FROM THE RADIO   (RETURN)"
-tm capture-pane -p -t unplug | sed -n 24p | grep -q "^ERROR!   NO ANSWER FROM THE RADIO   (RETURN)" \
+screen | sed -n 24p | grep -q "^ERROR!   NO ANSWER FROM THE RADIO   (RETURN)" \
   || fail "the message is not at row 24"
 first_failure=$(trace_ms "device error on write: retried")
 lost=$(trace_ms "line lost")
@@ -83,13 +59,7 @@ tm send-keys -t unplug Escape
 expect_text "PRESS ESC TO EXIT"
 tm send-keys -t unplug Escape
 
-waited=0
-until [ -s "$status_file" ]; do
-  [ "$waited" -ge 300 ] && fail "the trainer did not end after ESC on the menu"
-  sleep 0.1
-  waited=$((waited + 1))
-done
-status=$(cat "$status_file")
+status=$(exit_status_in "$status_file")
 [ "$status" = 0 ] || fail "exit status $status after ESC on the menu"
 
 reopen=$(grep -n -m 1 'reopen: the device is open again$' "$trace" | cut -d: -f1)
