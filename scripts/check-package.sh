@@ -37,8 +37,11 @@ for file in ./usr/bin/rv2150qz ./usr/bin/rv2150qz-trainer ./usr/share/man/man1/r
   ./usr/share/man/man1/rv2150qz-trainer.1.gz ./usr/share/rv2150qz/INI2150Q.DAT; do
   grep -q " $file\( \|$\)" <<<"$contents" || fail "the package does not hold $file"
 done
-dpkg-deb --field "$deb" Depends | grep -q libncursesw6 ||
-  fail "the package's dependencies were not computed (no libncursesw6)"
+# Computed from the programs' shared libraries: the terminal description library (libtinfo6, or
+# libncursesw6 where it is linked whole) and libudev1 for the port list.
+depends=$(dpkg-deb --field "$deb" Depends)
+grep -qE 'lib(tinfo|ncursesw)6' <<<"$depends" && grep -q libudev1 <<<"$depends" ||
+  fail "the package's dependencies were not computed: $depends"
 
 dpkg -x "$deb" "$work/root"
 for program in rv2150qz rv2150qz-trainer; do
