@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/Cp437.h"
+
 namespace rv {
 namespace {
 
@@ -9,19 +11,6 @@ ColorDepth depthOf(const TerminalCodes& codes) {
   if (codes.colors >= 16) return ColorDepth::sixteen;
   if (codes.colors >= 8) return ColorDepth::eight;
   return ColorDepth::none;
-}
-
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Keeps the shorter of two ways to move the cursor; an empty way does not count.

@@ -85,19 +85,6 @@ void append(std::string& out, const Parts&... parts) {
   (out.append(parts), ...);
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void appendGlyph(std::string& out, std::uint8_t code) {
   switch (code) {
     case '&':
@@ -110,7 +97,7 @@ void appendGlyph(std::string& out, std::uint8_t code) {
       out += "&gt;";
       return;
     default:
-      appendUtf8(out, cp437ToUnicode(code));
+      appendUtf8(cp437ToUnicode(code), out);
   }
 }
 
