@@ -126,6 +126,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   if (traceFile != nullptr) {
     trace.emplace(*traceFile, clock);
     radio.setTrace(&*trace);
+    shutdown.setTrace(&*trace);
   }
 
   Program program{session, port, opener, files, options.port};
