@@ -1,6 +1,13 @@
 # One place for the warnings and sanitizer flags that every target of the project gets.
 function(rv_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # g++ 12 warns falsely with -Wrestrict, at -O2 and above, wherever a string literal is joined
+  # to a temporary std::string ("-" + name): its inliner sees an impossible memcpy overlap inside
+  # the standard library. Later g++ releases no longer do; only g++ 12 is told to keep quiet.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(RV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

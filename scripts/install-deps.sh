@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang
-          libclang-rt-dev clang-format libcli11-dev libudev-dev)
+          libclang-rt-dev clang-format libcli11-dev libudev-dev scdoc dpkg-dev file lintian)
 
 missing=()
 for p in "${packages[@]}"; do

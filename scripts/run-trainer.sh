@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program and starts the trainer: the real program with the simulated radio.
+# Builds the program and starts the trainer: the real program with the simulated radio. Its
+# arguments go to the trainer (try --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -7,4 +8,4 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DRV_TESTS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" --target rv2150qz-trainer rv2150qz
 # The restore item reads its defaults file from the working directory.
 cd data
-exec ../build/release/src/main/rv2150qz-trainer
+exec ../build/release/src/main/rv2150qz-trainer "$@"

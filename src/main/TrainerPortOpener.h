@@ -7,7 +7,9 @@
 namespace rv {
 
 // The trainer's ports: COM1 and COM2 both lead to one simulated radio in this process, starting
-// from an aligned radio's memory and answering at the line's pace on `clock`.
+// from an aligned radio's memory and answering at the line's pace on `clock`. While the radio's
+// cable is out there is no port to open, as a pulled adapter's device node is gone; once it is
+// back a port opened afresh reaches the same radio, its memory and settings as they were.
 class TrainerPortOpener final : public PortOpener {
  public:
   explicit TrainerPortOpener(Clock& clock) : clock_(clock), radio_(clock) {}

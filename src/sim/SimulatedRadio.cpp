@@ -176,7 +176,8 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
       answer += answer;
       break;
     default:
-      reshapeFrame(answer, *fault, request);
+      // With no fault the switch takes echoRequest, and there is nothing to reshape.
+      if (fault) reshapeFrame(answer, *fault, request);
       break;
   }
   schedule(answer, start, characterTime);

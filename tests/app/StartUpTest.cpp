@@ -295,21 +295,16 @@ TEST(StartUp, EscOnTheMenuSendsTheResetOnlyAndLeavesABlankGreyScreen) {
 }
 
 TEST(ConnectionFailureText, NamesThePortTheDeviceAndWhy) {
-  struct Case {
-    PortChoice choice;
-    std::string device;
-    std::string text;
-  } cases[] = {
-      {{2, ""}, "", "COM2: no such port"},
-      {{1, ""}, "/dev/ttyS0", "COM1 (/dev/ttyS0): no such port"},
-      {{1, "usb-Cable"},
-       "/dev/serial/by-id/usb-Cable",
-       "/dev/serial/by-id/usb-Cable: no such port"},
-      {{1, "/dev/ttyUSB9"}, "", "/dev/ttyUSB9: no such port"},
+  // One call per case rather than an array of cases: g++ 12 at -O2 warns falsely
+  // (-Wmaybe-uninitialized) about an array of records that hold a PortChoice.
+  const auto textFor = [](PortChoice choice, const std::string& device) {
+    return connectionFailureText(choice, {nullptr, device, "no such port"});
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(connectionFailureText(c.choice, {nullptr, c.device, "no such port"}), c.text);
-  }
+  EXPECT_EQ(textFor({2, ""}, ""), "COM2: no such port");
+  EXPECT_EQ(textFor({1, ""}, "/dev/ttyS0"), "COM1 (/dev/ttyS0): no such port");
+  EXPECT_EQ(textFor({1, "usb-Cable"}, "/dev/serial/by-id/usb-Cable"),
+            "/dev/serial/by-id/usb-Cable: no such port");
+  EXPECT_EQ(textFor({1, "/dev/ttyUSB9"}, ""), "/dev/ttyUSB9: no such port");
 }
 
 }  // namespace

@@ -5,35 +5,10 @@
 # the stop is checked by the program tests, which can see the line.)
 set -u
 trainer=$1
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed (apt-get install tmux)"
-  exit 77
-fi
+session=jobs
+# shellcheck source=tests/e2e/tmux_session.sh
+. "$(dirname "$0")/tmux_session.sh"
 
-socket="rv2150qz-jobs-$$"
-work=$(mktemp -d)
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tm capture-pane -p -t jobs 2>/dev/null; }
-fail() {
-  echo "FAIL: $1; the screen was:"
-  screen
-  exit 1
-}
-# Waits until the pane shows `text`, up to a generous deadline.
-expect_text() {
-  local text=$1 waited=0
-  until screen | grep -qF -- "$text"; do
-    [ "$waited" -ge 200 ] && fail "waited 20 s for \"$text\""
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-}
 percentage() { screen | grep -oE '[0-9]+%' | head -1; }
 
 cd "$work" || exit 1

@@ -6,19 +6,9 @@
 set -u
 trainer=$1
 data_dir=$2
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed (apt-get install tmux)"
-  exit 77
-fi
-
-socket="rv2150qz-bench-$$"
-work=$(mktemp -d)
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
+session=bench
+# shellcheck source=tests/e2e/tmux_session.sh
+. "$(dirname "$0")/tmux_session.sh"
 
 pane() { tm capture-pane -p -t "$1" 2>/dev/null; }
 # Rows 1 to 25 with their colours, as the terminal shows them.

@@ -7,35 +7,11 @@
 set -u
 trainer=$1
 data_dir=$2
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed (apt-get install tmux)"
-  exit 77
-fi
-
-socket="rv2150qz-e2e-$$"
-work=$(mktemp -d)
+session=e2e
+# shellcheck source=tests/e2e/tmux_session.sh
+. "$(dirname "$0")/tmux_session.sh"
 status_file="$work/status"
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-screen() { tm capture-pane -p -t e2e 2>/dev/null; }
-# Waits until the pane shows `text`; fails with the last screen after `deadline` seconds.
-expect_text() {
-  local text=$1 deadline=${2:-20} waited=0
-  until screen | grep -qF -- "$text"; do
-    if [ "$waited" -ge $((deadline * 10)) ]; then
-      echo "FAIL: waited ${deadline}s for \"$text\"; the screen was:"
-      screen
-      exit 1
-    fi
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-}
 # Waits until the menu row holding `text` is the marked one: in the colour scheme the bar is the
 # only text on a light grey background (SGR 47).
 expect_marked() {
@@ -100,17 +76,7 @@ if screen | grep -qF "ERROR!"; then
 fi
 
 tm send-keys -t e2e Escape
-waited=0
-until [ -s "$status_file" ]; do
-  if [ "$waited" -ge 300 ]; then
-    echo "FAIL: the trainer did not end after ESC on the menu; the screen was:"
-    screen
-    exit 1
-  fi
-  sleep 0.1
-  waited=$((waited + 1))
-done
-status=$(cat "$status_file")
+status=$(exit_status_in "$status_file")
 if [ "$status" != 0 ]; then
   echo "FAIL: exit status $status after ESC on the menu"
   exit 1

@@ -14,6 +14,12 @@ std::string framed(std::string_view command, std::string_view data) {
   return framedText(command, data);
 }
 
+// `front` followed by `rest`. Appended, not "literal" + std::string&&, about which g++ 12 at -O2
+// warns falsely (-Wrestrict).
+std::string joined(std::string front, const std::string& rest) {
+  return front += rest;
+}
+
 TEST(DecodeAnswer, KindAndDataByTheRequestsAnswerLength) {
   const std::string block = framed("14", std::string(30, '0') + "A5");
   struct Case {
@@ -34,15 +40,15 @@ TEST(DecodeAnswer, KindAndDataByTheRequestsAnswerLength) {
       {"short block", "14", framed("14", "0102"), AnswerKind::frame, std::nullopt},
       {"non-hex block", "14", framed("14", std::string(32, 'Z')), AnswerKind::frame, std::nullopt},
       {"lower-case data", "22", framed("22", "5a"), AnswerKind::frame, std::nullopt},
-      {"stray byte in front shifts the checksum", "22", "\x7F" + framed("22", "5A"),
+      {"stray byte in front shifts the checksum", "22", joined("\x7F", framed("22", "5A")),
        AnswerKind::timeOut, std::nullopt},
-      {"lead is not SOH", "22", "\x02" + framed("22", "5A").substr(1), AnswerKind::frame,
+      {"lead is not SOH", "22", joined("\x02", framed("22", "5A").substr(1)), AnswerKind::frame,
        std::nullopt},
       {"frame to a write", "11", framed("11", "5A"), AnswerKind::frame, std::nullopt},
       {"ACK", "11", ack, AnswerKind::ack, std::nullopt},
       {"ACK after a frame's characters", "22", framed("22", "5A") + ack, AnswerKind::ack,
        std::nullopt},
-      {"NAK", "22", "x" + nak, AnswerKind::nak, std::nullopt},
+      {"NAK", "22", joined("x", nak), AnswerKind::nak, std::nullopt},
       {"wrong checksum", "22",
        "\x01"
        "225A00\r",

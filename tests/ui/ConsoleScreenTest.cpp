@@ -16,7 +16,12 @@ class ScrollTest : public ::testing::Test {
       screen.writeText(marker(r));
     }
   }
-  static std::string marker(int row) { return "r" + std::to_string(row); }
+  // Appending to a named string: g++ 12 at -O2 warns falsely (-Wrestrict) about
+  // "literal" + std::string&&.
+  static std::string marker(int row) {
+    std::string text = "r";
+    return text += std::to_string(row);
+  }
   std::string start(int row) const {
     return screen.textAt(row, 1, static_cast<int>(marker(row).size()));
   }

@@ -16,6 +16,15 @@ std::string repeated(std::uint8_t code, int count) {
   return std::string(static_cast<std::size_t>(count), static_cast<char>(code));
 }
 
+// A one-row frame edge: a corner, `count` edge glyphs and the other corner. Built by appending,
+// because g++ 12 at -O2 warns falsely (-Wrestrict) about "literal" + std::string&&.
+std::string edge(char left, std::uint8_t code, int count, char right) {
+  std::string text(1, left);
+  text += repeated(code, count);
+  text += right;
+  return text;
+}
+
 TEST(ScreenKitTest, ColourSchemesAndTheirPairs) {
   const ColorScheme colour = colorSchemeFor('C');
   const ColorScheme mono = colorSchemeFor('M');
@@ -63,8 +72,8 @@ TEST(ScreenKitTest, NarrowAndFlatFramesHaveNoEdgesOrSidesBetweenCorners) {
   EXPECT_EQ(glyphs(screen, 5, 9, 12), " \xC0\xD9 ");
 
   drawFrame(screen, 30, 8, 35, 9, FrameStyle::singleLine);  // bottom = top + 1
-  EXPECT_EQ(glyphs(screen, 8, 30, 35), "\xDA" + repeated(196, 4) + "\xBF");
-  EXPECT_EQ(glyphs(screen, 9, 30, 35), "\xC0" + repeated(196, 4) + "\xD9");
+  EXPECT_EQ(glyphs(screen, 8, 30, 35), edge('\xDA', 196, 4, '\xBF'));
+  EXPECT_EQ(glyphs(screen, 9, 30, 35), edge('\xC0', 196, 4, '\xD9'));
   EXPECT_EQ(screen.rowText(7), std::string(80, ' '));
   EXPECT_EQ(screen.rowText(10), std::string(80, ' '));
 }
@@ -74,7 +83,7 @@ TEST(ScreenKitTest, FramePiecesAreDrawnInOrderSoLaterPiecesWinWhereTheyMeet) {
   drawFrame(screen, 5, 3, 5, 3, FrameStyle::singleLine);    // every corner on one cell
   EXPECT_EQ(screen.cell(3, 5).code, 217);                   // bottom-right is the last corner
   drawFrame(screen, 10, 6, 14, 6, FrameStyle::doubleLine);  // top and bottom on one row
-  EXPECT_EQ(glyphs(screen, 6, 10, 14), "\xC8" + repeated(205, 3) + "\xBC");
+  EXPECT_EQ(glyphs(screen, 6, 10, 14), edge('\xC8', 205, 3, '\xBC'));
   // The last piece is the right side of the last inner row; its line ends there.
   drawFrame(screen, 40, 12, 60, 15, FrameStyle::singleLine);
   EXPECT_EQ(screen.cursorRow(), 15);

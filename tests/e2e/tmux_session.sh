@@ -1,0 +1,45 @@
+# Sourced by the end-to-end runs that drive one program in one tmux session. Set `session`
+# first. Gives the run its own tmux server and temporary folder ($work), both removed at exit, and
+# the steps every run takes; a machine without tmux skips the run. A run may define on_fail to
+# show more than the screen when a step fails.
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed (apt-get install tmux)"
+  exit 77
+fi
+
+socket="rv2150qz-$session-$$"
+work=$(mktemp -d)
+tm() { tmux -L "$socket" "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tm capture-pane -p -t "$session" 2>/dev/null; }
+fail() {
+  echo "FAIL: $1; the screen was:"
+  screen
+  if declare -F on_fail >/dev/null; then on_fail; fi
+  exit 1
+}
+# Waits until the pane shows `text`, up to `deadline` seconds (20 by default), so a loaded
+# machine only makes the run slower.
+expect_text() {
+  local text=$1 deadline=${2:-20} waited=0
+  until screen | grep -qF -- "$text"; do
+    [ "$waited" -ge $((deadline * 10)) ] && fail "waited ${deadline}s for \"$text\""
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+# Waits up to 30 s for the program's exit status in `file` and prints it.
+exit_status_in() {
+  local file=$1 waited=0
+  until [ -s "$file" ]; do
+    [ "$waited" -ge 300 ] && fail "the program did not end"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  cat "$file"
+}
