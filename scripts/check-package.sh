@@ -37,8 +37,9 @@ for file in ./usr/bin/rv2150qz ./usr/bin/rv2150qz-trainer ./usr/share/man/man1/r
   ./usr/share/man/man1/rv2150qz-trainer.1.gz ./usr/share/rv2150qz/INI2150Q.DAT; do
   grep -q " $file\( \|$\)" <<<"$contents" || fail "the package does not hold $file"
 done
-dpkg-deb --field "$deb" Depends | grep -q libncursesw6 ||
-  fail "the package's dependencies were not computed (no libncursesw6)"
+# The terminal is driven through terminfo alone, so the linker keeps libtinfo and drops ncursesw.
+dpkg-deb --field "$deb" Depends | grep -qE 'libtinfo6|libncursesw6' ||
+  fail "the package's dependencies were not computed (no libtinfo6 or libncursesw6)"
 
 dpkg -x "$deb" "$work/root"
 for program in rv2150qz rv2150qz-trainer; do
