@@ -114,7 +114,7 @@ void showBench(Panel& panel, const SimulatedRadio& radio, const BenchModel& mode
 }
 
 std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model) {
-  constexpr const char* columns = " %-18s %-15s %5s  %-10s  %-12s  %s\n";
+  constexpr const char* columns = " %-18s %-15s %5s  %-10s %-12s %s\n";
   std::string lines;
   const std::span<const BenchRow> rows = benchRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {

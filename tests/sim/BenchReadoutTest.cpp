@@ -192,14 +192,30 @@ TEST(BenchReadout, TheSummaryListsWhatWasStoredAgainstItsTarget) {
   const int ltr = model.rightByte(ltrWide) + 3;
   bench.link.writeAdjustmentByte("003C", encodeOffset(ltr, 3));
   char expected[512];
-  std::snprintf(
-      expected, sizeof expected,
-      "Test bench, radio of seed 21 (--seed 21 gives this radio again):\n"
-      " setting            channel         value  reads       target        verdict\n"
-      " TX POWER           455.0250 NARROW   %3d   25.00 W    25.00+/-0.50  in tolerance\n"
-      " LTR DEVIATION      465.0250 WIDE       %d    2.20 kHz   1.60+/-0.15  OUTSIDE\n",
-      right, ltr);
+  std::snprintf(expected, sizeof expected,
+                "Test bench, radio of seed 21 (--seed 21 gives this radio again):\n"
+                " setting            channel         value  reads      target       verdict\n"
+                " TX POWER           455.0250 NARROW   %3d   25.00 W   25.00+/-0.50 in tolerance\n"
+                " LTR DEVIATION      465.0250 WIDE       %d    2.20 kHz  1.60+/-0.15 OUTSIDE\n",
+                right, ltr);
   EXPECT_EQ(benchSummary(bench.radio, model), expected);
+}
+
+// Each line, the longest verdict with the longest setting and channel names included, fits an
+// 80-column terminal without wrapping.
+TEST(BenchReadout, TheSummaryLinesFitAnEightyColumnTerminal) {
+  SessionBench bench;
+  const BenchModel model(21);
+  bench.link.writeAdjustmentByte("0016", byteText(model.rightByte(*rowFor(5, 2))));
+  const std::string summary = benchSummary(bench.radio, model);
+  ASSERT_NE(summary.find("MODULATION BALANCE 465.0250 NARROW"), std::string::npos) << summary;
+  ASSERT_NE(summary.find("in tolerance"), std::string::npos) << summary;
+  std::size_t start = 0;
+  while (start < summary.size()) {
+    const std::size_t end = summary.find('\n', start);
+    EXPECT_LT(end - start, 80u) << summary.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 }  // namespace
