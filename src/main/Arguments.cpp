@@ -31,7 +31,7 @@ void addKeepOptions(CLI::App& app, KeepOptions& keep) {
       ->check(notEmpty);
   app.add_option("--defaults", keep.defaultsFile, "item 1 restores FILE, not INI2150Q.DAT")
       ->type_name("FILE")
-      ->check(CLI::ExistingFile);
+      ->check(CLI::Validator(CLI::ExistingFile).description(""));  // --help shows FILE alone
 }
 
 // Options of both executables.
@@ -98,7 +98,7 @@ std::string optionLine(const CLI::Option& option) {
   if (option.get_type_size() > 0 && !option.get_type_name().empty()) {
     line += " " + option.get_type_name();
   }
-  constexpr std::size_t column = 20;
+  constexpr std::size_t column = 22;
   line.resize(std::max(line.size() + 2, column), ' ');
   return line + option.get_description() + "\n";
 }

@@ -79,6 +79,7 @@ std::string terminalSetupProblem(TerminalStatus status) {
 struct RunEnd {
   ExitReport report;
   bool panelShown = false;
+  bool screenShown = false;  // false when the terminal was refused and nothing was drawn
 };
 
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
@@ -126,6 +127,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   if (traceFile != nullptr) {
     trace.emplace(*traceFile, clock);
     radio.setTrace(&*trace);
+    shutdown.setTrace(&*trace);
   }
 
   Program program{session, port, opener, files, options.port};
@@ -134,7 +136,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   terminal.present(screen);
   terminal.restore();
   finishKeeping(report.status);
-  return {report, terminal.panelShown()};
+  return {report, terminal.panelShown(), true};
 }
 
 }  // namespace
@@ -176,7 +178,9 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
   const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get());
   const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
-  if (watcher != nullptr) printTo(stdout, watcher->closingText(report.status == 0, end.panelShown));
+  if (watcher != nullptr && end.screenShown) {
+    printTo(stdout, watcher->closingText(report.status == 0, end.panelShown));
+  }
   return report.status;
 }
 

@@ -19,7 +19,11 @@ void SignalShutdown::check() {
   // examine: a radio that has gone silent must not hold the exit up for the answer's time-out.
   // It goes out even when this check runs while another request waits for its answer; closing
   // the port lets the line send it before the program ends.
-  if (port_.isOpen()) port_.write(framedText(Command::transmitPower, CommandData::powerOff));
+  if (port_.isOpen()) {
+    const std::string frame = framedText(Command::transmitPower, CommandData::powerOff);
+    if (trace_ != nullptr) trace_->request(frame, "request, answer not awaited at exit");
+    port_.write(frame);
+  }
   port_.close();
   terminal_.restore();
   if (exitHook_) exitHook_(128 + signal);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/PortSlot.h"
+#include "link/LineTrace.h"
 #include "main/SignalWatch.h"
 #include "platform/Terminal.h"
 
@@ -22,12 +23,15 @@ class SignalShutdown {
   void check();
   // Called with the exit status once the terminal is restored, just before the exit.
   void setExitHook(std::function<void(int)> hook) { exitHook_ = std::move(hook); }
+  // The run's line trace, if any: the transmitter-off request is written into it too.
+  void setTrace(LineTrace* trace) { trace_ = trace; }
 
  private:
   const SignalWatch& signals_;
   PortSlot& port_;
   Terminal& terminal_;
   std::function<void(int)> exitHook_;
+  LineTrace* trace_ = nullptr;
   bool leaving_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "main/ProgramMain.h"
 #include "sim/BenchModel.h"
+#include "sim/BenchReadout.h"
 #include "sim/SimulatedRadio.h"
 #include "ui/Panel.h"
 
@@ -27,6 +28,7 @@ class TrainerBench final : public RunWatcher {
   SimulatedRadio& radio_;
   BenchModel model_;
   Panel panel_;
+  AdjustedSettings adjusted_;
 };
 
 }  // namespace rv

@@ -113,17 +113,26 @@ void showBench(Panel& panel, const SimulatedRadio& radio, const BenchModel& mode
   showTarget(panel, radio, model, row, focus.item);
 }
 
-std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model) {
-  constexpr const char* columns = " %-18s %-15s %5s  %-10s  %-12s  %s\n";
+void AdjustedSettings::note(const SimulatedRadio& radio, int item) {
+  const std::span<const BenchRow> rows = benchRows();
+  for (; heard_ < radio.requests().size(); ++heard_) {
+    const HeardRequest& request = radio.requests()[heard_];
+    if (request.command != "11") continue;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].item == item && request.data.starts_with(addressText(rows[i].address))) {
+        rows_[i] = true;
+      }
+    }
+  }
+}
+
+std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model,
+                         const AdjustedSettings& adjusted) {
+  constexpr const char* columns = " %-18s %-15s %5s  %-10s %-12s %s\n";
   std::string lines;
   const std::span<const BenchRow> rows = benchRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string address = addressText(rows[i].address);
-    bool stored = false;
-    for (const HeardRequest& r : radio.requests()) {
-      stored = stored || (r.command == "11" && r.data.starts_with(address));
-    }
-    if (!stored) continue;
+    if (!adjusted.adjusted(i)) continue;
     const double reading = model.storedReading(i, radio.memory());
     const std::string unit = text(rows[i].unit);
     lines += format(columns, text(rows[i].name).c_str(), text(rows[i].place).c_str(),

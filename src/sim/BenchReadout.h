@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sim/BenchModel.h"
 #include "sim/SimulatedRadio.h"
@@ -25,6 +26,20 @@ void showBench(Panel& panel, const SimulatedRadio& radio, const BenchModel& mode
 
 // One line per setting the radio was told to store during the run: the value stored, what the
 // bench reads for it, the target and whether it is in tolerance. Plain ASCII, ending in a line end.
-std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model);
+// The settings the trainee adjusted: those that a store ("11") to their address reached while
+// their own menu item ran. The restore's writes (item 1) adjust nothing.
+class AdjustedSettings {
+ public:
+  // Looks at the requests the radio heard since the last call; `item` is the running item.
+  void note(const SimulatedRadio& radio, int item);
+  bool adjusted(std::size_t row) const { return rows_[row]; }
+
+ private:
+  std::size_t heard_ = 0;
+  std::vector<bool> rows_ = std::vector<bool>(benchRows().size());
+};
+
+std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model,
+                         const AdjustedSettings& adjusted);
 
 }  // namespace rv

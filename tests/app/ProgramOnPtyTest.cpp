@@ -26,6 +26,7 @@
 #include "platform/SteadyClock.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
+#include "ui/Panel.h"
 
 namespace rv::test {
 namespace {
@@ -84,6 +85,18 @@ struct Setting {
   std::string term = "xterm-256color";
   bool radioAnswers = true;
   std::function<void(const fs::path&)> prepare;  // puts files into the working directory
+  bool watched = false;  // the run is watched as the trainer's is, and has its closing word
+};
+
+// A watcher with nothing to show whose closing word is one plain line.
+class ClosingWatcher final : public RunWatcher {
+ public:
+  void update(int, int) override {}
+  const Panel& panel() const override { return panel_; }
+  std::string closingText(bool, bool) const override { return "closing word\n"; }
+
+ private:
+  Panel panel_;
 };
 
 // The program running in a child on a fresh 80 x 25 pseudo-terminal. Only the cells that change
@@ -187,7 +200,8 @@ class ProgramRun {
     SteadyClock clock;
     TappedOpener opener(clock, tap, setting.radioAnswers);
     ProgramOptions options;
-    _exit(programMain(options, clock, opener));
+    ClosingWatcher watcher;
+    _exit(programMain(options, clock, opener, setting.watched ? &watcher : nullptr));
   }
 
   static bool find(const std::string& text, std::size_t& from, const std::string& wanted) {
@@ -391,16 +405,19 @@ TEST(ProgramOnPty, AfterAStopFromOutsideContinuingSetsTheTerminalUpAgain) {
 }
 
 TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHearsAnything) {
-  Setting dumb;
-  dumb.term = "dumb";
-  ProgramRun run(dumb);
-  ASSERT_TRUE(run.started());
-  run.mark();
-  EXPECT_EQ(run.ended(std::chrono::seconds(5)), std::optional<int>(2));
-  const std::string said = run.screenSinceMark();
-  EXPECT_NE(said.find("cannot place the cursor"), std::string::npos) << said;
-  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
-  EXPECT_EQ(run.wireSinceMark(), "");
+  for (const bool watched : {false, true}) {
+    Setting dumb;
+    dumb.term = "dumb";
+    dumb.watched = watched;
+    ProgramRun run(dumb);
+    ASSERT_TRUE(run.started());
+    run.mark();
+    EXPECT_EQ(run.ended(std::chrono::seconds(5)), std::optional<int>(2));
+    const std::string said = run.screenSinceMark();
+    EXPECT_NE(said.find("cannot place the cursor"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    EXPECT_EQ(run.wireSinceMark(), "");
+  }
 }
 
 }  // namespace

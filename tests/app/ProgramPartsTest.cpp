@@ -1,5 +1,6 @@
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,23 @@ TEST(Arguments, BothProgramsTakeATraceFile) {
 TEST(Arguments, ProgramNameIsTheCalledNameWithoutItsFolder) {
   EXPECT_EQ(parsed({"/usr/bin/rv2150qz-trainer"}).options.programName, "rv2150qz-trainer");
   EXPECT_EQ(versionLine("rv2150qz"), "rv2150qz 1.20\n");
+}
+
+// Every option line names the option and its value as the parser takes it, and every
+// description starts in the same column.
+TEST(Arguments, UsageOptionLinesShowPlainValueNamesAndOneDescriptionColumn) {
+  for (const ProgramKind kind : {ProgramKind::radio, ProgramKind::trainer}) {
+    const std::string text = usageText("rv2150qz", kind);
+    EXPECT_NE(text.find("\n  --defaults FILE "), std::string::npos);
+    std::set<std::size_t> columns;
+    std::size_t start = 0;
+    while ((start = text.find("\n  --", start)) != std::string::npos) {
+      const std::size_t gap = text.find("  ", start + 3);
+      columns.insert(text.find_first_not_of(' ', gap) - start);
+      ++start;
+    }
+    EXPECT_EQ(columns.size(), 1u) << text;
+  }
 }
 
 TEST(Arguments, UsageStartsWithTheUsageLineAndListsEveryOptionOnALine) {

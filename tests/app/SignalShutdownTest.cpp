@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "AppBench.h"
+#include "LineBench.h"
+#include "link/LineTrace.h"
 #include "main/SignalWatch.h"
 #include "platform/Terminal.h"
 
@@ -61,6 +63,27 @@ TEST(SignalShutdownDeathTest, ASignalSwitchesTheTransmitterOffAndExitsWith128Plu
         },
         ::testing::ExitedWithCode(c.status), "keyed=0 last=51 01");
   }
+}
+
+// The transmitter-off request of a signal exit goes over the line like any other, so a line trace
+// shows it as its last request.
+TEST(SignalShutdownDeathTest, TheLineTraceShowsTheTransmitterOffOfASignalExit) {
+  EXPECT_EXIT(
+      {
+        KeyedBench b;
+        SignalWatch watch;
+        Terminal terminal(b.screen);
+        TraceLines lines;
+        LineTrace trace(lines, b.clock);
+        SignalShutdown shutdown(watch, b.port, terminal);
+        shutdown.setTrace(&trace);
+        shutdown.setExitHook([&lines](int) {
+          for (const std::string& line : lines.lines) std::fputs(line.c_str(), stderr);
+        });
+        std::raise(SIGTERM);
+        shutdown.check();
+      },
+      ::testing::ExitedWithCode(143), "^[^\n]* tx 01 35 31 30 31 33 38 0D [^\n]*<SOH>510138<CR>");
 }
 
 }  // namespace

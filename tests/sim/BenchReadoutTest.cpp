@@ -182,24 +182,58 @@ TEST(BenchReadout, AChangeRewritesOnlyTheCellsItChanges) {
 TEST(BenchReadout, TheSummaryListsWhatWasStoredAgainstItsTarget) {
   SessionBench bench;
   const BenchModel model(21);
-  EXPECT_EQ(benchSummary(bench.radio, model),
+  AdjustedSettings adjusted;
+  EXPECT_EQ(benchSummary(bench.radio, model, adjusted),
             "Test bench, radio of seed 21: nothing was stored.\n");
   const std::size_t power1 = *rowFor(2, 1);
   const std::size_t ltrWide = *rowFor(7, 2);
   const int right = model.rightByte(power1);
   bench.link.writeAdjustmentByte("000A", byteText(right));
+  adjusted.note(bench.radio, 2);
   // The wide LTR deviation is stored as an offset from band 2's tone deviation (3).
   const int ltr = model.rightByte(ltrWide) + 3;
   bench.link.writeAdjustmentByte("003C", encodeOffset(ltr, 3));
+  adjusted.note(bench.radio, 7);
   char expected[512];
-  std::snprintf(
-      expected, sizeof expected,
-      "Test bench, radio of seed 21 (--seed 21 gives this radio again):\n"
-      " setting            channel         value  reads       target        verdict\n"
-      " TX POWER           455.0250 NARROW   %3d   25.00 W    25.00+/-0.50  in tolerance\n"
-      " LTR DEVIATION      465.0250 WIDE       %d    2.20 kHz   1.60+/-0.15  OUTSIDE\n",
-      right, ltr);
-  EXPECT_EQ(benchSummary(bench.radio, model), expected);
+  std::snprintf(expected, sizeof expected,
+                "Test bench, radio of seed 21 (--seed 21 gives this radio again):\n"
+                " setting            channel         value  reads      target       verdict\n"
+                " TX POWER           455.0250 NARROW   %3d   25.00 W   25.00+/-0.50 in tolerance\n"
+                " LTR DEVIATION      465.0250 WIDE       %d    2.20 kHz  1.60+/-0.15 OUTSIDE\n",
+                right, ltr);
+  EXPECT_EQ(benchSummary(bench.radio, model, adjusted), expected);
+}
+
+// The restore's writes, and a store of another item's address, adjust nothing the trainee did.
+TEST(BenchReadout, TheSummaryLeavesOutWritesThatNoAdjustmentMade) {
+  SessionBench bench;
+  const BenchModel model(21);
+  AdjustedSettings adjusted;
+  bench.link.writeAdjustmentByte("000A", byteText(model.rightByte(*rowFor(2, 1))));
+  adjusted.note(bench.radio, 1);
+  bench.link.writeAdjustmentByte("0016", "40");
+  adjusted.note(bench.radio, 2);
+  EXPECT_EQ(benchSummary(bench.radio, model, adjusted),
+            "Test bench, radio of seed 21: nothing was stored.\n");
+}
+
+// Each line, the longest verdict with the longest setting and channel names included, fits an
+// 80-column terminal without wrapping.
+TEST(BenchReadout, TheSummaryLinesFitAnEightyColumnTerminal) {
+  SessionBench bench;
+  const BenchModel model(21);
+  AdjustedSettings adjusted;
+  bench.link.writeAdjustmentByte("0016", byteText(model.rightByte(*rowFor(5, 2))));
+  adjusted.note(bench.radio, 5);
+  const std::string summary = benchSummary(bench.radio, model, adjusted);
+  ASSERT_NE(summary.find("MODULATION BALANCE 465.0250 NARROW"), std::string::npos) << summary;
+  ASSERT_NE(summary.find("in tolerance"), std::string::npos) << summary;
+  std::size_t start = 0;
+  while (start < summary.size()) {
+    const std::size_t end = summary.find('\n', start);
+    EXPECT_LT(end - start, 80u) << summary.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 }  // namespace
