@@ -61,6 +61,7 @@ Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   Answer answer = exchangeOnLine(command, frame);
   noteOutcome(answer);
   noteStep(command, answer);
+  lastSent_ = command;
   return answer;
 }
 
@@ -77,19 +78,25 @@ void RadioLink::noteStep(std::string_view command, const Answer& answer) {
 }
 
 // While out of step, the data of a read counts only when the same request, sent once more, brings
-// the same data back; a late answer to another request cannot pass that twice.
+// the same data back. If answers still lag one request behind, the second answer is the first
+// request's own, so the data is right either way. The pair proves the link in step only when the
+// request before it could not have been answered with data of this read's shape: otherwise a
+// lagging answer to it could have made the pair agree.
 Answer RadioLink::confirmedRead(std::string_view command, std::string_view data) {
   const bool confirm = outOfStep_;
+  const bool sameShapeBefore = answerFrameLength(lastSent_) == answerFrameLength(command);
   const Answer first = exchange(command, data);
   if (!confirm || !first.data) return first;
   Answer second = exchange(command, data);
-  if (second.data == first.data) {
+  if (second.data != first.data) {
+    outOfStep_ = true;
+    return {};
+  }
+  if (!sameShapeBefore) {
     outOfStep_ = false;
     traceEvent("in step: the read was confirmed");
-    return second;
   }
-  outOfStep_ = true;
-  return {};
+  return second;
 }
 
 // While the line is lost, at most one exchange a second goes out, the gone device reopened first.

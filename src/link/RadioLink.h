@@ -61,8 +61,8 @@ class RadioLink {
   // True when the last transmitter-off request ("51" with "01") got no answer.
   bool transmitterOffUnanswered() const { return offUnanswered_; }
   // True from an exchange that gave no answer, or an answer of the wrong kind for its request (a
-  // data frame to a write, ACK to a read), until a read is confirmed: a late answer may still be
-  // on its way and would be taken as the next request's own.
+  // data frame to a write, ACK to a read), until a confirmed read proves the answers in step
+  // again: a late answer may still be on its way and would be taken as the next request's own.
   bool outOfStep() const { return outOfStep_; }
 
   // Writes one request and returns its answer: a data frame with a good checksum (lead and CR
@@ -141,6 +141,7 @@ class RadioLink {
   bool released_ = false;  // the port was let go after its device had gone
   bool offUnanswered_ = false;
   bool outOfStep_ = false;
+  std::string lastSent_;  // the command of the last request that went out
   LineTrace* trace_ = nullptr;
 };
 

@@ -33,18 +33,27 @@ TEST_F(LinkStep, AfterOneLateAnswerTheNextReadIsConfirmed) {
   EXPECT_TRUE(link.outOfStep());
   std::vector<std::optional<std::uint8_t>> read;
   for (int k = 0; k < 3; ++k) read.push_back(link.readRadioByte("0004"));
-  // The first pair disagrees (the late 0014 byte, then 0004's own); the second pair agrees and
-  // puts the link back in step, so the third read goes out once.
+  // The first pair disagrees (the late 0014 byte, then 0004's own); the later pairs agree.
   EXPECT_EQ(read, (std::vector<std::optional<std::uint8_t>>{std::nullopt, 0x55, 0x55}));
+  EXPECT_EQ(radio.requests().size(), 7u);
+  EXPECT_TRUE(link.outOfStep()) << "pairs after a read of the same shape prove no step";
+  EXPECT_EQ(link.writeRadioByte("0004", 0x57), ack);
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
   EXPECT_FALSE(link.outOfStep());
   EXPECT_EQ(link.readRadioByte("0014"), 0x22);
-  EXPECT_EQ(radio.requests(), (std::vector<HeardRequest>{{"22", "0014"},
-                                                         {"22", "0004"},
-                                                         {"22", "0004"},
-                                                         {"22", "0004"},
-                                                         {"22", "0004"},
-                                                         {"22", "0004"},
-                                                         {"22", "0014"}}));
+  EXPECT_EQ(radio.requests().size(), 7u + 1 + 2 + 1) << "in step, a read goes out once";
+}
+
+// Answers lagging one request behind through repeated readings: the readings agree, but that
+// does not prove the step, so the next read of the same shape is still confirmed.
+TEST_F(LinkStep, AgreeingRepeatedReadingsDoNotEndTheConfirmation) {
+  radio.setSignalLevel(0x80);
+  radio.addFault({"52", "", RadioFault::dropAnswer, 1});
+  radio.addFault({"22", "0014", RadioFault::replaceAnswer, 1, frame("52", "80")});
+  EXPECT_FALSE(link.readMeasurement("1").valid);
+  EXPECT_EQ(link.readMeasurement("1").value, 0x80);
+  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt) << "the reading's frame is no 0014 byte";
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
 }
 
 // Every answer late: each reception belongs to the request before, so no read may yield a byte
@@ -74,7 +83,6 @@ TEST_F(LinkStep, LostLineSendsNoConfirmationUntilATryIsAnswered) {
   clock.advance(LineWatch::retryInterval);
   EXPECT_EQ(link.readRadioByte("0014"), 0x22);
   EXPECT_FALSE(link.lineLost());
-  EXPECT_FALSE(link.outOfStep());
   EXPECT_EQ(radio.requests().size(), 4u);
 }
 
