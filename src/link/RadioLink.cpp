@@ -60,7 +60,43 @@ Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   if (!lineMayBeTried(frame)) return {};
   Answer answer = exchangeOnLine(command, frame);
   noteOutcome(answer);
+  noteStep(command, answer);
+  lastSent_ = command;
   return answer;
+}
+
+// A request that went out and got no answer may still be answered late; an answer of the wrong
+// kind is such a late answer to an earlier request.
+void RadioLink::noteStep(std::string_view command, const Answer& answer) {
+  if (lineDown_) return;
+  const bool read = answerFrameLength(command) > 0;
+  const bool wrongKind = read ? answer.kind == AnswerKind::ack : answer.kind == AnswerKind::frame;
+  if (answer.kind == AnswerKind::timeOut || wrongKind) {
+    if (!outOfStep_) traceEvent("out of step: reads are confirmed");
+    outOfStep_ = true;
+  }
+}
+
+// While out of step, the data of a read counts only when the same request, sent once more, brings
+// the same data back. If answers still lag one request behind, the second answer is the first
+// request's own, so the data is right either way. The pair proves the link in step only when the
+// request before it could not have been answered with data of this read's shape: otherwise a
+// lagging answer to it could have made the pair agree.
+Answer RadioLink::confirmedRead(std::string_view command, std::string_view data) {
+  const bool confirm = outOfStep_;
+  const bool sameShapeBefore = answerFrameLength(lastSent_) == answerFrameLength(command);
+  const Answer first = exchange(command, data);
+  if (!confirm || !first.data) return first;
+  Answer second = exchange(command, data);
+  if (second.data != first.data) {
+    outOfStep_ = true;
+    return {};
+  }
+  if (!sameShapeBefore) {
+    outOfStep_ = false;
+    traceEvent("in step: the read was confirmed");
+  }
+  return second;
 }
 
 // While the line is lost, at most one exchange a second goes out, the gone device reopened first.
@@ -220,7 +256,7 @@ std::string RadioLink::probeRadio() {
 }
 
 std::optional<AdjustmentBlock> RadioLink::readAdjustmentBlock(std::string_view blockAddress) {
-  const Answer answer = exchange(Command::readAdjustmentBlock, blockAddress);
+  const Answer answer = confirmedRead(Command::readAdjustmentBlock, blockAddress);
   if (!answer.data) return std::nullopt;
   AdjustmentBlock block{};
   for (std::size_t k = 0; k < block.size(); ++k) {
@@ -234,7 +270,7 @@ std::string RadioLink::writeAdjustmentByte(std::string_view address, std::string
 }
 
 std::optional<std::uint8_t> RadioLink::readRadioByte(std::string_view address) {
-  const Answer answer = exchange(Command::readRadioByte, address);
+  const Answer answer = confirmedRead(Command::readRadioByte, address);
   if (!answer.data) return std::nullopt;
   return static_cast<std::uint8_t>(hexTextValue(*answer.data));
 }
@@ -262,7 +298,7 @@ void RadioLink::setTransmitPower(int level, bool on) {
 
 Measurement RadioLink::readMeasurement(std::string_view channel) {
   Measurement m;
-  const Answer answer = exchange(Command::readMeasurement, channel);
+  const Answer answer = confirmedRead(Command::readMeasurement, channel);
   m.answer = answer.text;
   if (!answer.data) return m;
   m.digits = *answer.data;

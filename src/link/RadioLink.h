@@ -60,6 +60,10 @@ class RadioLink {
   bool lineLost() const { return watch_.lost(); }
   // True when the last transmitter-off request ("51" with "01") got no answer.
   bool transmitterOffUnanswered() const { return offUnanswered_; }
+  // True from an exchange that gave no answer, or an answer of the wrong kind for its request (a
+  // data frame to a write, ACK to a read), until a confirmed read proves the answers in step
+  // again: a late answer may still be on its way and would be taken as the next request's own.
+  bool outOfStep() const { return outOfStep_; }
 
   // Writes one request and returns its answer: a data frame with a good checksum (lead and CR
   // included, stray characters received first kept in front), a text ending in ACK or NAK, or
@@ -76,6 +80,8 @@ class RadioLink {
   // an answer can only come after its own request.
   Answer exchange(std::string_view command, std::string_view data);
 
+  // The reads ("14", "22", "52") go through confirmedRead: while the link is out of step the
+  // request is sent a second time and its data is taken only when both answers carry the same.
   // Command "18": the contact request. Returns the answer.
   std::string probeRadio();
   // Command "14": the 16-byte block at blockAddress ("0000", "0010", "0020", "0030"). Empty when
@@ -112,6 +118,8 @@ class RadioLink {
  private:
   bool lineMayBeTried(std::string_view frame);
   Answer exchangeOnLine(std::string_view command, std::string_view frame);
+  Answer confirmedRead(std::string_view command, std::string_view data);
+  void noteStep(std::string_view command, const Answer& answer);
   void noteOutcome(const Answer& answer);
   IoStatus attempt(std::string_view what, const std::function<IoStatus()>& operation);
   void writeFrame(std::string_view frame);
@@ -132,6 +140,8 @@ class RadioLink {
   LineWatch watch_;
   bool released_ = false;  // the port was let go after its device had gone
   bool offUnanswered_ = false;
+  bool outOfStep_ = false;
+  std::string lastSent_;  // the command of the last request that went out
   LineTrace* trace_ = nullptr;
 };
 

@@ -183,17 +183,22 @@ TEST(ConnectRadio, ContactRetriedUntilTheFirstAnswer) {
 }
 
 TEST(ConnectRadio, OnlyATimeOutInThe0014StepIsAFailure) {
+  // After a request left unanswered, the next read is sent twice and taken when both agree.
   const std::vector<std::string> noWrite = {"18 ", "22 0014", "22 0004", "21 000402"};
+  const std::vector<std::string> noWriteConfirmed = {"18 ", "22 0014", "22 0004", "22 0004",
+                                                     "21 000402"};
   const std::vector<std::string> written = {"18 ", "22 0014", "21 001402", "22 0004", "21 000402"};
+  const std::vector<std::string> writtenConfirmed = {"18 ",     "22 0014", "21 001402",
+                                                     "22 0004", "22 0004", "21 000402"};
   struct Case {
     const char* command;
     RadioFault fault;
     bool connected;
     const std::vector<std::string>& traffic;
   } cases[] = {
-      {"22", RadioFault::dropAnswer, false, noWrite},
+      {"22", RadioFault::dropAnswer, false, noWriteConfirmed},
       {"22", RadioFault::nak, false, noWrite},
-      {"21", RadioFault::dropAnswer, false, written},
+      {"21", RadioFault::dropAnswer, false, writtenConfirmed},
       {"21", RadioFault::nak, true, written},
   };
   for (const Case& c : cases) {
@@ -205,6 +210,19 @@ TEST(ConnectRadio, OnlyATimeOutInThe0014StepIsAFailure) {
     EXPECT_EQ(connectRadio(b.session), c.connected);
     EXPECT_EQ(b.traffic(), c.traffic);
   }
+}
+
+// With every answer late each reception is the answer of the request before; a mode byte may
+// only ever be written back from its own value.
+TEST(ConnectRadio, EveryAnswerLateWritesNoModeByteFromAnotherRead) {
+  AppBench b;
+  b.port.fill(std::make_unique<SimulatedPort>(b.radio, b.clock));
+  b.radio.modeByte0014() = 0x22;
+  b.radio.modeByte0004() = 0x55;
+  b.radio.addFault(faultOn("", "", RadioFault::answerLate, -1));
+  connectRadio(b.session);
+  EXPECT_THAT(b.radio.modeByte0014(), ::testing::AnyOf(0x22, 0x02));
+  EXPECT_THAT(b.radio.modeByte0004(), ::testing::AnyOf(0x55, 0x57));
 }
 
 TEST(StartUp, SilentRadioGivesFiveContactsTwoReadsNoWriteAndStatus1) {

@@ -130,7 +130,9 @@ TEST_F(AdjustmentImageLoad, UnreadOrUnusableBlockLeavesTheImageUntouched) {
   for (const auto& c : cases) {
     radio.clearRequests();
     radio.addFault({"14", "0020", c.fault, 1, c.answer});
-    EXPECT_FALSE(loadAdjustmentImage(link, image)) << c.name;
+    // A link of its own per case: one left out of step by the case before confirms its reads.
+    RadioLink fresh{port, clock, policy};
+    EXPECT_FALSE(loadAdjustmentImage(fresh, image)) << c.name;
     EXPECT_EQ(radio.requests(),
               (std::vector<HeardRequest>{{"14", "0000"}, {"14", "0010"}, {"14", "0020"}}))
         << c.name;

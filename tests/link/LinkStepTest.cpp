@@ -1,0 +1,90 @@
+// A late answer must never be taken as the answer of a later request: after a request went
+// unanswered, reads are sent twice and their data taken only when both answers agree.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LinkFixture.h"
+
+namespace rv::test {
+namespace {
+
+class LinkStep : public LinkFixture {
+ protected:
+  void SetUp() override {
+    radio.modeByte0014() = 0x22;
+    radio.modeByte0004() = 0x55;
+  }
+};
+
+TEST_F(LinkStep, HealthyLineSendsEveryReadOnce) {
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_EQ(link.readRadioByte("0004"), 0x55);
+  EXPECT_FALSE(link.outOfStep());
+  EXPECT_EQ(radio.requests(), (std::vector<HeardRequest>{{"22", "0014"}, {"22", "0004"}}));
+}
+
+// One late answer, then reads: the late frame never stands in for another request's byte.
+TEST_F(LinkStep, AfterOneLateAnswerTheNextReadIsConfirmed) {
+  radio.addFault({"22", "0014", RadioFault::answerLate, 1});
+  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
+  EXPECT_TRUE(link.outOfStep());
+  std::vector<std::optional<std::uint8_t>> read;
+  for (int k = 0; k < 3; ++k) read.push_back(link.readRadioByte("0004"));
+  // The first pair disagrees (the late 0014 byte, then 0004's own); the later pairs agree.
+  EXPECT_EQ(read, (std::vector<std::optional<std::uint8_t>>{std::nullopt, 0x55, 0x55}));
+  EXPECT_EQ(radio.requests().size(), 7u);
+  EXPECT_TRUE(link.outOfStep()) << "pairs after a read of the same shape prove no step";
+  EXPECT_EQ(link.writeRadioByte("0004", 0x57), ack);
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_FALSE(link.outOfStep());
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_EQ(radio.requests().size(), 7u + 1 + 2 + 1) << "in step, a read goes out once";
+}
+
+// Answers lagging one request behind through repeated readings: the readings agree, but that
+// does not prove the step, so the next read of the same shape is still confirmed.
+TEST_F(LinkStep, AgreeingRepeatedReadingsDoNotEndTheConfirmation) {
+  radio.setSignalLevel(0x80);
+  radio.addFault({"52", "", RadioFault::dropAnswer, 1});
+  radio.addFault({"22", "0014", RadioFault::replaceAnswer, 1, frame("52", "80")});
+  EXPECT_FALSE(link.readMeasurement("1").valid);
+  EXPECT_EQ(link.readMeasurement("1").value, 0x80);
+  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt) << "the reading's frame is no 0014 byte";
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+}
+
+// Every answer late: each reception belongs to the request before, so no read may yield a byte
+// other than its own address's.
+TEST_F(LinkStep, WithEveryAnswerLateNoReadTakesAnotherRequestsByte) {
+  radio.addFault({"", "", RadioFault::answerLate, -1});
+  for (int k = 0; k < 6; ++k) {
+    const std::optional<std::uint8_t> testMode = link.readRadioByte("0014");
+    const std::optional<std::uint8_t> startUp = link.readRadioByte("0004");
+    EXPECT_TRUE(!testMode || *testMode == 0x22) << k;
+    EXPECT_TRUE(!startUp || *startUp == 0x55) << k;
+  }
+  EXPECT_FALSE(link.readMeasurement("1").valid);
+  EXPECT_EQ(link.readAdjustmentBlock("0000"), std::nullopt);
+}
+
+// While the line is lost nothing goes out between tries; the try that is answered ends the lost
+// state, and only then is its read confirmed.
+TEST_F(LinkStep, LostLineSendsNoConfirmationUntilATryIsAnswered) {
+  link.watchLine();
+  radio.addFault({"22", "", RadioFault::dropAnswer, 2});
+  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
+  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
+  ASSERT_TRUE(link.lineLost());
+  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
+  EXPECT_EQ(radio.requests().size(), 2u) << "nothing is written while the line is lost";
+  clock.advance(LineWatch::retryInterval);
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_FALSE(link.lineLost());
+  EXPECT_EQ(radio.requests().size(), 4u);
+}
+
+}  // namespace
+}  // namespace rv::test
