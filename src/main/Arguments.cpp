@@ -63,7 +63,7 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
          "--fault",
          [&trainer](const std::vector<std::string>& kinds) {
            for (const std::string& kind : kinds) {
-             const std::optional<FaultSpec> fault = parseFault(kind);
+             const std::optional<FaultOption> fault = parseFault(kind);
              if (!fault) throw CLI::ValidationError("--fault", "no such fault: " + kind);
              trainer.faults.push_back(*fault);
            }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/FaultSpec.h"
+#include "sim/FaultOption.h"
 
 namespace rv {
 
@@ -17,7 +17,7 @@ enum class ProgramKind { radio, trainer };
 // Options only the trainer has (its simulated radio).
 struct TrainerOptions {
   std::optional<std::uint32_t> seed;  // --seed N: the same number gives the same simulated radio
-  std::vector<FaultSpec> faults;      // --fault KIND, repeatable, in the order given
+  std::vector<FaultOption> faults;    // --fault KIND, repeatable, in the order given
 };
 
 // What the run keeps of the radio's alignment, and the file the restore reads.

@@ -5,7 +5,7 @@
 #include "main/TrainerBench.h"
 #include "main/TrainerPortOpener.h"
 #include "platform/SteadyClock.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultOption.h"
 
 int main(int argc, char** argv) {
   const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
-  for (const rv::FaultSpec& fault : trainer.faults) rv::applyFault(opener.radio(), fault);
+  for (const rv::FaultOption& fault : trainer.faults) rv::applyFault(opener.radio(), fault);
   rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()));
   return rv::programMain(line.options, clock, opener, &bench);
 }

@@ -47,7 +47,7 @@ TEST(Arguments, TheTrainerTakesASeedAndRepeatedFaults) {
                                   ProgramKind::trainer);
   ASSERT_EQ(line.action, ArgumentAction::run) << line.problem;
   EXPECT_EQ(line.options.trainer.seed, 77u);
-  const std::vector<FaultSpec> faults = {
+  const std::vector<FaultOption> faults = {
       {LineFault::drop, 3}, {LineFault::late}, {LineFault::unplug, 3}};
   EXPECT_EQ(line.options.trainer.faults, faults);
   EXPECT_FALSE(parsed({"rv2150qz-trainer"}, ProgramKind::trainer).options.trainer.seed);

@@ -10,7 +10,7 @@
 #include "LineBench.h"
 #include "adjust/ProcedureFailures.h"
 #include "main/TrainerPortOpener.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultOption.h"
 
 namespace rv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/FaultSpec.h"
+#include "sim/FaultOption.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +12,20 @@
 namespace rv {
 namespace {
 
-TEST(FaultSpec, NamesAndNumbers) {
+TEST(FaultOption, NamesAndNumbers) {
   struct Case {
     const char* text;
-    std::optional<FaultSpec> expected;
+    std::optional<FaultOption> expected;
   };
   const Case cases[] = {
-      {"echo", FaultSpec{LineFault::echo}},
-      {"no-answer", FaultSpec{LineFault::noAnswer}},
-      {"drop=3", FaultSpec{LineFault::drop, 3}},
-      {"nak=1", FaultSpec{LineFault::nak, 1}},
-      {"late", FaultSpec{LineFault::late}},
-      {"garbage=10", FaultSpec{LineFault::garbage, 10}},
-      {"unplug=3", FaultSpec{LineFault::unplug, 3}},
-      {"unplug=86400", FaultSpec{LineFault::unplug, 86400}},
+      {"echo", FaultOption{LineFault::echo}},
+      {"no-answer", FaultOption{LineFault::noAnswer}},
+      {"drop=3", FaultOption{LineFault::drop, 3}},
+      {"nak=1", FaultOption{LineFault::nak, 1}},
+      {"late", FaultOption{LineFault::late}},
+      {"garbage=10", FaultOption{LineFault::garbage, 10}},
+      {"unplug=3", FaultOption{LineFault::unplug, 3}},
+      {"unplug=86400", FaultOption{LineFault::unplug, 86400}},
       // Refused: unknown names, missing, extra, signed, partial, zero or huge numbers.
       {"", std::nullopt},
       {"Echo", std::nullopt},
@@ -58,7 +58,7 @@ std::vector<std::string> answersTo(SimulatedRadio& radio, test::FakeClock& clock
   return answers;
 }
 
-TEST(FaultSpec, EachFaultSpoilsTheAnswersItNames) {
+TEST(FaultOption, EachFaultSpoilsTheAnswersItNames) {
   const std::string ack = "\x06";
   const std::string nak = "\x15";
   const std::string echoed = "\x18\x06";
@@ -81,7 +81,7 @@ TEST(FaultSpec, EachFaultSpoilsTheAnswersItNames) {
   }
 }
 
-TEST(FaultSpec, GarbageReplacesEveryNthAnswer) {
+TEST(FaultOption, GarbageReplacesEveryNthAnswer) {
   test::FakeClock clock;
   SimulatedRadio radio(clock);
   applyFault(radio, *parseFault("garbage=2"));
@@ -92,7 +92,7 @@ TEST(FaultSpec, GarbageReplacesEveryNthAnswer) {
   EXPECT_EQ(answers[2], "\x06");
 }
 
-TEST(FaultSpec, UnplugKillsTheLineAfterItsSecondsAndGivesItBackFiveLater) {
+TEST(FaultOption, UnplugKillsTheLineAfterItsSecondsAndGivesItBackFiveLater) {
   test::FakeClock clock;
   SimulatedRadio radio(clock);
   applyFault(radio, *parseFault("unplug=3"));

@@ -1,4 +1,4 @@
-#include "sim/FaultSpec.h"
+#include "sim/FaultOption.h"
 
 #include <array>
 #include <charconv>
@@ -36,14 +36,14 @@ FaultRule everyRequest(RadioFault fault, int every = 1) {
 
 }  // namespace
 
-std::optional<FaultSpec> parseFault(std::string_view text) {
+std::optional<FaultOption> parseFault(std::string_view text) {
   const std::size_t equals = text.find('=');
   const std::string_view name = text.substr(0, equals);
   for (const FaultName& entry : faultNames) {
     if (entry.name != name) continue;
     if (!entry.takesNumber) {
       if (equals != std::string_view::npos) return std::nullopt;
-      return FaultSpec{entry.kind};
+      return FaultOption{entry.kind};
     }
     if (equals == std::string_view::npos) return std::nullopt;
     const std::string_view digits = text.substr(equals + 1);
@@ -51,12 +51,12 @@ std::optional<FaultSpec> parseFault(std::string_view text) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
     if (number < 1 || number > largestNumber) return std::nullopt;
-    return FaultSpec{entry.kind, number};
+    return FaultOption{entry.kind, number};
   }
   return std::nullopt;
 }
 
-void applyFault(SimulatedRadio& radio, const FaultSpec& fault) {
+void applyFault(SimulatedRadio& radio, const FaultOption& fault) {
   switch (fault.kind) {
     case LineFault::echo:
       radio.setEchoEverything(true);

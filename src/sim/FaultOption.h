@@ -18,18 +18,18 @@ enum class LineFault {
   unplug,    // "unplug=SECONDS": the line dies after that long and comes back 5 s later
 };
 
-struct FaultSpec {
+struct FaultOption {
   LineFault kind;
   int count = 0;  // N for drop, nak and garbage; the seconds for unplug; 0 otherwise
-  bool operator==(const FaultSpec&) const = default;
+  bool operator==(const FaultOption&) const = default;
 };
 
 // The fault a --fault text names, or nothing when it names none: a kind that takes a number
 // needs "=N" with N a whole number from 1 to 86400, the others take none.
-std::optional<FaultSpec> parseFault(std::string_view text);
+std::optional<FaultOption> parseFault(std::string_view text);
 
 // Sets the radio's fault knobs so that its line misbehaves as `fault` says, on top of any faults
 // set before.
-void applyFault(SimulatedRadio& radio, const FaultSpec& fault);
+void applyFault(SimulatedRadio& radio, const FaultOption& fault);
 
 }  // namespace rv
