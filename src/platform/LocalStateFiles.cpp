@@ -10,12 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+
+#include "platform/RegularFile.h"
 
 namespace rv {
 
 namespace {
-
-constexpr int newFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 std::string problemOf(int error) {
   std::string text = std::strerror(error);
@@ -27,27 +28,6 @@ std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes all of `bytes`; false with errno set otherwise.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(done));
-  }
-  return true;
-}
-
-int createNew(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), newFileFlags, 0644);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // Gives `from` the name `to` unless `to` exists. A file system without the no-replace rename
@@ -69,19 +49,16 @@ void syncFolder(const std::string& folder) {
 
 class LocalLineFile : public LineFile {
  public:
-  explicit LocalLineFile(int fd) : fd_(fd) {}
-  ~LocalLineFile() override { ::close(fd_); }
-  LocalLineFile(const LocalLineFile&) = delete;
-  LocalLineFile& operator=(const LocalLineFile&) = delete;
+  explicit LocalLineFile(RegularFile file) : file_(std::move(file)) {}
 
   bool writeLine(std::string_view line) override {
     std::string text(line);
     text += '\n';
-    return writeAll(fd_, text) && ::fdatasync(fd_) == 0;
+    return file_.writeAll(text) && ::fdatasync(file_.fd()) == 0;
   }
 
  private:
-  int fd_;
+  RegularFile file_;
 };
 
 }  // namespace
@@ -123,13 +100,14 @@ NewFileResult LocalStateFiles::writeNew(const std::string& path, std::string_vie
 
 std::unique_ptr<LineFile> LocalStateFiles::createLines(const std::string& path,
                                                        std::string& problem) {
-  const int fd = createNew(path);
-  if (fd < 0) {
-    problem = problemOf(errno);
+  // Only ever a new file: O_EXCL refuses any name that exists, a FIFO or a link included.
+  RegularFile file = RegularFile::openForWriting(path, O_EXCL | O_NOFOLLOW);
+  if (!file.isOpen()) {
+    problem = file.error() != 0 ? problemOf(file.error()) : "not a regular file";
     return nullptr;
   }
   problem.clear();
-  return std::make_unique<LocalLineFile>(fd);
+  return std::make_unique<LocalLineFile>(std::move(file));
 }
 
 }  // namespace rv

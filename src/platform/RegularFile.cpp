@@ -54,6 +54,22 @@ RegularFile::~RegularFile() {
   close();
 }
 
+bool RegularFile::writeAll(std::string_view bytes) const {
+  return rv::writeAll(fd_, bytes);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return true;
+}
+
 void RegularFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

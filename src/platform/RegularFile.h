@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace rv {
 
@@ -35,6 +36,8 @@ class RegularFile {
   int fd() const { return fd_; }
   Problem problem() const { return problem_; }
   int error() const { return error_; }  // the errno of the failed open, 0 when open
+  // Writes all of `bytes` (see writeAll below).
+  bool writeAll(std::string_view bytes) const;
   void close();
 
  private:
@@ -45,5 +48,9 @@ class RegularFile {
   Problem problem_ = Problem::other;
   int error_ = 0;
 };
+
+// Writes all of `bytes` to `fd`, going on after a short write or an interrupted one. False, with
+// errno set, when the file takes no more (a full disk, an input/output error).
+bool writeAll(int fd, std::string_view bytes);
 
 }  // namespace rv

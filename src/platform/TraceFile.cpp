@@ -1,9 +1,7 @@
 #include "platform/TraceFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace rv {
@@ -38,16 +36,7 @@ std::unique_ptr<TraceFile> TraceFile::open(const std::string& path, std::string&
 }
 
 void TraceFile::writeLine(std::string_view line) {
-  while (!line.empty()) {
-    const ssize_t n = ::write(file_.fd(), line.data(), line.size());
-    if (n > 0) {
-      line.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // a full disk: the trace loses this line, the run goes on
-    }
-  }
+  file_.writeAll(line);  // on a full disk the trace loses this line; the run goes on
 }
 
 }  // namespace rv
