@@ -13,22 +13,25 @@ struct Flags {
   bool version = false;
 };
 
-std::string notEmpty(const std::string& value) {
-  return value.empty() ? "the value is empty" : "";
+// Refuses an empty value, saying "<what> is empty".
+auto nonEmpty(std::string what) {
+  return [what = std::move(what) + " is empty"](const std::string& value) {
+    return value.empty() ? what : std::string();
+  };
 }
 
 // What the run keeps of the radio's alignment, and the file the restore reads.
 void addKeepOptions(CLI::App& app, KeepOptions& keep) {
   app.add_option("--archive-dir", keep.archiveDir, "keep the archive and the record in DIR")
       ->type_name("DIR")
-      ->check(notEmpty);
+      ->check(nonEmpty("the value"));
   app.add_flag("--no-archive", keep.noArchive, "take no archive of the radio's memory")
       ->disable_flag_override();
   app.add_flag("--no-record", keep.noRecord, "keep no record of the values written")
       ->disable_flag_override();
   app.add_option("--label", keep.label, "name the run's files after the radio, e.g. its serial")
       ->type_name("TEXT")
-      ->check(notEmpty);
+      ->check(nonEmpty("the value"));
   app.add_option("--defaults", keep.defaultsFile, "item 1 restores FILE, not INI2150Q.DAT")
       ->type_name("FILE")
       ->check(CLI::Validator(CLI::ExistingFile).description(""));  // --help shows FILE alone
@@ -41,7 +44,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   addKeepOptions(app, options.keep);
   app.add_option("--trace", options.trace, "write every request and answer on the line to FILE")
       ->type_name("FILE")
-      ->check([](const std::string& file) { return file.empty() ? "FILE is empty" : ""; });
+      ->check(nonEmpty("FILE"));
 }
 
 // Options of rv2150qz alone: the host's serial line.
@@ -50,7 +53,7 @@ void addRadioOptions(CLI::App& app, ProgramOptions& options) {
       ->disable_flag_override();
   app.add_option("--port", options.port, "use DEVICE (a path or a by-id name), do not ask")
       ->type_name("DEVICE")
-      ->check([](const std::string& device) { return device.empty() ? "DEVICE is empty" : ""; });
+      ->check(nonEmpty("DEVICE"));
 }
 
 // Options of the trainer alone: its simulated radio.
