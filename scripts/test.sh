@@ -6,7 +6,7 @@
 # target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 
 echo "== formatting (clang-format)"
 sources=$(find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | sort)
@@ -39,7 +39,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzz targets (bounded)"
-  cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DRV_WERROR=ON -DRV_TESTS=OFF -DRV_FUZZ=ON \
+  cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DRV_WERROR=ON -DBUILD_TESTING=OFF -DRV_FUZZ=ON \
     >/dev/null
   cmake --build build/fuzz -j "$jobs" --target fuzzers
   for target in build/fuzz/fuzz/fuzz_*; do
