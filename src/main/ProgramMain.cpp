@@ -151,7 +151,7 @@ std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind) 
       printTo(stdout, versionLine(name));
       return 0;
     case ArgumentAction::usageError:
-      printTo(stderr, usageText(name, kind) + name + ": " + line.problem + "\n");
+      printTo(stderr, name + ": " + line.problem + "\nTry '" + name + " --help'.\n");
       return 2;
     case ArgumentAction::run:
       break;
