@@ -18,6 +18,7 @@
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
+#include "main/OpenedFirstOpener.h"
 #include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
 #include "main/SignalSuspend.h"
@@ -175,7 +176,19 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
       return 1;
     }
   }
-  const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get());
+  // A device named on the command line is opened before the first question, so that one that
+  // is missing, forbidden or held is told before the technician answers anything.
+  std::optional<OpenedFirstOpener> openedFirst;
+  if (!options.port.empty()) {
+    PortOpening opening = opener.openDevice(options.port);
+    if (opening.port == nullptr) {
+      printTo(stderr, name + ": " + connectionFailureText({1, options.port}, opening) + "\n");
+      return 1;
+    }
+    openedFirst.emplace(opener, options.port, std::move(opening));
+  }
+  PortOpener& runOpener = openedFirst ? static_cast<PortOpener&>(*openedFirst) : opener;
+  const RunEnd end = runOnTerminal(options, clock, runOpener, watcher, traceFile.get());
   const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   if (watcher != nullptr && end.screenShown) {

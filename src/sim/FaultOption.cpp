@@ -112,4 +112,11 @@ void applyFault(SimulatedRadio& radio, const FaultOption& fault) {
   }
 }
 
+void applyFaultsAfterContact(SimulatedRadio& radio, std::vector<FaultOption> faults) {
+  if (faults.empty()) return;
+  radio.afterContact([&radio, faults = std::move(faults)] {
+    for (const FaultOption& fault : faults) applyFault(radio, fault);
+  });
+}
+
 }  // namespace rv

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/SimulatedRadio.h"
 
@@ -34,5 +35,8 @@ std::string faultProblem(std::string_view text);
 // Sets the radio's fault knobs so that its line misbehaves as `fault` says, on top of any faults
 // set before.
 void applyFault(SimulatedRadio& radio, const FaultOption& fault);
+// Applies `faults` once the program has made contact with the radio, as a fault of the bench
+// comes up while the technician works; unplug's seconds count from then.
+void applyFaultsAfterContact(SimulatedRadio& radio, std::vector<FaultOption> faults);
 
 }  // namespace rv

@@ -71,7 +71,12 @@ class TappedOpener final : public PortOpener {
     if (answers_) radio = std::make_unique<SimulatedPort>(radio_, clock_);
     return {std::make_unique<TappedPort>(std::move(radio), tap_), "tapped", {}};
   }
-  PortOpening openDevice(const std::string&) override { return open(1); }
+  // The device "/dev/missing" is not there; any other name is the tapped line.
+  PortOpening openDevice(const std::string& device) override {
+    if (device == missingDevice) return {nullptr, device, "the device is not there"};
+    return open(1);
+  }
+  static constexpr const char* missingDevice = "/dev/missing";
 
  private:
   rv::Clock& clock_;
@@ -86,6 +91,7 @@ struct Setting {
   bool radioAnswers = true;
   std::function<void(const fs::path&)> prepare;  // puts files into the working directory
   bool watched = false;  // the run is watched as the trainer's is, and has its closing word
+  std::string port;      // the --port device; empty to ask for COM1 or COM2
 };
 
 // A watcher with nothing to show whose closing word is one plain line.
@@ -200,6 +206,7 @@ class ProgramRun {
     SteadyClock clock;
     TappedOpener opener(clock, tap, setting.radioAnswers);
     ProgramOptions options;
+    options.port = setting.port;
     ClosingWatcher watcher;
     _exit(programMain(options, clock, opener, setting.watched ? &watcher : nullptr));
   }
@@ -418,6 +425,34 @@ TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHears
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_EQ(run.wireSinceMark(), "");
   }
+}
+
+TEST(ProgramOnPty, ANamedDeviceThatCannotBeOpenedIsToldBeforeAnyQuestion) {
+  Setting missing;
+  missing.port = TappedOpener::missingDevice;
+  ProgramRun run(missing);
+  ASSERT_TRUE(run.started());
+  run.mark();
+  EXPECT_EQ(run.ended(std::chrono::seconds(5)), std::optional<int>(1));
+  const std::string said = run.screenSinceMark();
+  EXPECT_NE(said.find("/dev/missing: the device is not there"), std::string::npos) << said;
+  EXPECT_EQ(said.find("monitor"), std::string::npos) << "no question was asked: " << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+}
+
+TEST(ProgramOnPty, ANamedDeviceOpenedBeforeTheQuestionsCarriesTheRun) {
+  Setting named;
+  named.port = "/dev/ttyUSB7";
+  ProgramRun run(named);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.showed("monitor"));
+  run.type("c");
+  ASSERT_TRUE(run.showed("system"));
+  run.type("\r");
+  EXPECT_TRUE(run.heard("\x18")) << "the contact goes out on the port opened first";
+  ASSERT_TRUE(run.showed("MENU"));
+  run.type("\x1b");
+  EXPECT_EQ(run.ended(std::chrono::seconds(10)), std::optional<int>(0));
 }
 
 }  // namespace
