@@ -117,8 +117,9 @@ void RadioKeeper::stored(int item, const MemoryWrite& write) {
 }
 
 void RadioKeeper::restored(std::string_view file, const std::vector<MemoryWrite>& writes) {
+  constexpr int restoreItem = 1;
   const int refusedBefore = refused_;
-  for (const MemoryWrite& write : writes) tally(write);
+  for (const MemoryWrite& write : writes) stored(restoreItem, write);
   record_.write("restore from " + std::string(file) + ": " +
                 countText(static_cast<int>(writes.size()), "writes") + " " +
                 countText(refused_ - refusedBefore, "refused"));

@@ -119,7 +119,11 @@ TEST(Keeping, RestoreAsFirstItemReadsArchivesThenWrites) {
   }
   EXPECT_EQ(reads, (std::vector<std::string>{"140000", "140010", "140020", "140030"}));
   EXPECT_EQ(heard[b.disk.requestsAtArchive].command, "11");
-  EXPECT_EQ(b.record()[2], "2026-12-22 10:15:02 restore from INI2150Q.DAT: 30 writes 0 refused");
+  // A line for each of the 30 writes, as every other item has, then the restore's own line.
+  ASSERT_EQ(b.record().size(), 34u);
+  EXPECT_EQ(b.record()[2].substr(20, 29), "item 1 band 1 address 0003 be");
+  EXPECT_EQ(b.record()[31].substr(20, 27), "item 1 band 4 address 003C ");
+  EXPECT_EQ(b.record()[32], "2026-12-22 10:15:02 restore from INI2150Q.DAT: 30 writes 0 refused");
 }
 
 TEST(Keeping, RestoreWithoutAnAnswerWritesNothing) {

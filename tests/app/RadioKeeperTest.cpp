@@ -114,6 +114,8 @@ TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
       "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A sent 5A accepted",
       "2026-12-22 10:15:02 item 2 band 3 address 002A before 6A sent 70 refused",
       "2026-12-22 10:15:02 item 2 band 3 address 002A before ?? sent 71 accepted",
+      "2026-12-22 10:15:02 item 1 band 1 address 0003 before 43 sent 43 accepted",
+      "2026-12-22 10:15:02 item 1 band 1 address 000A before 4C sent 40 refused",
       "2026-12-22 10:15:02 restore from INI2150Q.DAT: 2 writes 1 refused",
       "2026-12-22 10:15:02 item 3 load failed: no answer from the radio",
       "2026-12-22 10:15:02 end of the run: exit status 0",
