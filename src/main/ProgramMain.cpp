@@ -15,6 +15,7 @@
 #include "app/RunFiles.h"
 #include "app/StartUp.h"
 #include "app/StoreRecord.h"
+#include "defaults/DefaultsFile.h"
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
@@ -99,6 +100,8 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   RunKeeping keeping(options);
   session.keeper = &keeping.keeper;
   session.defaultsFile = options.keep.defaultsFile;
+  session.defaultsPlaces = defaultsPlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                                          std::getenv("XDG_DATA_DIRS"));
   const auto finishKeeping = [&keeping](int status) {
     const std::string summary = keeping.keeper.finish(status);
     if (!summary.empty()) printTo(stdout, summary);
