@@ -59,6 +59,7 @@ std::string RunFiles::settle() {
   if (suffix_ > 0) return {};
   if (folder_.empty()) return "no state folder (HOME is not set)";
   if (std::string problem = files_.makeFolders(folder_); !problem.empty()) return problem;
+  files_.removeLeftovers(folder_);
   for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
     if (!files_.exists(pathOf(suffix, ".dat")) && !files_.exists(pathOf(suffix, ".log"))) {
       suffix_ = suffix;

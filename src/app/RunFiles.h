@@ -29,7 +29,7 @@ std::string stateFolder(std::string_view chosen, const char* xdgStateHome, const
 // The archive and the record of one run: <folder>/<stem>.dat and <folder>/<stem>.log. The first
 // time a file is needed, the stem is settled: when either name is taken already, "_2", "_3" ...
 // is added until both are free, so that no earlier file is ever written over and both files of a
-// run share one name.
+// run share one name. What a killed run left half written in the folder is removed then.
 class RunFiles {
  public:
   RunFiles(StateFiles& files, std::string folder, std::string stem);

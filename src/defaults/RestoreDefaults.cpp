@@ -101,7 +101,10 @@ RestoreOutcome sendDefaults(Session& session, FileSource& files, const std::stri
     if (wasRefused(answer)) allStored = false;
     writes.push_back({hexTextValue(write.address), table.slot(write.slot), !wasRefused(answer)});
   }
-  if (session.keeper != nullptr) session.keeper->restored(name, writes);
+  if (session.keeper != nullptr) {
+    session.keeper->restored(name, writes);
+    showKeeperTrouble(session);
+  }
   return allStored ? RestoreOutcome::stored : RestoreOutcome::notStored;
 }
 
