@@ -92,7 +92,7 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
              trainer.faults.push_back(*fault);
            }
          },
-         "make the simulated line fail; repeatable (see below)")
+         "make the simulated line fail after contact; repeatable")
       ->type_name("KIND")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -257,7 +257,8 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   if (kind == ProgramKind::trainer) {
     text +=
         "\nKIND is echo, no-answer, drop=N, nak=N, late, garbage=N (every Nth answer) or\n"
-        "unplug=SECONDS (the line dies after that long and comes back 5 s later).\n";
+        "unplug=SECONDS (the line dies that long after contact and comes back 5 s later);\n"
+        "N and SECONDS are whole numbers from 1 to 86400.\n";
   }
   return text;
 }
