@@ -8,6 +8,9 @@ set -euo pipefail
 build=$(cd "${1:?usage: check-package.sh BUILD_DIR}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Nothing of the check, lintian's caches included, is written to the user's home.
+export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/state"
+mkdir -p "$HOME"
 
 fail() {
   echo "check-package: $*" >&2
@@ -71,7 +74,7 @@ tm() { tmux -L "$socket" "$@"; }
 trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 mkdir -p "$work/run"
 tm new-session -d -s trainer -x 80 -y 25 -c "$work/run" \
-  "TERM=xterm-256color HOME='$work/run' XDG_STATE_HOME='$work/state' \
+  "TERM=xterm-256color HOME='$work/run' XDG_STATE_HOME='$work/state' LANG=C.UTF-8 \
    XDG_DATA_HOME='$work/run/none' XDG_DATA_DIRS='$root/usr/share' \
    '$root/usr/bin/rv2150qz-trainer' --seed 1; echo \$? > '$work/status'; sleep 30"
 expect() {
