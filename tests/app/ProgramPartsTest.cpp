@@ -52,6 +52,7 @@ TEST(Arguments, EachUsageErrorSaysWhatIsWrong) {
   } cases[] = {
       {{"rv2150qz", "--verbose"}, ProgramKind::radio, "unknown option '--verbose'"},
       {{"rv2150qz", "--verbose=2"}, ProgramKind::radio, "unknown option '--verbose'"},
+      {{"rv2150qz", "--x\x1b[2J\a"}, ProgramKind::radio, "unknown option '--x?[2J?'"},
       {{"rv2150qz", "-x"}, ProgramKind::radio, "unknown option '-x'"},
       {{"rv2150qz", "/dev/ttyUSB0"},
        ProgramKind::radio,
