@@ -5,7 +5,7 @@
 # To add a package, add it to the list of the task that first needs it.
 set -euo pipefail
 
-build_packages=(cmake g++ make libncurses-dev libcli11-dev libudev-dev libinih-dev
+build_packages=(cmake g++ make pkgconf libncurses-dev libcli11-dev libudev-dev libinih-dev
                 nlohmann-json3-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
                tmux scdoc dpkg-dev file lintian man-db python3-pyvisa-py)
