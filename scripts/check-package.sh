@@ -58,7 +58,7 @@ dpkg -x "$deb" "$root"
 for program in rv2150qz rv2150qz-trainer; do
   line=$("$root/usr/bin/$program" --version)
   [ "$line" = "$program $version" ] || fail "$program --version from the package said: $line"
-  page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/$program.1.gz" 2>&1 | col -b) ||
+  page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/$program.1.gz" 2>&1) ||
     fail "man -l could not show $program.1.gz"
   grep -q "^NAME" <<<"$page" && grep -q "^ *$program - " <<<"$page" ||
     fail "$program.1.gz does not read as its manual page"
