@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/AlignmentKeeper.h"
@@ -39,6 +40,9 @@ struct Session {
   std::function<void()> resumeLive;
   AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
   std::string defaultsFile;           // the restore's file; empty for the working directory's
+  // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
+  // is there is read. Empty: the working directory's alone.
+  std::vector<std::string> defaultsPlaces;
 };
 
 }  // namespace rv

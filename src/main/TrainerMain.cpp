@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
-  for (const rv::FaultOption& fault : trainer.faults) rv::applyFault(opener.radio(), fault);
+  rv::applyFaultsAfterContact(opener.radio(), trainer.faults);
   rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()));
   return rv::programMain(line.options, clock, opener, &bench);
 }
