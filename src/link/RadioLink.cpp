@@ -80,7 +80,11 @@ Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   // A closing request passes the lost line's one try a second: it goes out whenever it is due.
   if (closing_ ? !reopened() : !lineMayBeTried(frame)) return {};
   const Instant sentAt = clock_.now();
+  // A keying request counts from the moment it may reach the radio.
+  if (keysTransmitter(command, data)) offConfirmed_ = false;
+  exchanging_ = true;
   Answer answer = exchangeOnLine(command, frame);
+  exchanging_ = false;
   noteOutcome(command, answer);
   noteStep(command, answer);
   if (outOfStep_) suspects_.push_back({sentAt, answerFrameLength(command)});
@@ -153,7 +157,7 @@ void RadioLink::sendClosing(ClosingStep step) {
 }
 
 void RadioLink::settleClosing(bool waitForTurn) {
-  if (settling_ || !debt_.owes()) return;
+  if (settling_ || exchanging_ || !debt_.owes()) return;
   if (lastOffTry_ && clock_.now() - *lastOffTry_ < LineWatch::retryInterval) {
     if (!waitForTurn) return;
     clock_.sleepUntil(*lastOffTry_ + LineWatch::retryInterval);
@@ -169,21 +173,24 @@ void RadioLink::settleClosing(bool waitForTurn) {
   settling_ = false;
 }
 
-// Sends one closing request; true when the radio answered it (a refusal is an answer too).
+// Sends one closing request; true when the radio answered it with an answer of the kind the
+// request has (a refusal is an answer too; a data frame to a write is someone else's).
 bool RadioLink::closingStep(ClosingStep step) {
   closing_ = true;
+  const auto acknowledged = [](const Answer& answer) {
+    return answer.kind == AnswerKind::ack || answer.kind == AnswerKind::nak;
+  };
   bool answered = false;
   switch (step) {
     case ClosingStep::transmitterOff:
-      answered =
-          exchange(Command::transmitPower, CommandData::powerOff).kind != AnswerKind::timeOut;
+      answered = acknowledged(exchange(Command::transmitPower, CommandData::powerOff));
       lastOffTry_ = clock_.now();
       break;
     case ClosingStep::testReset:
-      answered = exchange(Command::testCommand, SubCommand::reset).kind != AnswerKind::timeOut;
+      answered = acknowledged(exchange(Command::testCommand, SubCommand::reset));
       break;
     case ClosingStep::testState:
-      answered = exchange(Command::testState, CommandData::testState).kind != AnswerKind::timeOut;
+      answered = acknowledged(exchange(Command::testState, CommandData::testState));
       break;
     case ClosingStep::idleMode: {
       const Answer read = confirmedRead(Command::readRadioByte, ModeByte::testMode);
@@ -193,7 +200,7 @@ bool RadioLink::closingStep(ClosingStep step) {
       }
       const int idle = hexTextValue(*read.data) | ModeByte::receiveBit;
       const std::string data = std::string(ModeByte::testMode) + byteText(idle);
-      answered = exchange(Command::writeRadioByte, data).kind != AnswerKind::timeOut;
+      answered = acknowledged(exchange(Command::writeRadioByte, data));
       break;
     }
   }

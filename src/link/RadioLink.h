@@ -189,6 +189,7 @@ class RadioLink {
   ClosingDebt debt_;
   bool closing_ = false;               // a closing request is under way: it passes the debt
   bool settling_ = false;              // settleClosing is running
+  bool exchanging_ = false;            // a request is on the line (a wait hook may run meanwhile)
   bool awaiting_ = false;              // a request went out and its answer is not complete yet
   std::optional<Instant> lastOffTry_;  // the last transmitter-off try of settleClosing
   LineTrace* trace_ = nullptr;
