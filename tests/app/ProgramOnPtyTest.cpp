@@ -642,7 +642,7 @@ TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHears
     ASSERT_TRUE(run.started());
     run.mark();
     EXPECT_EQ(run.ended(std::chrono::seconds(5)), std::optional<int>(2));
-    const std::string said = run.screenSinceMark();
+    const std::string said = run.errors();  // standard error, kept apart from the screen
     EXPECT_NE(said.find("cannot place the cursor"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_EQ(run.wireSinceMark(), "");
