@@ -78,6 +78,14 @@ TEST_F(LinkStep, AgreeingRepeatedReadingsDoNotEndTheConfirmation) {
   EXPECT_EQ(link.readRadioByte("0014"), 0x22);
 }
 
+// The program may be held up while the answer comes in (the terminal brought up to date in the
+// wait hook): the answer counts by when it arrived, not by when the exchange looked at it.
+TEST_F(LinkStep, AnAnswerThatArrivedInTimeCountsHoweverLateItIsLookedAt) {
+  link.setWaitHook([&] { clock.advance(std::chrono::seconds(10)); });
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_FALSE(link.outOfStep());
+}
+
 // Every answer late: each reception belongs to the request before, so no read may yield a byte
 // other than its own address's.
 TEST_F(LinkStep, WithEveryAnswerLateNoReadTakesAnotherRequestsByte) {
