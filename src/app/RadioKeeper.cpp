@@ -122,7 +122,7 @@ std::string writeOutcome(const MemoryWrite& write) {
     case Delivery::unanswered:
       return "written " + write.byteText + " unanswered";
     case Delivery::notSent:
-      return "not sent " + write.byteText + ": the line was lost";
+      return "not sent " + write.byteText + ": it never left for the radio";
   }
   return "sent " + write.byteText + (write.accepted ? " accepted" : " refused");
 }

@@ -136,8 +136,8 @@ TEST(RadioKeeper, AWriteIsRecordedAsSentOnlyWhenTheRadioAnsweredIt) {
   const std::vector<std::string> record = k.record();
   ASSERT_EQ(record.size(), 6u);
   EXPECT_EQ(record[2],
-            "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A not sent 46: the line was "
-            "lost");
+            "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A not sent 46: it never left "
+            "for the radio");
   EXPECT_EQ(record[3],
             "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A written 47 "
             "unanswered");
