@@ -588,6 +588,25 @@ TEST(ProgramOnPty, TheTransmitterIsNeverLeftKeyed) {
          EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGTERM));
          EXPECT_FALSE(keysTransmitter(run.wireSinceMark())) << "nothing keyed after the signal";
        }},
+      {"the terminal stopped, then reading again",
+       {},
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.type("\x13");  // Ctrl-S
+         run.mark();
+         run.type(right);
+         ASSERT_TRUE(run.heard(powerRequest))
+             << "the radio is served while the terminal is stopped";
+         run.mark();
+         run.type("\x11");  // Ctrl-Q
+         // The paint the terminal did not take is made whole: unchanged words come again.
+         EXPECT_TRUE(run.showed("TRANSMIT"));
+         EXPECT_TRUE(run.showed("455.0250"));
+         run.type("\x1b\x1b\x1b");
+         ASSERT_TRUE(run.showed("ADJUSTMENT"));
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(0));
+       }},
       {"device errors, then SIGTERM",
        withFaults([](SimulatedRadio& radio) { radio.pullCableAfter(requestsToKeying + 2); }),
        [](ProgramRun& run) {
