@@ -12,11 +12,19 @@ namespace rv {
 
 struct Session;
 
+// Whether a write reached the radio and was answered.
+enum class Delivery {
+  answered,    // it went out and the radio answered (accepted or refused)
+  unanswered,  // it went out and no answer came: it may or may not have been stored
+  notSent,     // it never left: the line was lost or a closing was still owed
+};
+
 // One "11" write of the adjustment memory and whether the radio took it.
 struct MemoryWrite {
   int address = 0;       // 0x00 to 0x3F
   std::string byteText;  // the two digits sent
   bool accepted = false;
+  Delivery delivery = Delivery::answered;
 };
 
 // The two mode bytes as the start-up read them; empty where the read carried no byte.

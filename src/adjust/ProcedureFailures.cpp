@@ -61,13 +61,19 @@ bool loadImageForProcedure(Session& session) {
 }
 
 void BandStore::write(std::string_view address, std::string_view byteText) {
-  const bool refused = wasRefused(session_.radio.writeAdjustmentByte(address, byteText));
+  const Answer answer = session_.radio.storeAdjustmentByte(address, byteText);
+  const bool refused = wasRefused(answer.text);
   if (refused) allStored_ = false;
-  if (session_.keeper != nullptr) {
-    session_.keeper->stored(session_.menuSelection,
-                            {hexTextValue(address), std::string(byteText), !refused});
-    showKeeperTrouble(session_);
+  if (session_.keeper == nullptr) return;
+  Delivery delivery = Delivery::answered;
+  if (!answer.wentOut) {
+    delivery = Delivery::notSent;
+  } else if (answer.kind == AnswerKind::timeOut) {
+    delivery = Delivery::unanswered;
   }
+  session_.keeper->stored(session_.menuSelection,
+                          {hexTextValue(address), std::string(byteText), !refused, delivery});
+  showKeeperTrouble(session_);
 }
 
 void BandStore::endBand() {

@@ -50,6 +50,12 @@ void showReading(AdjustmentScreen& meter, std::int16_t level) {
   meter.updateBar(level, barMaximum);
 }
 
+// Inside the bar box, below the bar: shown while the radio gives no reading.
+void showNoReading(ConsoleScreen& screen, bool shown) {
+  constexpr std::string_view text = "NO READING FROM THE RADIO";
+  writeAt(screen, 15, 28, shown ? std::string(text) : std::string(text.size(), ' '));
+}
+
 bool endsMeter(const std::string& key) {
   return key == keys::enter || key == keys::escape;
 }
@@ -72,6 +78,7 @@ void adjustSquelch(Session& session) {
   // Only a reply that carries a level counts; anything else leaves the bar where it was.
   std::optional<std::string> lastDigits;
   std::int16_t level = 0;
+  bool noReadingShown = false;
   while (!endsMeter(lastKey) && !session.radio.lineLost()) {
     const Measurement reading = session.radio.readMeasurement(CommandData::measurementChannel);
     if (reading.valid) {
@@ -79,6 +86,10 @@ void adjustSquelch(Session& session) {
       level = static_cast<std::int16_t>(reading.value);
     }
     showReading(meter, level);
+    // An unanswered reading is the meter's "no reading", not a lost line.
+    const bool noReading = !reading.valid && reading.answer == timeOutAnswer;
+    if (noReading != noReadingShown) showNoReading(session.screen, noReading);
+    noReadingShown = noReading;
     lastKey = session.keyboard.pollKey();
   }
 

@@ -9,13 +9,14 @@ namespace rv {
 namespace {
 
 constexpr int menuColumn = 27;
+constexpr int noticeRow = 24;
 
 }  // namespace
 
 void MainMenu::run() {
   drawMenu();
   for (;;) {
-    const std::string key = nextKey(session_.keyboard);
+    const std::string key = nextMenuKey();
     if (key == keys::down) {
       moveBar(+1);
     } else if (key == keys::up) {
@@ -30,7 +31,33 @@ void MainMenu::run() {
   }
 }
 
+// The next key; while waiting, the closing still owed is retried and the transmitter notice kept
+// up to date.
+std::string MainMenu::nextMenuKey() {
+  for (;;) {
+    session_.radio.settleClosing();
+    showTransmitterNotice();
+    std::string key = session_.keyboard.pollKey();
+    if (!key.empty()) return key;
+    session_.keyboard.waitForKey();
+  }
+}
+
+void MainMenu::showTransmitterNotice() {
+  const bool wanted = !session_.radio.transmitterOffConfirmed();
+  if (wanted == noticeShown_) return;
+  ConsoleScreen& screen = session_.screen;
+  setColors(screen, wanted ? session_.colors.highlightPair() : session_.colors.normal());
+  const std::string text = wanted ? std::string(transmitterNotice) : std::string();
+  // Written without ending the line, which on row 24 would scroll the screen.
+  screen.moveCursor(noticeRow, 1);
+  screen.writeText(text + std::string(ConsoleScreen::columns - 1 - text.size(), ' '));
+  setColors(screen, session_.colors.normal());
+  noticeShown_ = wanted;
+}
+
 void MainMenu::drawMenu() {
+  noticeShown_ = false;
   ConsoleScreen& screen = session_.screen;
   setColors(screen, session_.colors.normal());
   screen.clearScreen();
@@ -78,15 +105,20 @@ void MainMenu::runSelectedItem() {
   session_.runningItem = session_.menuSelection;
   if (entry->procedure != nullptr) entry->procedure(session_, files_);
   session_.runningItem = 0;
-  if (session_.radio.lineLost()) showProcedureError(session_, noAnswerMessage);
+  const bool lost = session_.radio.lineLost();
+  // The radio is put back at rest first, lost line or not; a transmitter not confirmed off is
+  // told by the menu, in place of the lost line.
   if (entry->resetsTestStateAfter) session_.radio.resetRadioTestState();
   returnRadioToIdle(session_.radio);
+  if (lost && session_.radio.transmitterOffConfirmed()) {
+    showProcedureError(session_, noAnswerMessage);
+  }
   drawMenu();
 }
 
 void returnRadioToIdle(RadioLink& radio) {
-  radio.setTransmitPower(0, false);
-  radio.setTransmitMode('B');
+  radio.sendClosing(ClosingStep::transmitterOff);
+  radio.sendClosing(ClosingStep::idleMode);
 }
 
 }  // namespace rv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "adjust/Session.h"
 #include "app/MenuItems.h"
@@ -8,6 +9,10 @@
 #include "link/RadioLink.h"
 
 namespace rv {
+
+// Row 24 of the menu while the radio has not confirmed its transmitter off.
+inline constexpr std::string_view transmitterNotice =
+    "NO ANSWER: THE TRANSMITTER MAY STILL BE ON - SWITCH THE RADIO OFF";
 
 // The program's home screen after a successful connection: the eight items in a double frame,
 // a reverse bar moved with Up and Down, ENTER to run the marked item and ESC to leave. The
@@ -32,13 +37,16 @@ class MainMenu {
 
  private:
   void moveBar(int step);
+  std::string nextMenuKey();
+  void showTransmitterNotice();
 
   Session& session_;
   FileSource& files_;
   const MenuTable& items_;
+  bool noticeShown_ = false;
 };
 
-// After every procedure: transmitter off, then mode letter "B".
+// After every procedure: transmitter off, then mode letter "B", as closing requests.
 void returnRadioToIdle(RadioLink& radio);
 
 }  // namespace rv

@@ -100,7 +100,11 @@ bool RadioKeeper::takeArchive(Session& session, const AdjustmentMemory& memory) 
 std::string RadioKeeper::tally(const MemoryWrite& write) {
   const int before = known_[write.address];
   const int sent = hexTextValue(write.byteText);
-  if (!write.accepted) {
+  if (write.delivery == Delivery::notSent) return before < 0 ? std::string("??") : byteText(before);
+  if (write.delivery == Delivery::unanswered) {
+    ++unconfirmed_;
+    known_[write.address] = -1;  // it may or may not have been stored
+  } else if (!write.accepted) {
     ++refused_;
     known_[write.address] = -1;  // it may or may not have been stored
   } else {
@@ -110,12 +114,28 @@ std::string RadioKeeper::tally(const MemoryWrite& write) {
   return before < 0 ? std::string("??") : byteText(before);
 }
 
+namespace {
+
+// What became of a write, as the record says it: "sent" only for one the radio answered.
+std::string writeOutcome(const MemoryWrite& write) {
+  switch (write.delivery) {
+    case Delivery::answered:
+      break;
+    case Delivery::unanswered:
+      return "written " + write.byteText + " unanswered";
+    case Delivery::notSent:
+      return "not sent " + write.byteText + ": it never left for the radio";
+  }
+  return "sent " + write.byteText + (write.accepted ? " accepted" : " refused");
+}
+
+}  // namespace
+
 void RadioKeeper::stored(int item, const MemoryWrite& write) {
   const std::string before = tally(write);
   record_.write("item " + std::to_string(item) + " band " +
                 std::to_string(write.address / AdjustmentMemory::blockSize + 1) + " address " +
-                addressText(write.address) + " before " + before + " sent " + write.byteText +
-                (write.accepted ? " accepted" : " refused"));
+                addressText(write.address) + " before " + before + " " + writeOutcome(write));
 }
 
 void RadioKeeper::restored(std::string_view file, const std::vector<MemoryWrite>& writes) {
@@ -164,11 +184,13 @@ std::string RadioKeeper::trouble() const {
 
 std::string RadioKeeper::finish(int exitStatus) {
   if (record_.started()) record_.write("end of the run: exit status " + std::to_string(exitStatus));
-  if (changed_ + unchanged_ + refused_ == 0) return {};
+  if (changed_ + unchanged_ + refused_ + unconfirmed_ == 0) return {};
+  const std::string unconfirmed =
+      unconfirmed_ > 0 ? ", " + countText(unconfirmed_, "not answered") : std::string();
   return program_ + ": " + countText(changed_, "changed") + ", " +
          countText(unchanged_, "written unchanged") + ", " +
-         countText(refused_, "refused by the radio") + "\narchive: " + archiveSummary() +
-         "\nrecord:  " + recordSummary() + "\n";
+         countText(refused_, "refused by the radio") + unconfirmed +
+         "\narchive: " + archiveSummary() + "\nrecord:  " + recordSummary() + "\n";
 }
 
 }  // namespace rv

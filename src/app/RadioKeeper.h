@@ -65,6 +65,7 @@ class RadioKeeper : public AlignmentKeeper {
   int changed_ = 0;
   int unchanged_ = 0;
   int refused_ = 0;
+  int unconfirmed_ = 0;  // went out, but no answer came
 };
 
 }  // namespace rv

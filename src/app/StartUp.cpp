@@ -57,7 +57,7 @@ void waitForPowerOn(Session& session) {
   nextLetter(session.keyboard, "\r", false);
 }
 
-bool connectRadio(Session& session, ModeBytes* modes) {
+bool connectRadio(Session& session, ModeBytes* modes, bool* refused) {
   session.adjustment.hidePercentBox = false;
   session.adjustment.adjustmentStep = 0;
   RadioLink& radio = session.radio;
@@ -72,11 +72,18 @@ bool connectRadio(Session& session, ModeBytes* modes) {
           ? radio.writeRadioByte(ModeByte::testMode, *read.mode0014 & ~ModeByte::startUpClearBit)
           : std::string(timeOutAnswer);
   read.mode0004 = radio.readRadioByte(ModeByte::startUp);
-  if (read.mode0004) {
-    radio.writeRadioByte(ModeByte::startUp, *read.mode0004 | ModeByte::adjustmentBit);
-  }
+  const std::string answer0004 =
+      read.mode0004
+          ? radio.writeRadioByte(ModeByte::startUp, *read.mode0004 | ModeByte::adjustmentBit)
+          : std::string();
   if (modes != nullptr) *modes = read;
-  return answer != timeOutAnswer;
+  // A radio that refuses the mode writes is not in its adjustment mode.
+  const auto nak = [](const std::string& text) {
+    return !text.empty() && text.back() == ControlCharacters::nak;
+  };
+  const bool modeRefused = nak(answer) || nak(answer0004);
+  if (refused != nullptr) *refused = modeRefused;
+  return answer != timeOutAnswer && !modeRefused;
 }
 
 void exitProgram(Session& session, PortSlot& port) {
@@ -100,11 +107,18 @@ std::string connectionFailureText(const PortChoice& choice, const PortOpening& o
          "adjustment mode";
 }
 
+std::string modeRefusedText(const PortChoice& choice, const PortOpening& opening) {
+  return portText(choice, opening) +
+         ": the radio refused the adjustment mode; switch it off, then hold the system up button "
+         "while switching it on, and check that it is an RV2150QZ";
+}
+
 namespace {
 
-ExitReport failedStart(Program& program, const PortChoice& choice, const PortOpening& opening) {
+ExitReport failedStart(Program& program, const PortChoice& choice, const PortOpening& opening,
+                       bool refused = false) {
   exitProgram(program.session, program.port);
-  return {1, connectionFailureText(choice, opening)};
+  return {1, refused ? modeRefusedText(choice, opening) : connectionFailureText(choice, opening)};
 }
 
 }  // namespace
@@ -129,14 +143,19 @@ ExitReport startUp(Program& program) {
   if (!program.port.isOpen()) return failedStart(program, choice, opening);
   waitForPowerOn(session);
   ModeBytes modes;
-  if (!connectRadio(session, &modes)) return failedStart(program, choice, opening);
+  bool refused = false;
+  if (!connectRadio(session, &modes, &refused)) {
+    return failedStart(program, choice, opening, refused);
+  }
   if (session.keeper != nullptr) session.keeper->radioConnected(portText(choice, opening), modes);
   session.menuSelection = 1;
   session.radio.watchLine();
   MainMenu menu(session, program.files);
   menu.run();
+  // The last chance for a closing still owed, before the port is closed.
+  session.radio.settleClosing(true);
   exitProgram(session, program.port);
-  if (session.radio.transmitterOffUnanswered()) return {1, std::string(transmitterWarning)};
+  if (!session.radio.transmitterOffConfirmed()) return {1, std::string(transmitterWarning)};
   return {0, {}};
 }
 

@@ -35,14 +35,16 @@ struct PortChoice {
   std::string device;  // the named device; empty when the question was answered
 };
 
-// The line printed on the way out when the last transmitter-off request got no answer.
+// The line printed on the way out when the radio did not acknowledge its transmitter off.
 inline constexpr std::string_view transmitterWarning =
-    "the radio did not confirm that its transmitter is off: it may still be transmitting";
+    "the radio did not confirm that its transmitter is off: it may still be transmitting; "
+    "switch the radio off";
 
 // The whole run: the start-up questions, the port opened and locked, the power-on instruction,
 // the contact with the radio and then the main menu until ESC; from the menu on, a lost line is
 // noticed. Returns 0 after ESC on the menu, 1 when the port could not be opened (at once, before
-// the power-on instruction), the radio never answered or its transmitter-off went unanswered.
+// the power-on instruction), the radio never answered or refused the adjustment mode, or its
+// transmitter was not confirmed off at the end.
 ExitReport startUp(Program& program);
 
 // The first screen. Returns the scheme of the answer, C (colour) or M (monochrome), either case.
@@ -57,9 +59,10 @@ PortOpening openRadioPort(PortSlot& port, PortOpener& opener, const PortChoice& 
 // The power-on instruction; returns once ENTER is pressed.
 void waitForPowerOn(Session& session);
 // Makes contact with the radio and sets its two mode bits. False when the 0014 step ended in
-// "TIME OUT" (its read carried no byte, or its write got no answer); a refused write still counts.
-// The mode bytes as read go to `modes` when given.
-bool connectRadio(Session& session, ModeBytes* modes = nullptr);
+// "TIME OUT" (its read carried no byte, or its write got no answer), or when the radio refused
+// either mode write with NAK; `refused` then tells the second case. The mode bytes as read go to
+// `modes` when given.
+bool connectRadio(Session& session, ModeBytes* modes = nullptr, bool* refused = nullptr);
 // Closes the port and leaves a blank light-grey-on-black screen.
 void exitProgram(Session& session, PortSlot& port);
 
@@ -68,5 +71,7 @@ std::string portText(const PortChoice& choice, const PortOpening& opening);
 // The line printed after a failed connection: the port answer or the named device, the device
 // tried and why.
 std::string connectionFailureText(const PortChoice& choice, const PortOpening& opening);
+// The line printed when the radio refused the adjustment mode.
+std::string modeRefusedText(const PortChoice& choice, const PortOpening& opening);
 
 }  // namespace rv

@@ -25,6 +25,9 @@ struct Answer {
   // that request's answer has, SOH in front, upper-case hexadecimal data. Empty otherwise; an
   // answer without it carries no data, whatever else it holds.
   std::optional<std::string> data;
+  // The request was written to the line; false when it was held back (a lost line, a request
+  // that could not be sent, or a closing still owed).
+  bool wentOut = false;
 };
 
 // Decodes a terminated reception to a request with `command`. `received` ends with the character

@@ -10,7 +10,7 @@ bool LineWatch::mayTry(Instant now) {
 }
 
 bool LineWatch::note(LineOutcome outcome, Instant now) {
-  if (!watching_) return false;
+  if (!watching_ || outcome == LineOutcome::noReading) return false;
   const bool wasLost = lost_;
   silentInRow_ = outcome == LineOutcome::silent ? silentInRow_ + 1 : 0;
   if (outcome == LineOutcome::answered) {

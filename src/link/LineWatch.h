@@ -12,10 +12,12 @@ enum class LineOutcome {
   garbled,     // characters came, but no usable answer
   silent,      // nothing came back at all
   deviceGone,  // the port failed with a device error that the error policy gave up on
+  noReading,   // a measurement read got nothing back: the radio may just have no reading
 };
 
 // The rule that tells a lost line once the radio has been reached: a device error the policy
-// gave up on, or two exchanges in a row with nothing back at all. While the line is lost the link
+// gave up on, or two exchanges in a row with nothing back at all (a measurement that gets nothing
+// back neither counts nor breaks the row). While the line is lost the link
 // tries it again with at most one exchange a second; the first answer ends the lost state.
 class LineWatch {
  public:

@@ -26,6 +26,14 @@ std::string frameText(std::string_view command, std::string_view data) {
   return framedText(command, data);
 }
 
+bool keysTransmitter(std::string_view command, std::string_view data) {
+  return command == Command::transmitPower && data != CommandData::powerOff;
+}
+
+bool terminates(char c) {
+  return c == ControlCharacters::ack || c == ControlCharacters::nak || c == ControlCharacters::cr;
+}
+
 // What a terminated reception came to, for the trace.
 std::string_view answerOutcome(const Answer& answer, std::string_view command, bool inTime) {
   switch (answer.kind) {
@@ -57,12 +65,39 @@ std::string RadioLink::exchangeFrame(std::string_view command, std::string_view 
 Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   if (!sendable(command, data)) return {};
   const std::string frame = frameText(command, data);
-  if (!lineMayBeTried(frame)) return {};
+  if (!closing_ && debt_.owes()) {
+    // The radio is put back at rest before anything else goes out.
+    settleClosing();
+    if (debt_.owes()) {
+      if (trace_ != nullptr) trace_->request(frame, "not sent: the closing is owed");
+      return {};
+    }
+  }
+  if (watch_.lost() && keysTransmitter(command, data)) {
+    if (trace_ != nullptr) trace_->request(frame, "not sent: the line is lost");
+    return {};
+  }
+  // A closing request passes the lost line's one try a second: it goes out whenever it is due.
+  if (closing_ ? !reopened() : !lineMayBeTried(frame)) return {};
+  const Instant sentAt = clock_.now();
+  // A keying request counts from the moment it may reach the radio.
+  if (keysTransmitter(command, data)) offConfirmed_ = false;
+  exchanging_ = true;
   Answer answer = exchangeOnLine(command, frame);
-  noteOutcome(answer);
+  exchanging_ = false;
+  noteOutcome(command, answer);
   noteStep(command, answer);
+  if (outOfStep_) suspects_.push_back({sentAt, answerFrameLength(command)});
+  if (command == Command::transmitPower) noteTransmitter(data, answer);
   lastSent_ = command;
   return answer;
+}
+
+// The transmitter counts as off only once the radio acknowledged a transmitter-off request; a
+// keying request that went out counts as keyed whatever came back.
+void RadioLink::noteTransmitter(std::string_view data, const Answer& answer) {
+  if (!answer.wentOut) return;
+  offConfirmed_ = data == CommandData::powerOff && answer.kind == AnswerKind::ack;
 }
 
 // A request that went out and got no answer may still be answered late; an answer of the wrong
@@ -78,33 +113,148 @@ void RadioLink::noteStep(std::string_view command, const Answer& answer) {
 }
 
 // While out of step, the data of a read counts only when the same request, sent once more, brings
-// the same data back. If answers still lag one request behind, the second answer is the first
-// request's own, so the data is right either way. The pair proves the link in step only when the
-// request before it could not have been answered with data of this read's shape: otherwise a
-// lagging answer to it could have made the pair agree.
+// the same data back, and when no request of the same answer shape that may still be answered
+// late went out in the last few seconds before the pair: otherwise the pair could be two late
+// answers to earlier requests, however far behind they lag.
 Answer RadioLink::confirmedRead(std::string_view command, std::string_view data) {
   const bool confirm = outOfStep_;
-  const bool sameShapeBefore = answerFrameLength(lastSent_) == answerFrameLength(command);
+  const Instant since = clock_.now();
   const Answer first = exchange(command, data);
   if (!confirm || !first.data) return first;
   Answer second = exchange(command, data);
+  Answer none;
+  none.wentOut = true;
   if (second.data != first.data) {
     outOfStep_ = true;
-    return {};
+    return none;
   }
-  if (!sameShapeBefore) {
-    outOfStep_ = false;
-    traceEvent("in step: the read was confirmed");
+  if (!proven(command, since)) {
+    traceEvent("not confirmed: an earlier request may still be answered");
+    return none;
   }
+  outOfStep_ = false;
+  suspects_.clear();
+  traceEvent("in step: the read was confirmed");
   return second;
 }
 
-// While the line is lost, at most one exchange a second goes out, the gone device reopened first.
+bool RadioLink::proven(std::string_view command, Instant since) const {
+  const std::size_t shape = answerFrameLength(command);
+  return std::none_of(suspects_.begin(), suspects_.end(), [&](const Suspect& suspect) {
+    return suspect.shape == shape && suspect.at < since && since - suspect.at < lateWindow;
+  });
+}
+
+void RadioLink::sendClosing(ClosingStep step) {
+  if (!debt_.owes() && !watch_.lost()) {
+    if (!closingStep(step)) debt_.owe(step);
+    return;
+  }
+  // On a lost line the transmitter-off request goes first, and at once for a new closing.
+  if (!debt_.owes()) lastOffTry_.reset();
+  debt_.owe(step);
+  settleClosing();
+}
+
+void RadioLink::settleClosing(bool waitForTurn) {
+  if (settling_ || exchanging_ || !debt_.owes()) return;
+  if (lastOffTry_ && clock_.now() - *lastOffTry_ < LineWatch::retryInterval) {
+    if (!waitForTurn) return;
+    clock_.sleepUntil(*lastOffTry_ + LineWatch::retryInterval);
+  }
+  settling_ = true;
+  while (const std::optional<ClosingStep> step = debt_.next()) {
+    if (!closingStep(*step)) {
+      debt_.owe(*step);
+      break;
+    }
+    debt_.paid();
+  }
+  settling_ = false;
+}
+
+// Sends one closing request; true when the radio answered it with an answer of the kind the
+// request has (a refusal is an answer too; a data frame to a write is someone else's).
+bool RadioLink::closingStep(ClosingStep step) {
+  closing_ = true;
+  const auto acknowledged = [](const Answer& answer) {
+    return answer.kind == AnswerKind::ack || answer.kind == AnswerKind::nak;
+  };
+  bool answered = false;
+  switch (step) {
+    case ClosingStep::transmitterOff:
+      answered = acknowledged(exchange(Command::transmitPower, CommandData::powerOff));
+      lastOffTry_ = clock_.now();
+      break;
+    case ClosingStep::testReset:
+      answered = acknowledged(exchange(Command::testCommand, SubCommand::reset));
+      break;
+    case ClosingStep::testState:
+      answered = acknowledged(exchange(Command::testState, CommandData::testState));
+      break;
+    case ClosingStep::idleMode: {
+      const Answer read = confirmedRead(Command::readRadioByte, ModeByte::testMode);
+      if (!read.data) {
+        answered = read.kind == AnswerKind::nak;
+        break;
+      }
+      const int idle = hexTextValue(*read.data) | ModeByte::receiveBit;
+      const std::string data = std::string(ModeByte::testMode) + byteText(idle);
+      answered = acknowledged(exchange(Command::writeRadioByte, data));
+      break;
+    }
+  }
+  closing_ = false;
+  return answered;
+}
+
+bool RadioLink::switchOffNow(Duration limit) {
+  const std::string frame = framedText(Command::transmitPower, CommandData::powerOff);
+  if (trace_ != nullptr) trace_->request(frame, "request at a signal");
+  offConfirmed_ = false;
+  if (port_.write(frame) != IoStatus::ok) {
+    traceEvent("the transmitter-off request at the signal could not be written");
+    return false;
+  }
+  // The answer of a request still under way comes first, then this one's.
+  int answersDue = awaiting_ ? 2 : 1;
+  const Instant deadline = clock_.now() + limit;
+  std::string text;
+  for (;;) {
+    while (!inbox_.empty()) {
+      const char c = inbox_.front().c;
+      inbox_.pop_front();
+      text.push_back(c);
+      if (!terminates(c)) continue;
+      if (c == ControlCharacters::cr && (text == frame || text == lastFrame_)) {
+        text.clear();  // an echo
+        continue;
+      }
+      if (--answersDue == 0) {
+        offConfirmed_ = c == ControlCharacters::ack;
+        traceReception(text, offConfirmed_ ? "answer" : "answer: not acknowledged");
+        return offConfirmed_;
+      }
+      text.clear();
+    }
+    if (clock_.now() >= deadline) {
+      traceReception(text, "time-out");
+      return false;
+    }
+    if (!pull(clock_.now(), true, false)) port_.waitReadable(deadline);
+  }
+}
+
+// While the line is lost, at most one exchange a second, the gone device reopened first.
 bool RadioLink::lineMayBeTried(std::string_view frame) {
   if (!watch_.mayTry(clock_.now())) {
     if (trace_ != nullptr) trace_->request(frame, "not sent: the line is lost");
     return false;
   }
+  return reopened();
+}
+
+bool RadioLink::reopened() {
   if (!released_) return true;
   const bool opened = port_.reopen();
   traceEvent(opened ? "reopen: the device is open again" : "reopen: the device is not back");
@@ -121,22 +271,32 @@ Answer RadioLink::exchangeOnLine(std::string_view command, std::string_view fram
   flushInput("stale input discarded");
   const Instant deadline = clock_.now() + answerTimeOut;
   if (!lineDown_) writeFrame(frame);
-  if (lineDown_) return {};
-  const std::optional<std::string> received = receive(frame, deadline);
   Answer answer;
-  if (received && clock_.now() < deadline && !lineDown_) answer = decodeAnswer(command, *received);
-  if (received) traceReception(*received, answerOutcome(answer, command, clock_.now() < deadline));
+  if (lineDown_) return answer;
+  lastFrame_ = frame;
+  awaiting_ = true;
+  Instant arrived = deadline;
+  const std::optional<std::string> received = receive(frame, deadline, arrived);
+  awaiting_ = false;
+  const bool inTime = arrived < deadline;
+  if (received && inTime && !lineDown_) answer = decodeAnswer(command, *received);
+  answer.wentOut = true;
+  if (received) traceReception(*received, answerOutcome(answer, command, inTime));
   const bool refused = answer.kind == AnswerKind::timeOut || answer.kind == AnswerKind::nak;
   if (refused && !lineDown_) flushInput("input after the answer discarded");
   return answer;
 }
 
-void RadioLink::noteOutcome(const Answer& answer) {
+void RadioLink::noteOutcome(std::string_view command, const Answer& answer) {
   LineOutcome outcome = LineOutcome::answered;
   if (lineDown_) {
     outcome = LineOutcome::deviceGone;
   } else if (answer.kind == AnswerKind::timeOut) {
     outcome = heard_ ? LineOutcome::garbled : LineOutcome::silent;
+    // A measurement may go unanswered while the radio hears everything else.
+    if (outcome == LineOutcome::silent && command == Command::readMeasurement) {
+      outcome = LineOutcome::noReading;
+    }
   }
   if (watch_.note(outcome, clock_.now())) {
     traceEvent(watch_.lost() ? "line lost" : "line back");
@@ -150,21 +310,25 @@ void RadioLink::noteOutcome(const Answer& answer) {
 }
 
 // Reads until ACK, NAK or a CR that does not end the line's echo of `frame`; empty when the
-// deadline passes, the line goes down or the reception grows past its limit first.
-std::optional<std::string> RadioLink::receive(std::string_view frame, Instant deadline) {
+// deadline passes, the line goes down or the reception grows past its limit first. `arrived` is
+// when the last character taken came in.
+std::optional<std::string> RadioLink::receive(std::string_view frame, Instant deadline,
+                                              Instant& arrived) {
   std::string text;
   bool hooked = false;
   for (;;) {
-    char c = 0;
-    const bool got = readOne(c);
-    if (got) {
-      text.push_back(c);
+    if (inbox_.empty()) pull(clock_.now());
+    while (!inbox_.empty() && !lineDown_) {
+      const Arrived next = inbox_.front();
+      inbox_.pop_front();
+      text.push_back(next.c);
+      arrived = next.at;
       if (text.size() > receptionLimit) {
         traceReception(text, "time-out: reception too long");
         return std::nullopt;
       }
-      if (c == ControlCharacters::ack || c == ControlCharacters::nak) return text;
-      if (c == ControlCharacters::cr) {
+      if (next.c == ControlCharacters::ack || next.c == ControlCharacters::nak) return text;
+      if (next.c == ControlCharacters::cr) {
         if (text != frame) return text;
         traceReception(text, "echo discarded");
         text.clear();
@@ -174,7 +338,7 @@ std::optional<std::string> RadioLink::receive(std::string_view frame, Instant de
       traceReception(text, lineDown_ ? "device error: no answer" : "time-out");
       return std::nullopt;
     }
-    if (!got) waitForInput(deadline, hooked);
+    waitForInput(deadline, hooked);
   }
 }
 
@@ -201,31 +365,42 @@ void RadioLink::writeFrame(std::string_view frame) {
   attempt("write", [&] { return port_.write(frame); });
 }
 
-bool RadioLink::readOne(char& c) {
+// Takes what is waiting on the port into the inbox, stamped `stamp`, one character unless `all`:
+// what follows an answer stays on the port. True when anything came. Without `askPolicy` a
+// failure is just no input: the signal path asks no one.
+bool RadioLink::pull(Instant stamp, bool all, bool askPolicy) {
   std::size_t count = 0;
-  if (attempt("count", [&] { return port_.waiting(count); }) != IoStatus::ok || count == 0) {
+  const auto countWaiting = [&] { return port_.waiting(count); };
+  if ((askPolicy ? attempt("count", countWaiting) : countWaiting()) != IoStatus::ok || count == 0) {
     return false;
   }
+  std::array<char, 256> buffer{};
   std::size_t got = 0;
-  if (attempt("read", [&] { return port_.read(std::span<char>(&c, 1), got); }) != IoStatus::ok) {
-    return false;
-  }
-  heard_ = heard_ || got == 1;
-  return got == 1;
+  const std::span<char> chunk(buffer.data(), all ? std::min(count, buffer.size()) : 1);
+  const auto read = [&] { return port_.read(chunk, got); };
+  if ((askPolicy ? attempt("read", read) : read()) != IoStatus::ok || got == 0) return false;
+  heard_ = true;
+  for (std::size_t i = 0; i < got; ++i) inbox_.push_back({buffer[i], stamp});
+  return true;
 }
 
 // Throws away what is waiting now; characters still arriving are left to the next exchange.
 void RadioLink::flushInput(std::string_view outcome) {
-  std::size_t count = 0;
-  if (attempt("count", [&] { return port_.waiting(count); }) != IoStatus::ok) return;
-  std::array<char, 256> buffer{};
   std::string thrown;
-  while (count > 0) {
-    std::size_t got = 0;
-    const std::span<char> chunk(buffer.data(), std::min(count, buffer.size()));
-    if (attempt("read", [&] { return port_.read(chunk, got); }) != IoStatus::ok || got == 0) break;
-    if (trace_ != nullptr) thrown.append(buffer.data(), got);
-    count -= std::min(got, count);
+  for (const Arrived& arrived : inbox_) thrown.push_back(arrived.c);
+  inbox_.clear();
+  std::size_t count = 0;
+  if (attempt("count", [&] { return port_.waiting(count); }) == IoStatus::ok) {
+    std::array<char, 256> buffer{};
+    while (count > 0) {
+      std::size_t got = 0;
+      const std::span<char> chunk(buffer.data(), std::min(count, buffer.size()));
+      if (attempt("read", [&] { return port_.read(chunk, got); }) != IoStatus::ok || got == 0) {
+        break;
+      }
+      if (trace_ != nullptr) thrown.append(buffer.data(), got);
+      count -= std::min(got, count);
+    }
   }
   if (!thrown.empty()) traceReception(thrown, outcome);
 }
@@ -245,8 +420,16 @@ void RadioLink::traceFailure(std::string_view what, IoStatus status, FailureOutc
   trace_->event(text);
 }
 
+// Before the first idle wait the hook runs (the terminal is brought up to date): what came in
+// meanwhile is taken as having come before it ended, so slow screen work never makes an answer
+// late.
 void RadioLink::waitForInput(Instant deadline, bool& hooked) {
-  if (!hooked && waitHook_) waitHook_();
+  if (!hooked && waitHook_) {
+    hooked = true;
+    const Instant before = clock_.now();
+    waitHook_();
+    if (pull(before, true)) return;
+  }
   hooked = true;
   port_.waitReadable(deadline);
 }
@@ -266,7 +449,11 @@ std::optional<AdjustmentBlock> RadioLink::readAdjustmentBlock(std::string_view b
 }
 
 std::string RadioLink::writeAdjustmentByte(std::string_view address, std::string_view byte) {
-  return exchangeFrame(Command::writeAdjustmentByte, std::string(address).append(byte));
+  return storeAdjustmentByte(address, byte).text;
+}
+
+Answer RadioLink::storeAdjustmentByte(std::string_view address, std::string_view byte) {
+  return exchange(Command::writeAdjustmentByte, std::string(address).append(byte));
 }
 
 std::optional<std::uint8_t> RadioLink::readRadioByte(std::string_view address) {
@@ -291,9 +478,7 @@ std::string RadioLink::setTransmitMode(char mode) {
 }
 
 void RadioLink::setTransmitPower(int level, bool on) {
-  const Answer answer = exchange(Command::transmitPower,
-                                 on ? byteText(level * 2) : std::string(CommandData::powerOff));
-  if (!on) offUnanswered_ = answer.kind == AnswerKind::timeOut;
+  exchange(Command::transmitPower, on ? byteText(level * 2) : std::string(CommandData::powerOff));
 }
 
 Measurement RadioLink::readMeasurement(std::string_view channel) {
@@ -316,8 +501,8 @@ void RadioLink::sendTestCommand(std::string_view subCommand) {
 }
 
 void RadioLink::resetRadioTestState() {
-  sendTestCommand(SubCommand::reset);
-  exchangeFrame(Command::testState, CommandData::testState);
+  sendClosing(ClosingStep::testReset);
+  sendClosing(ClosingStep::testState);
 }
 
 void RadioLink::setModulationPair(int level, int balance) {

@@ -4,15 +4,18 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Clock.h"
 #include "core/ErrorPolicy.h"
 #include "core/IoStatus.h"
 #include "link/Answer.h"
+#include "link/ClosingDebt.h"
 #include "link/LineTrace.h"
 #include "link/LineWatch.h"
 #include "link/SerialPort.h"
@@ -43,6 +46,8 @@ class RadioLink {
   static constexpr std::size_t receptionLimit = 1024;
   // A command of two characters and a data text of at most this many are sent; others are refused.
   static constexpr std::size_t maxDataLength = 6;
+  // How long after an unanswered request its answer may still come in and be taken for another's.
+  static constexpr Duration lateWindow = std::chrono::seconds(3);
 
   RadioLink(SerialPort& port, Clock& clock, ErrorPolicy& policy);
 
@@ -58,12 +63,30 @@ class RadioLink {
   // returns "TIME OUT" at once without touching the line. The first answer ends the lost state.
   void watchLine() { watch_.start(); }
   bool lineLost() const { return watch_.lost(); }
-  // True when the last transmitter-off request ("51" with "01") got no answer.
-  bool transmitterOffUnanswered() const { return offUnanswered_; }
+  // True while the radio has acknowledged the last transmitter request, and it was the
+  // transmitter-off request ("51" with "01"): not after a keying request, and not after a
+  // transmitter-off that went unanswered, was refused or was held back.
+  bool transmitterOffConfirmed() const { return offConfirmed_; }
   // True from an exchange that gave no answer, or an answer of the wrong kind for its request (a
   // data frame to a write, ACK to a read), until a confirmed read proves the answers in step
   // again: a late answer may still be on its way and would be taken as the next request's own.
   bool outOfStep() const { return outOfStep_; }
+
+  // The closing requests go out at the end of every band, procedure and run, lost line or not:
+  // the first transmitter-off of a closing is written even while the line is lost. A closing
+  // request that gets no answer, and every one after it, is owed: while anything is owed, every
+  // other request waits for settleClosing, and nothing else is sent.
+  void sendClosing(ClosingStep step);
+  // Called in every wait: while a closing is owed, sends the transmitter-off request at most
+  // once a second until the radio answers it, then the rest of what is owed, in order. With
+  // `waitForTurn` it first sleeps until the next try is due (the last chance before the exit).
+  void settleClosing(bool waitForTurn = false);
+  bool closingOwed() const { return debt_.owes(); }
+
+  // At a signal, outside the usual order: writes the transmitter-off request at once, even in the
+  // middle of another exchange, and waits at most `limit` for its answer. True when the radio
+  // acknowledged it. The port's error policy is not asked: a failing port just gives false.
+  bool switchOffNow(Duration limit);
 
   // Writes one request and returns its answer: a data frame with a good checksum (lead and CR
   // included, stray characters received first kept in front), a text ending in ACK or NAK, or
@@ -81,7 +104,8 @@ class RadioLink {
   Answer exchange(std::string_view command, std::string_view data);
 
   // The reads ("14", "22", "52") go through confirmedRead: while the link is out of step the
-  // request is sent a second time and its data is taken only when both answers carry the same.
+  // request is sent a second time and its data is taken only when both answers carry the same,
+  // and no read of the same answer shape went out out of step within lateWindow before them.
   // Command "18": the contact request. Returns the answer.
   std::string probeRadio();
   // Command "14": the 16-byte block at blockAddress ("0000", "0010", "0020", "0030"). Empty when
@@ -89,6 +113,8 @@ class RadioLink {
   std::optional<AdjustmentBlock> readAdjustmentBlock(std::string_view blockAddress);
   // Command "11": one adjustment memory byte. byteText is sent as it stands. Returns the answer.
   std::string writeAdjustmentByte(std::string_view address, std::string_view byteText);
+  // The same write, its answer decoded (whether it went out, and what came back).
+  Answer storeAdjustmentByte(std::string_view address, std::string_view byteText);
   // Command "22": a byte of the second byte space. Empty when the answer is not a usable byte
   // frame.
   std::optional<std::uint8_t> readRadioByte(std::string_view address);
@@ -108,7 +134,7 @@ class RadioLink {
   void tuneSynthesizer(std::string_view code);
   // Command "31" with a test sub-command text.
   void sendTestCommand(std::string_view subCommand);
-  // Sub-command "01", then command "61" with "03F0".
+  // Sub-command "01", then command "61" with "03F0": closing requests (see sendClosing).
   void resetRadioTestState();
   // Sub-command "12" followed by level and balance as bytes.
   void setModulationPair(int level, int balance);
@@ -116,15 +142,30 @@ class RadioLink {
   void setDeviationLevel(int step);
 
  private:
+  // A character taken from the port, and when it was taken: an answer's lateness is judged by
+  // when its characters arrived, not by when the exchange got round to looking at them.
+  struct Arrived {
+    char c;
+    Instant at;
+  };
+  // A request sent while out of step, whose answer may still come late.
+  struct Suspect {
+    Instant at;
+    std::size_t shape;  // answerFrameLength of its command
+  };
   bool lineMayBeTried(std::string_view frame);
+  bool reopened();
+  bool closingStep(ClosingStep step);
+  bool proven(std::string_view command, Instant since) const;
+  void noteTransmitter(std::string_view data, const Answer& answer);
+  bool pull(Instant stamp, bool all = false, bool askPolicy = true);
   Answer exchangeOnLine(std::string_view command, std::string_view frame);
   Answer confirmedRead(std::string_view command, std::string_view data);
   void noteStep(std::string_view command, const Answer& answer);
-  void noteOutcome(const Answer& answer);
+  void noteOutcome(std::string_view command, const Answer& answer);
   IoStatus attempt(std::string_view what, const std::function<IoStatus()>& operation);
   void writeFrame(std::string_view frame);
-  std::optional<std::string> receive(std::string_view frame, Instant deadline);
-  bool readOne(char& c);
+  std::optional<std::string> receive(std::string_view frame, Instant deadline, Instant& arrived);
   void flushInput(std::string_view outcome);
   void waitForInput(Instant deadline, bool& hooked);
   void traceReception(std::string_view bytes, std::string_view outcome);
@@ -138,10 +179,19 @@ class RadioLink {
   bool lineDown_ = false;  // this exchange met a device error that the policy passed over
   bool heard_ = false;     // this exchange took at least one character from the line
   LineWatch watch_;
-  bool released_ = false;  // the port was let go after its device had gone
-  bool offUnanswered_ = false;
+  bool released_ = false;     // the port was let go after its device had gone
+  bool offConfirmed_ = true;  // the radio comes up with its transmitter off
   bool outOfStep_ = false;
-  std::string lastSent_;  // the command of the last request that went out
+  std::string lastSent_;   // the command of the last request that went out
+  std::string lastFrame_;  // the frame of the last request written
+  std::vector<Suspect> suspects_;
+  std::deque<Arrived> inbox_;  // taken from the port, not yet looked at
+  ClosingDebt debt_;
+  bool closing_ = false;               // a closing request is under way: it passes the debt
+  bool settling_ = false;              // settleClosing is running
+  bool exchanging_ = false;            // a request is on the line (a wait hook may run meanwhile)
+  bool awaiting_ = false;              // a request went out and its answer is not complete yet
+  std::optional<Instant> lastOffTry_;  // the last transmitter-off try of settleClosing
   LineTrace* trace_ = nullptr;
 };
 

@@ -94,6 +94,10 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   SignalShutdown shutdown(signals, port, terminal);
   SignalCheckedPort line(port, [&shutdown] { shutdown.check(); });
   RadioLink radio(line, clock, trap);
+  shutdown.setRadio(&radio);
+  shutdown.setWarning([&options] {
+    printTo(stderr, options.programName + ": " + std::string(transmitterWarning) + "\n");
+  });
   Session session(screen, terminal, radio, trap);
   LocalFiles files(clock);
   SignalSuspend suspend(signals, port, terminal, session);
@@ -118,6 +122,8 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   terminal.setPollHook([&] {
     shutdown.check();
     suspend.atKeyWait();
+    // Every key wait (menu, message, prompt, question, exit) retries a closing still owed.
+    if (port.isOpen()) radio.settleClosing();
     watch();
   });
   radio.setWaitHook([&] {

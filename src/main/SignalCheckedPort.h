@@ -6,16 +6,23 @@
 
 namespace rv {
 
-// The radio's serial line with a look at the signals after every idle wait on it. A signal cuts
-// the wait short; `afterWait` then ends the run at once instead of when the exchange has waited
-// out its answer's time-out.
+// The radio's serial line with a look at the signals after every idle wait on it, before every
+// write and at every look for input. A signal cuts the wait short; `afterWait` then ends the run at
+// once instead of when the exchange has waited out its answer's time-out, and no request is written
+// after a signal but the transmitter-off.
 class SignalCheckedPort final : public SerialPort {
  public:
   SignalCheckedPort(SerialPort& port, std::function<void()> afterWait)
       : port_(port), afterWait_(std::move(afterWait)) {}
 
-  IoStatus write(std::string_view bytes) override { return port_.write(bytes); }
-  IoStatus waiting(std::size_t& count) override { return port_.waiting(count); }
+  IoStatus write(std::string_view bytes) override {
+    afterWait_();
+    return port_.write(bytes);
+  }
+  IoStatus waiting(std::size_t& count) override {
+    afterWait_();  // also while a failing port is retried
+    return port_.waiting(count);
+  }
   IoStatus read(std::span<char> buffer, std::size_t& got) override {
     return port_.read(buffer, got);
   }

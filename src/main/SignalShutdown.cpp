@@ -15,17 +15,20 @@ void SignalShutdown::check() {
   if (signal == 0) return;
 
   leaving_ = true;
-  // The transmitter-off request is written without waiting for its answer, which nothing would
-  // examine: a radio that has gone silent must not hold the exit up for the answer's time-out.
-  // It goes out even when this check runs while another request waits for its answer; closing
-  // the port lets the line send it before the program ends.
+  // The transmitter first: before the terminal (which may be stopped) is touched at all.
+  bool off = radio_ == nullptr || radio_->transmitterOffConfirmed();
   if (port_.isOpen()) {
-    const std::string frame = framedText(Command::transmitPower, CommandData::powerOff);
-    if (trace_ != nullptr) trace_->request(frame, "request, answer not awaited at exit");
-    port_.write(frame);
+    if (radio_ != nullptr) {
+      off = radio_->switchOffNow(answerLimit) || off;
+    } else {
+      const std::string frame = framedText(Command::transmitPower, CommandData::powerOff);
+      if (trace_ != nullptr) trace_->request(frame, "request, answer not awaited at exit");
+      port_.write(frame);
+    }
   }
   port_.close();
   terminal_.restore();
+  if (!off && warn_) warn_();
   if (exitHook_) exitHook_(128 + signal);
   std::exit(128 + signal);
 }

@@ -4,16 +4,19 @@
 
 #include "app/PortSlot.h"
 #include "link/LineTrace.h"
+#include "link/RadioLink.h"
 #include "main/SignalWatch.h"
 #include "platform/Terminal.h"
 
 namespace rv {
 
 // Ends the run when SIGTERM, SIGHUP or SIGINT has arrived, or when the terminal has gone away:
-// switches the radio's transmitter off (one request, its answer not awaited), closes the port,
-// restores the terminal
+// first of all writes the radio's transmitter-off request (even in the middle of another
+// exchange) and waits a short while for its answer, then closes the port, restores the terminal
 // and exits with 128 + the signal number, so a keyed transmitter never outlives the program.
-// Called from the key polls and the radio waits, that is in the program's own context.
+// When the transmitter was not confirmed off before and the request was not acknowledged, the
+// warning hook runs after the terminal is restored. Called from the key polls, the radio waits
+// and before every write to the line, that is in the program's own context.
 class SignalShutdown {
  public:
   SignalShutdown(const SignalWatch& signals, PortSlot& port, Terminal& terminal)
@@ -25,13 +28,23 @@ class SignalShutdown {
   void setExitHook(std::function<void(int)> hook) { exitHook_ = std::move(hook); }
   // The run's line trace, if any: the transmitter-off request is written into it too.
   void setTrace(LineTrace* trace) { trace_ = trace; }
+  // The link that sends the transmitter-off request; without one the request is written as it
+  // stands and no answer is awaited.
+  void setRadio(RadioLink* radio) { radio_ = radio; }
+  // Says that the transmitter may still be on; runs once the terminal is restored.
+  void setWarning(std::function<void()> warn) { warn_ = std::move(warn); }
+
+  // How long the transmitter-off request's answer is awaited.
+  static constexpr Duration answerLimit = std::chrono::milliseconds(300);
 
  private:
   const SignalWatch& signals_;
   PortSlot& port_;
   Terminal& terminal_;
   std::function<void(int)> exitHook_;
+  std::function<void()> warn_;
   LineTrace* trace_ = nullptr;
+  RadioLink* radio_ = nullptr;
   bool leaving_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "main/SignalSuspend.h"
 
+#include "main/SignalShutdown.h"
+
 namespace rv {
 
 void SignalSuspend::atKeyWait() {
@@ -15,7 +17,8 @@ void SignalSuspend::duringExchange() {
 }
 
 void SignalSuspend::stop() {
-  if (port_.isOpen()) session_.radio.setTransmitPower(0, false);
+  // Written at once, even while a closing is owed and waits for its turn.
+  if (port_.isOpen()) session_.radio.switchOffNow(SignalShutdown::answerLimit);
   terminal_.suspend();
   signals_.stopHere();
   carryOnDue_ = true;

@@ -1,11 +1,14 @@
 #include "platform/Terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -20,6 +23,38 @@ namespace {
 // The rows the program draws on; row 25 only when the terminal has it.
 constexpr int neededRows = 24;
 constexpr std::chrono::milliseconds idleWait{250};
+// How long the sequences that leave full-screen mode may wait for a slow terminal.
+constexpr int mustReachMs = 200;
+
+// Set by SIGWINCH: the window was resized, perhaps back to the size it had; its content is then
+// whatever the terminal made of it, so the next present draws everything.
+std::atomic<bool> windowResized{false};
+struct sigaction previousWinch {};
+
+extern "C" void noteResize(int) {
+  windowResized = true;
+}
+
+void watchResizes() {
+  struct sigaction action {};
+  action.sa_handler = noteResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // waits (poll) still end early; other calls go on
+  sigaction(SIGWINCH, &action, &previousWinch);
+}
+
+void stopWatchingResizes() {
+  sigaction(SIGWINCH, &previousWinch, nullptr);
+}
+
+// The terminal of standard output opened once more, without blocking, so that a stopped terminal
+// never holds the program up; other users of the terminal keep their blocking one. -1 when it
+// cannot be opened: standard output is then used as it is.
+int openOutputWithoutBlocking() {
+  const char* name = ttyname(STDOUT_FILENO);
+  if (name == nullptr) return -1;
+  return ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
 
 // Splits `text` into lines of at most `width` characters at blanks.
 std::vector<std::string> wrapWords(std::string_view text, int width) {
@@ -73,11 +108,15 @@ TerminalStatus Terminal::start() {
     return TerminalStatus::noCursorAddressing;
   }
   painter_ = std::make_unique<ScreenPainter>(codes_, utf8_);
+  out_ = openOutputWithoutBlocking();
   if (!enterFullScreen()) {
     painter_.reset();
     unloadTerminalCodes();
+    closeOutput();
     return TerminalStatus::setupFailed;
   }
+  windowResized = false;
+  watchResizes();
   crashRestore::arm(saved_, codes_.showCursor + codes_.plain + codes_.leaveFullScreen);
   started_ = true;
   keys_.restartClock();
@@ -87,10 +126,17 @@ TerminalStatus Terminal::start() {
 void Terminal::restore() {
   if (!started_) return;
   crashRestore::disarm();
+  stopWatchingResizes();
   leaveFullScreen();
   painter_.reset();
   unloadTerminalCodes();
+  closeOutput();
   started_ = false;
+}
+
+void Terminal::closeOutput() {
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
 }
 
 void Terminal::suspend() {
@@ -116,7 +162,8 @@ bool Terminal::enterFullScreen() {
   // character set up; outside a UTF-8 locale the painter uses that set.
   const bool drawsLines = !utf8_ && !codes_.lineDrawingOn.empty();
   write(codes_.enterFullScreen + (drawsLines ? codes_.enableLineDrawing : std::string()) +
-        codes_.hideCursor);
+            codes_.hideCursor,
+        true);
   rows_ = columns_ = 0;
   tooSmall_ = false;
   drawn_ = false;
@@ -127,7 +174,7 @@ bool Terminal::enterFullScreen() {
 void Terminal::leaveFullScreen() {
   if (!fullScreen_) return;
   fullScreen_ = false;
-  write(codes_.plain + codes_.showCursor + codes_.leaveFullScreen);
+  write(codes_.plain + codes_.showCursor + codes_.leaveFullScreen, true);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
@@ -148,7 +195,10 @@ bool Terminal::checkSize() {
 
 void Terminal::present(const ConsoleScreen& screen) {
   if (!started_ || !fullScreen_) return;
-  const bool resized = checkSize();
+  // A terminal that dropped output gets the whole screen, but only once it takes output again.
+  if (dropped_ && !takesOutput()) return;
+  const bool resized = checkSize() || windowResized.exchange(false) || dropped_;
+  dropped_ = false;
   if (rows_ < neededRows || columns_ < ConsoleScreen::columns) {
     if (resized || !tooSmall_) showTooSmall();
     return;
@@ -182,21 +232,33 @@ void Terminal::showTooSmall() {
   write(out);
 }
 
-void Terminal::write(const std::string& bytes) {
+void Terminal::write(const std::string& bytes, bool mustReach) {
+  const int fd = out_ >= 0 ? out_ : STDOUT_FILENO;
   std::size_t done = 0;
+  int waitedMs = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd writable{STDOUT_FILENO, POLLOUT, 0};
-      ::poll(&writable, 1, 100);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && mustReach &&
+               waitedMs < mustReachMs) {
+      pollfd writable{fd, POLLOUT, 0};
+      ::poll(&writable, 1, 20);
+      waitedMs += 20;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      dropped_ = true;  // a stopped terminal: the rest is dropped and drawn again later
+      return;
     } else {
       return;  // the terminal has gone; the key input notices it
     }
   }
+}
+
+bool Terminal::takesOutput() const {
+  pollfd writable{out_ >= 0 ? out_ : STDOUT_FILENO, POLLOUT, 0};
+  return ::poll(&writable, 1, 0) > 0 && (writable.revents & POLLOUT) != 0;
 }
 
 std::string Terminal::pollKey() {

@@ -49,7 +49,9 @@ class Terminal final : public ScreenSink, public Keyboard {
 
   // Copies the cells that changed since the last call to the terminal, places the cursor as
   // the model says when it is shown, and writes it out. A terminal smaller than 80 x 24 shows a
-  // notice instead.
+  // notice instead. Never waits for the terminal: what a stopped terminal does not take is
+  // dropped, and the whole screen is drawn once it takes output again. After any window resize
+  // (SIGWINCH), whatever size it ends at, the whole screen is drawn.
   void present(const ConsoleScreen& screen) override;
 
   // Reads what the keyboard has sent without waiting and returns the next key, or "".
@@ -78,7 +80,11 @@ class Terminal final : public ScreenSink, public Keyboard {
   void leaveFullScreen();
   bool checkSize();
   void showTooSmall();
-  void write(const std::string& bytes);
+  // Writes without waiting; what the terminal does not take is dropped (see present). With
+  // `mustReach` it waits a short while for a terminal that is slow to take the bytes.
+  void write(const std::string& bytes, bool mustReach = false);
+  bool takesOutput() const;
+  void closeOutput();
 
   const ConsoleScreen& model_;
   TerminalCodes codes_;
@@ -96,7 +102,9 @@ class Terminal final : public ScreenSink, public Keyboard {
   bool started_ = false;
   bool fullScreen_ = false;
   bool tooSmall_ = false;
-  bool drawn_ = false;  // the terminal shows a paint of the model
+  bool drawn_ = false;    // the terminal shows a paint of the model
+  int out_ = -1;          // the terminal for output, opened without blocking; -1: standard output
+  bool dropped_ = false;  // output was dropped: the terminal shows an unknown part of a paint
   bool utf8_ = false;
 };
 

@@ -156,7 +156,7 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
     case RadioFault::dropAnswer:
       return;
     case RadioFault::answerLate:
-      start = heardAt + lateDelay;
+      start = heardAt + (rule->delay > Duration{0} ? rule->delay : lateDelay);
       break;
     case RadioFault::wrongChecksum:
       spoilChecksum(answer);

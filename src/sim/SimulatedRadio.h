@@ -78,6 +78,8 @@ struct FaultRule {
   int skip = 0;
   int every = 1;
   int matched = 0;  // matches counted towards `every`
+  // For answerLate: how long after the request the answer starts; 0 for lateDelay.
+  Duration delay{0};
 };
 
 // One request as the radio heard it. Command "18" stands for the single byte CAN. A request that

@@ -30,6 +30,8 @@ constexpr Procedure procedures[] = {
 TEST_F(ProcedureFailuresTest, UnreadBlockWritesNothingAndReturnsAfterEnter) {
   for (const char* failing : {"0000", "0030"}) {
     for (const Procedure& p : procedures) {
+      // The technician's time between items: the last item's lost answer can no longer come.
+      bench.clock.advance(RadioLink::lateWindow);
       bench.radio.clearRequests();
       bench.radio.addFault({"14", failing, RadioFault::dropAnswer});
       bench.screen.clearScreen();

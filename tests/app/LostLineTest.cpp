@@ -15,6 +15,7 @@
 
 #include "LineBench.h"
 #include "adjust/ProcedureFailures.h"
+#include "app/MainMenu.h"
 #include "link/LineTrace.h"
 #include "main/ComPortOpener.h"
 #include "main/SignalCheckedPort.h"
@@ -45,33 +46,46 @@ const PacedKeyboard::Seen* firstKeyAfterMessage(const Bench& b) {
   return nullptr;
 }
 
-TEST(LostLine, ARadioFallenSilentInABandIsToldAtOnceAndNothingMoreIsSent) {
+// The key read just after the menu came back with the transmitter notice, if any.
+template <typename Bench>
+const PacedKeyboard::Seen* firstKeyAfterNotice(const Bench& b) {
+  for (const PacedKeyboard::Seen& seen : b.keyboard.seen) {
+    if (seen.row24.starts_with(transmitterNotice)) return &seen;
+  }
+  return nullptr;
+}
+
+TEST(LostLine, ARadioFallenSilentInABandIsSentTheTransmitterOffAndTheMenuSaysItMayBeOn) {
   LineBench<FakeClock> b;
   SimulatedRadio radio(b.clock);
   BenchOpener opener(radio, b.clock);
   b.opener = &opener;
   startTransmitPowerAndPressRight(b);
-  b.keyboard.press(keys::right);                      // the second request without an answer
-  b.keyboard.press(keys::enter).press(keys::escape);  // the message, then leave the menu
-  // From the first live update on, the radio hears but never answers.
+  b.keyboard.press(keys::right);   // the second request without an answer
+  b.keyboard.press(keys::escape);  // on the menu
+  // From the first live update on, the radio hears every "51" but never answers it.
   radio.addFault(faultOn("51", "", RadioFault::dropAnswer, -1));
 
   Program program = b.program();
   const ExitReport report = startUp(program);
 
-  const PacedKeyboard::Seen* message = firstKeyAfterMessage(b);
-  ASSERT_NE(message, nullptr) << "the lost line was never told";
-  const Instant diedAt = b.keyboard.seen[5].at;  // the first Right: its request goes unanswered
-  EXPECT_LE(message->at - diedAt, 3s);
-  EXPECT_EQ(message, &b.keyboard.seen[7]) << "told right after the second unanswered request";
+  EXPECT_EQ(firstKeyAfterMessage(b), nullptr) << "the notice stands in for the lost-line message";
+  const PacedKeyboard::Seen* notice = firstKeyAfterNotice(b);
+  ASSERT_NE(notice, nullptr) << "the menu never said the transmitter may be on";
+  EXPECT_EQ(notice, &b.keyboard.seen[7]) << "shown right after the second unanswered request";
+  // Two unanswered requests, then the transmitter-off try, which goes out before the menu.
+  EXPECT_LE(notice->at - b.keyboard.seen[5].at, 3s + RadioLink::answerTimeOut);
   const std::vector<HeardRequest>& heard = radio.requests();
-  ASSERT_GE(heard.size(), 3u);
-  EXPECT_NE(heard[heard.size() - 3].command, "51");
-  EXPECT_EQ(heard[heard.size() - 2].command, "51");
-  EXPECT_EQ(heard.back().command, "51") << "nothing was sent after the second live update";
-  const std::vector<std::string> afterLoss = b.traceLines.after("line lost");
-  EXPECT_FALSE(afterLoss.empty()) << "the transmitter-off and the reset were held back";
-  for (const std::string& line : afterLoss) EXPECT_FALSE(isRequestLine(line)) << line;
+  std::size_t lastKeying = 0;
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    if (heard[i].command == "51" && heard[i].data != "01") lastKeying = i;
+  }
+  ASSERT_LT(lastKeying + 2, heard.size());
+  EXPECT_EQ(heard[lastKeying - 1].command, "51") << "keyed by the first Right";
+  std::vector<HeardRequest> after(heard.begin() + static_cast<long>(lastKeying) + 1, heard.end());
+  // Until the radio answers its transmitter-off, it is retried and nothing else goes out.
+  for (const HeardRequest& r : after) EXPECT_EQ(r, (HeardRequest{"51", "01"}));
+  EXPECT_GE(after.size(), 2u) << "retried before the exit";
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.message, transmitterWarning);
   EXPECT_TRUE(b.keyboard.finished());
@@ -119,14 +133,15 @@ struct PtyLineBench : LineBench<SkippingClock> {
 TEST(LostLine, ALineThatHangsUpInABandIsToldWithinThreeSecondsAndNothingIsWrittenAfter) {
   PtyLineBench b;
   ASSERT_TRUE(b.pty.ok());
-  b.keyboard.press(keys::enter).press(keys::escape);
+  b.keyboard.press(keys::escape);
 
   const ExitReport report = b.run();
 
-  const PacedKeyboard::Seen* message = firstKeyAfterMessage(b);
-  ASSERT_NE(message, nullptr) << "the lost line was never told";
-  EXPECT_EQ(message, &b.keyboard.seen[6]) << "told right after the second Right";
-  EXPECT_LE(message->at - b.keyboard.seen[5].at, 3s) << "from the Right whose request failed";
+  const PacedKeyboard::Seen* notice = firstKeyAfterNotice(b);
+  ASSERT_NE(notice, nullptr) << "the menu never said the transmitter may be on";
+  EXPECT_EQ(notice, &b.keyboard.seen[6]) << "told right after the second Right";
+  EXPECT_LE(notice->at - b.keyboard.seen[5].at, 3s) << "from the Right whose request failed";
+  EXPECT_EQ(firstKeyAfterMessage(b), nullptr);
   const std::vector<std::string> afterLoss = b.traceLines.after("line lost");
   ASSERT_FALSE(afterLoss.empty());
   for (const std::string& line : afterLoss) EXPECT_FALSE(isRequestLine(line)) << line;
@@ -141,9 +156,10 @@ TEST(LostLine, TheNextItemRunsOnTheDeviceThatComesBackAtTheSamePath) {
   ASSERT_TRUE(replugged.ok());
   SimulatedRadio radio(b.radioClock);
   std::unique_ptr<RadioBehindPty> far;
-  // The technician plugs the cable back in while the message is shown, waits, then starts the
-  // item again: three bands, each taken with ENTER; then ESC on the menu.
-  b.keyboard.press(keys::enter, 0s, [&] {
+  // The technician plugs the cable back in while the menu says the transmitter may be on (a key
+  // the menu ignores), waits, then starts the item again: three bands, each taken with ENTER;
+  // then ESC on the menu.
+  b.keyboard.press("x", 0s, [&] {
     pointLink(b.device, replugged.slavePath());
     far = std::make_unique<RadioBehindPty>(replugged, radio, b.radioClock);
   });
@@ -155,8 +171,13 @@ TEST(LostLine, TheNextItemRunsOnTheDeviceThatComesBackAtTheSamePath) {
 
   EXPECT_EQ(report.status, 0) << report.message;
   const std::vector<HeardRequest>& heard = radio.requests();
-  ASSERT_FALSE(heard.empty());
-  EXPECT_EQ(heard.front(), (HeardRequest{"31", "01"})) << "the item's first request";
+  ASSERT_GE(heard.size(), 4u);
+  // The closing owed from the lost band goes out first, once the line is back: transmitter off,
+  // then mode letter "B"; then the item's own first request.
+  EXPECT_EQ(heard[0], (HeardRequest{"51", "01"}));
+  EXPECT_EQ(heard[1], (HeardRequest{"22", "0014"}));
+  EXPECT_EQ(heard[2].command, "21");
+  EXPECT_EQ(heard[3], (HeardRequest{"31", "01"})) << "the item's first request";
   int stores = 0;
   for (const HeardRequest& r : heard) stores += r.command == "11" ? 1 : 0;
   EXPECT_EQ(stores, 3) << "one store per band";

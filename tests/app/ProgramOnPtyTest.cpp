@@ -15,12 +15,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "app/MainMenu.h"
+#include "app/StartUp.h"
+#include "link/TextForms.h"
 #include "main/Arguments.h"
 #include "main/ProgramMain.h"
 #include "platform/SteadyClock.h"
@@ -77,6 +82,7 @@ class TappedOpener final : public PortOpener {
     return open(1);
   }
   static constexpr const char* missingDevice = "/dev/missing";
+  SimulatedRadio& radio() { return radio_; }
 
  private:
   rv::Clock& clock_;
@@ -93,6 +99,8 @@ struct Setting {
   std::function<void(const fs::path&)> prepare;  // puts files into the working directory
   bool watched = false;  // the run is watched as the trainer's is, and has its closing word
   std::string port;      // the --port device; empty to ask for COM1 or COM2
+  std::function<void(SimulatedRadio&)> faults;  // sets the radio's fault knobs
+  bool trace = false;                           // the run keeps a line trace
 };
 
 // A watcher with nothing to show whose closing word is one plain line.
@@ -122,13 +130,18 @@ class ProgramRun {
     if (::pipe2(tap, O_CLOEXEC) != 0) return;
     tap_ = tap[0];
     ::fcntl(tap_, F_SETFL, O_NONBLOCK);
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC) != 0) return;
+    errors_ = errors[0];
+    ::fcntl(errors_, F_SETFL, O_NONBLOCK);
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     std::fflush(nullptr);
     child_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (child_ == 0) runChild(setting, tap[1], dir_);
+    if (child_ == 0) runChild(setting, tap[1], errors[1], dir_);
     ::close(tap[1]);
+    ::close(errors[1]);
   }
   ~ProgramRun() {
     if (child_ > 0 && !status_) {
@@ -137,6 +150,7 @@ class ProgramRun {
     }
     if (master_ >= 0) ::close(master_);
     if (tap_ >= 0) ::close(tap_);
+    if (errors_ >= 0) ::close(errors_);
     fs::remove_all(dir_);
   }
   ProgramRun(const ProgramRun&) = delete;
@@ -162,10 +176,36 @@ class ProgramRun {
     drain();
     return wire_.substr(wireMark_);
   }
+  // Everything the radio was sent, from the start.
+  std::string wire() {
+    drain();
+    return wire_;
+  }
+  // The run's line trace, when the setting asked for one.
+  std::string trace() const {
+    std::ifstream file(dir_ / "trace");
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  // Everything the program wrote on standard error.
+  std::string errors() {
+    drain();
+    return errorText_;
+  }
 
   // Waits until `text` reaches the screen after the mark (and moves the mark past it).
   bool showed(const std::string& text) {
     return waitUntil([&] { return find(screen_, screenMark_, text); });
+  }
+  // Waits until one of `texts` reaches the screen after the mark; the one that did, or "".
+  std::string showedOneOf(std::initializer_list<std::string> texts) {
+    std::string found;
+    waitUntil([&] {
+      for (const std::string& text : texts) {
+        if (find(screen_, screenMark_, text)) found = text;
+      }
+      return !found.empty();
+    });
+    return found;
   }
   // Waits until the radio is sent `text` after the mark (and moves the mark past it).
   bool heard(const std::string& text) {
@@ -199,15 +239,22 @@ class ProgramRun {
   int master() const { return master_; }
 
  private:
-  [[noreturn]] static void runChild(const Setting& setting, int tap, const fs::path& dir) {
+  [[noreturn]] static void runChild(const Setting& setting, int tap, int errors,
+                                    const fs::path& dir) {
     ::setenv("TERM", setting.term.c_str(), 1);
     ::setenv("LANG", setting.lang.c_str(), 1);
     ::unsetenv("LC_ALL");
+    // The run's archive and record go into the test's own folder, never the user's.
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     if (::chdir(dir.c_str()) != 0) _exit(90);
+    if (::dup2(errors, STDERR_FILENO) < 0) _exit(91);
     SteadyClock clock;
     TappedOpener opener(clock, tap, setting.radioAnswers);
+    if (setting.faults) setting.faults(opener.radio());
     ProgramOptions options;
     options.port = setting.port;
+    if (setting.trace) options.trace = (dir / "trace").string();
     ClosingWatcher watcher;
     _exit(programMain(options, clock, opener, setting.watched ? &watcher : nullptr));
   }
@@ -244,12 +291,19 @@ class ProgramRun {
       if (n <= 0) break;
       wire_.append(buffer, static_cast<std::size_t>(n));
     }
+    for (;;) {
+      const ssize_t n = ::read(errors_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      errorText_.append(buffer, static_cast<std::size_t>(n));
+    }
   }
 
   fs::path dir_;
   pid_t child_ = -1;
   int master_ = -1;
   int tap_ = -1;
+  int errors_ = -1;
+  std::string errorText_;
   std::string screen_;
   std::string wire_;
   std::size_t screenMark_ = 0;
@@ -358,13 +412,18 @@ TEST(ProgramOnPty, EndingSignalsEndTheRunWithinASecondFromEveryWait) {
   }
 }
 
-// True when `wire` holds a transmitter-on request: command "51" with any data but "01".
-bool keysTransmitter(const std::string& wire) {
+// The transmitter-on requests in `wire`: command "51" with any data but "01".
+int keyings(const std::string& wire) {
+  int count = 0;
   for (std::size_t at = wire.find(powerRequest); at != std::string::npos;
        at = wire.find(powerRequest, at + 1)) {
-    if (wire.compare(at + 3, 2, "01") != 0) return true;
+    if (wire.compare(at + 3, 2, "01") != 0) ++count;
   }
-  return false;
+  return count;
+}
+
+bool keysTransmitter(const std::string& wire) {
+  return keyings(wire) > 0;
 }
 
 // Under test the program's process group has no shell to continue it, so the system does not
@@ -412,6 +471,204 @@ TEST(ProgramOnPty, AfterAStopFromOutsideContinuingSetsTheTerminalUpAgain) {
   EXPECT_EQ(run.screenSinceMark().find("[C"), std::string::npos) << "no key is echoed";
 }
 
+std::string frameOf(std::string_view command, std::string_view data) {
+  return framedText(command, data);
+}
+
+// Waits until the radio is sent every one of `frames`, in this order, after the mark.
+bool heardInOrder(ProgramRun& run, std::initializer_list<std::string> frames) {
+  for (const std::string& frame : frames) {
+    if (!run.heard(frame)) return false;
+  }
+  return true;
+}
+
+const std::string up = "\x1b[A";
+const std::string noticeWords = "TRANSMITTER";  // the menu's notice; blanks are not sent
+
+// The requests up to the keyed first band of the transmit power alignment: start-up (5), the
+// menu's reset (2), the memory (4), then the band set-up with the transmitter keyed (8) and the
+// mode letter "T" (22 and 21).
+constexpr int requestsToKeying = 19;
+
+FaultRule fromRequest(int number, RadioFault fault, int times = -1) {
+  return {"", "", fault, times, "", number - 1};
+}
+
+Setting withFaults(std::function<void(SimulatedRadio&)> faults) {
+  Setting setting;
+  setting.faults = std::move(faults);
+  return setting;
+}
+
+TEST(ProgramOnPty, TheTransmitterIsNeverLeftKeyed) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    Setting setting;
+    std::function<void(ProgramRun&)> drive;
+  } cases[] = {
+      {"the radio silent on 52 only", withFaults([](SimulatedRadio& radio) {
+         radio.addFault({"52", "", RadioFault::dropAnswer, -1});
+       }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachMenu(run));
+         run.type(up + "\r");  // item 8, the squelch meter
+         ASSERT_TRUE(run.showed("READING")) << "the meter's own state, not a lost line";
+         run.type("\r");
+         ASSERT_TRUE(run.showed("(RETURN)"));
+         run.mark();
+         run.type("\r");
+         ASSERT_TRUE(run.showed("ADJUSTMENT"));
+         EXPECT_TRUE(heardInOrder(run, {frameOf("31", "01"), frameOf("61", "03F0"),
+                                        frameOf("51", "01"), frameOf("22", "0014")}));
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(0));
+         EXPECT_EQ(run.errors(), "");
+       }},
+      {"the radio silent from the second request after keying, for three requests",
+       withFaults([](SimulatedRadio& radio) {
+         radio.addFault(fromRequest(requestsToKeying + 2, RadioFault::dropAnswer, 3));
+       }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.mark();
+         run.type(right);  // its request goes unanswered too: the line is lost
+         const std::size_t before = run.wire().size();
+         ASSERT_TRUE(run.showed(noticeWords));
+         // Retried until answered, then the rest of the closing.
+         EXPECT_TRUE(heardInOrder(run, {transmitterOff, transmitterOff, frameOf("22", "0014")}));
+         const std::string wire = run.wire().substr(before);
+         const std::size_t off = wire.find(transmitterOff);
+         ASSERT_NE(off, std::string::npos);
+         EXPECT_FALSE(keysTransmitter(wire.substr(off))) << "nothing keyed after the loss";
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(0));
+         EXPECT_EQ(run.errors(), "");
+       }},
+      {"answers 2.5 s late from the second request after keying",
+       [] {
+         Setting setting = withFaults([](SimulatedRadio& radio) {
+           FaultRule late = fromRequest(requestsToKeying + 2, RadioFault::answerLate);
+           late.delay = 2500ms;
+           radio.addFault(late);
+         });
+         setting.trace = true;  // shown when the run goes wrong
+         return setting;
+       }(),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.mark();
+         run.type(right);
+         // The lost line's message, or the menu with its notice: the transmitter-off went first.
+         const std::string shown = run.showedOneOf({"(RETURN)", "ADJUSTMENT"});
+         ASSERT_NE(shown, "") << run.trace();
+         const std::string wire = run.wireSinceMark();
+         const std::size_t off = wire.find(transmitterOff);
+         ASSERT_NE(off, std::string::npos) << "the transmitter-off went out before the screen";
+         run.mark();
+         std::this_thread::sleep_for(3s);  // retries in the wait
+         if (shown == "(RETURN)") {
+           run.type("\r");
+           ASSERT_TRUE(run.showed("ADJUSTMENT"));
+         }
+         run.type("\x1b");
+         // The exit's last try of what is owed may take a second per request.
+         const std::optional<int> status = run.ended(10s);
+         EXPECT_FALSE(keysTransmitter(wire.substr(off) + run.wireSinceMark()));
+         ASSERT_TRUE(status == 0 || status == 1);
+         EXPECT_EQ(run.errors().find("may still be transmitting") != std::string::npos,
+                   status == 1);
+       }},
+      {"the terminal stopped, then SIGTERM",
+       {},
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.type("\x13");  // Ctrl-S: the terminal takes no more output
+         run.mark();
+         run.type(right);  // a live update, and a screen change the terminal does not take
+         ASSERT_TRUE(run.heard(powerRequest));
+         run.mark();
+         const auto sent = Clock::now();
+         run.signal(SIGTERM);
+         ASSERT_TRUE(run.heard(transmitterOff)) << "while the terminal is still stopped";
+         const auto took = Clock::now() - sent;
+         EXPECT_LT(took, 100ms);
+         std::printf("transmitter-off %lld us after SIGTERM, terminal stopped\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+         run.type("\x11");  // Ctrl-Q
+         EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGTERM));
+         EXPECT_FALSE(keysTransmitter(run.wireSinceMark())) << "nothing keyed after the signal";
+       }},
+      {"the terminal stopped, then reading again",
+       {},
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachMenu(run));
+         run.mark();
+         run.type("\x1b[B\r");
+         ASSERT_TRUE(run.heardSuch([](const std::string& wire) { return keyings(wire) == 1; }))
+             << "the band keyed";
+         run.type("\x13");  // Ctrl-S
+         // The first change is painted, and dropped, before the second one goes out.
+         run.type(right + right);
+         ASSERT_TRUE(run.heardSuch([](const std::string& wire) { return keyings(wire) == 3; }))
+             << "the radio is served while the terminal is stopped";
+         run.mark();
+         run.type("\x11");  // Ctrl-Q
+         // The paint the terminal did not take is made whole: unchanged words come again.
+         EXPECT_TRUE(run.showed("TRANSMIT"));
+         EXPECT_TRUE(run.showed("455.0250"));
+         run.type("\x1b\x1b\x1b");
+         ASSERT_TRUE(run.showed("ADJUSTMENT"));
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(0));
+       }},
+      {"device errors, then SIGTERM",
+       withFaults([](SimulatedRadio& radio) { radio.pullCableAfter(requestsToKeying + 2); }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.signal(SIGTERM);
+         EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGTERM));
+         const std::string errors = run.errors();
+         EXPECT_NE(errors.find(transmitterWarning), std::string::npos) << errors;
+         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+       }},
+      {"the transmitter-off refused", withFaults([](SimulatedRadio& radio) {
+         radio.addFault({"51", "01", RadioFault::nak, -1});
+       }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         const std::string store = std::string(1, '\x01') + "11";
+         for (int band = 1; band <= 3; ++band) {
+           run.type("\x1b");  // the band's value stored as it was; the next band, or the menu
+           ASSERT_TRUE(run.heard(store)) << band;
+         }
+         ASSERT_TRUE(run.showed(noticeWords));
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(1));
+         EXPECT_NE(run.errors().find(transmitterWarning), std::string::npos) << run.errors();
+       }},
+      {"the mode writes refused", withFaults([](SimulatedRadio& radio) {
+         radio.addFault({"21", "", RadioFault::nak, -1});
+       }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(passPowerOn(run));
+         run.mark();
+         EXPECT_EQ(run.ended(5s), std::optional<int>(1));
+         EXPECT_NE(run.errors().find("refused the adjustment mode"), std::string::npos)
+             << run.errors();
+         EXPECT_EQ(run.screenSinceMark().find("ADJUSTMENT"), std::string::npos) << "no menu";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run(c.setting);
+    ASSERT_TRUE(run.started());
+    c.drive(run);
+  }
+}
+
 TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHearsAnything) {
   for (const bool watched : {false, true}) {
     Setting dumb;
@@ -421,7 +678,7 @@ TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHears
     ASSERT_TRUE(run.started());
     run.mark();
     EXPECT_EQ(run.ended(std::chrono::seconds(5)), std::optional<int>(2));
-    const std::string said = run.screenSinceMark();
+    const std::string said = run.errors();  // standard error, kept apart from the screen
     EXPECT_NE(said.find("cannot place the cursor"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_EQ(run.wireSinceMark(), "");
@@ -435,9 +692,10 @@ TEST(ProgramOnPty, ANamedDeviceThatCannotBeOpenedIsToldBeforeAnyQuestion) {
   ASSERT_TRUE(run.started());
   run.mark();
   EXPECT_EQ(run.ended(std::chrono::seconds(5)), std::optional<int>(1));
-  const std::string said = run.screenSinceMark();
+  const std::string shown = run.screenSinceMark();
+  EXPECT_EQ(shown.find("monitor"), std::string::npos) << "no question was asked: " << shown;
+  const std::string said = run.errors();
   EXPECT_NE(said.find("/dev/missing: the device is not there"), std::string::npos) << said;
-  EXPECT_EQ(said.find("monitor"), std::string::npos) << "no question was asked: " << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 }
 

@@ -127,6 +127,28 @@ TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
                 archivePath + "\nrecord:  " + recordPath + "\n");
 }
 
+TEST(RadioKeeper, AWriteIsRecordedAsSentOnlyWhenTheRadioAnsweredIt) {
+  KeeperBench k;
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
+  k.keeper.stored(2, {0x1A, "46", false, Delivery::notSent});
+  k.keeper.stored(2, {0x1A, "47", false, Delivery::unanswered});
+  k.keeper.stored(2, {0x1A, "48", true});  // not known after the unanswered write
+  const std::string summary = k.keeper.finish(1);
+
+  const std::vector<std::string> record = k.record();
+  ASSERT_EQ(record.size(), 6u);
+  EXPECT_EQ(record[2],
+            "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A not sent 46: it never left "
+            "for the radio");
+  EXPECT_EQ(record[3],
+            "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A written 47 "
+            "unanswered");
+  EXPECT_EQ(record[4], "2026-12-22 10:15:02 item 2 band 2 address 001A before ?? sent 48 accepted");
+  EXPECT_EQ(
+      summary.substr(0, summary.find('\n')),
+      "rv2150qz 1.20: 1 changed, 0 written unchanged, 0 refused by the radio, 1 not answered");
+}
+
 TEST(RadioKeeper, NoWriteNoSummaryAndNoFiles) {
   KeeperBench k(false);
   EXPECT_FALSE(k.keeper.wantsMemory());

@@ -182,11 +182,11 @@ TEST(ConnectRadio, ContactRetriedUntilTheFirstAnswer) {
   EXPECT_EQ(std::count(traffic.begin(), traffic.end(), "18 "), 4);
 }
 
-TEST(ConnectRadio, OnlyATimeOutInThe0014StepIsAFailure) {
+TEST(ConnectRadio, ATimeOutInThe0014StepOrARefusedModeWriteIsAFailure) {
   // After a request left unanswered, the next read is sent twice and taken when both agree.
   const std::vector<std::string> noWrite = {"18 ", "22 0014", "22 0004", "21 000402"};
-  const std::vector<std::string> noWriteConfirmed = {"18 ", "22 0014", "22 0004", "22 0004",
-                                                     "21 000402"};
+  // The lost 0014 answer may still come while 0004 is read: the agreeing pair is not taken.
+  const std::vector<std::string> noWriteConfirmed = {"18 ", "22 0014", "22 0004", "22 0004"};
   const std::vector<std::string> written = {"18 ", "22 0014", "21 001402", "22 0004", "21 000402"};
   const std::vector<std::string> writtenConfirmed = {"18 ",     "22 0014", "21 001402",
                                                      "22 0004", "22 0004", "21 000402"};
@@ -199,7 +199,7 @@ TEST(ConnectRadio, OnlyATimeOutInThe0014StepIsAFailure) {
       {"22", RadioFault::dropAnswer, false, noWriteConfirmed},
       {"22", RadioFault::nak, false, noWrite},
       {"21", RadioFault::dropAnswer, false, writtenConfirmed},
-      {"21", RadioFault::nak, true, written},
+      {"21", RadioFault::nak, false, written},  // a refused mode write: not in adjustment mode
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + (c.fault == RadioFault::nak ? " refused" : " lost"));

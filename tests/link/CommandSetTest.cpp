@@ -63,6 +63,7 @@ TEST_F(CommandSet, NothingIsWrittenAfterAReadWithoutData) {
   }
   radio.addFault({"22", "", RadioFault::nak});
   EXPECT_EQ(link.readRadioByte("0004"), std::nullopt);
+  clock.advance(RadioLink::lateWindow);  // no earlier read can still be answered late
   EXPECT_EQ(link.readRadioByte("0004"), std::optional<std::uint8_t>(0x00));
 }
 

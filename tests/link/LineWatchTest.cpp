@@ -26,6 +26,9 @@ TEST(LineWatch, LostAfterAGoneDeviceOrTwoSilentExchangesInARowBackAtTheFirstAnsw
       {"the device gone", {O::deviceGone}, true},
       {"lost, then an answer", {O::deviceGone, O::answered}, false},
       {"lost, then characters only", {O::silent, O::silent, O::garbled}, true},
+      {"measurements without an answer", {O::noReading, O::noReading, O::noReading}, false},
+      {"a measurement without an answer between them", {O::silent, O::noReading, O::silent}, true},
+      {"lost, then a measurement without an answer", {O::deviceGone, O::noReading}, true},
   };
   for (const Case& c : cases) {
     LineWatch watch;

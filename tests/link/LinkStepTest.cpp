@@ -26,7 +26,9 @@ TEST_F(LinkStep, HealthyLineSendsEveryReadOnce) {
   EXPECT_EQ(radio.requests(), (std::vector<HeardRequest>{{"22", "0014"}, {"22", "0004"}}));
 }
 
-// One late answer, then reads: the late frame never stands in for another request's byte.
+// One late answer, then reads: the late frame never stands in for another request's byte. While
+// a read of the same shape may still be answered late, agreeing pairs prove nothing: they could
+// be two late answers to earlier requests.
 TEST_F(LinkStep, AfterOneLateAnswerTheNextReadIsConfirmed) {
   radio.addFault({"22", "0014", RadioFault::answerLate, 1});
   EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
@@ -34,14 +36,33 @@ TEST_F(LinkStep, AfterOneLateAnswerTheNextReadIsConfirmed) {
   std::vector<std::optional<std::uint8_t>> read;
   for (int k = 0; k < 3; ++k) read.push_back(link.readRadioByte("0004"));
   // The first pair disagrees (the late 0014 byte, then 0004's own); the later pairs agree.
-  EXPECT_EQ(read, (std::vector<std::optional<std::uint8_t>>{std::nullopt, 0x55, 0x55}));
+  EXPECT_EQ(read,
+            (std::vector<std::optional<std::uint8_t>>{std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_EQ(radio.requests().size(), 7u);
-  EXPECT_TRUE(link.outOfStep()) << "pairs after a read of the same shape prove no step";
+  EXPECT_TRUE(link.outOfStep());
+  clock.advance(RadioLink::lateWindow);
   EXPECT_EQ(link.writeRadioByte("0004", 0x57), ack);
   EXPECT_EQ(link.readRadioByte("0014"), 0x22);
   EXPECT_FALSE(link.outOfStep());
   EXPECT_EQ(link.readRadioByte("0014"), 0x22);
   EXPECT_EQ(radio.requests().size(), 7u + 1 + 2 + 1) << "in step, a read goes out once";
+}
+
+// Answers lagging two requests behind: each pair of reads gets the two answers of the pair before
+// it, which agree; no block may take the data of another.
+TEST_F(LinkStep, AnswersTwoRequestsBehindNeverGiveABlockAnothersData) {
+  radio.memory()[0x00] = 0x11;
+  radio.memory()[0x10] = 0x22;
+  FaultRule late{"", "", RadioFault::answerLate, -1};
+  late.delay = std::chrono::milliseconds(2500);
+  radio.addFault(late);
+  for (int round = 0; round < 3; ++round) {
+    for (const char* address : {"0000", "0010"}) {
+      const std::optional<AdjustmentBlock> block = link.readAdjustmentBlock(address);
+      const int first = std::string(address) == "0000" ? 0x11 : 0x22;
+      EXPECT_TRUE(!block || (*block)[0] == first) << address << " in round " << round;
+    }
+  }
 }
 
 // Answers lagging one request behind through repeated readings: the readings agree, but that
@@ -51,9 +72,18 @@ TEST_F(LinkStep, AgreeingRepeatedReadingsDoNotEndTheConfirmation) {
   radio.addFault({"52", "", RadioFault::dropAnswer, 1});
   radio.addFault({"22", "0014", RadioFault::replaceAnswer, 1, frame("52", "80")});
   EXPECT_FALSE(link.readMeasurement("1").valid);
-  EXPECT_EQ(link.readMeasurement("1").value, 0x80);
+  EXPECT_FALSE(link.readMeasurement("1").valid) << "agreeing, but the dropped answer may yet come";
   EXPECT_EQ(link.readRadioByte("0014"), std::nullopt) << "the reading's frame is no 0014 byte";
+  clock.advance(RadioLink::lateWindow);
   EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+}
+
+// The program may be held up while the answer comes in (the terminal brought up to date in the
+// wait hook): the answer counts by when it arrived, not by when the exchange looked at it.
+TEST_F(LinkStep, AnAnswerThatArrivedInTimeCountsHoweverLateItIsLookedAt) {
+  link.setWaitHook([&] { clock.advance(std::chrono::seconds(10)); });
+  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_FALSE(link.outOfStep());
 }
 
 // Every answer late: each reception belongs to the request before, so no read may yield a byte
@@ -80,7 +110,7 @@ TEST_F(LinkStep, LostLineSendsNoConfirmationUntilATryIsAnswered) {
   ASSERT_TRUE(link.lineLost());
   EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
   EXPECT_EQ(radio.requests().size(), 2u) << "nothing is written while the line is lost";
-  clock.advance(LineWatch::retryInterval);
+  clock.advance(RadioLink::lateWindow);  // a try is due, and no late answer can still come
   EXPECT_EQ(link.readRadioByte("0014"), 0x22);
   EXPECT_FALSE(link.lineLost());
   EXPECT_EQ(radio.requests().size(), 4u);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace rv {
+
+// The requests that put the radio back at rest after a band, a procedure or the run.
+enum class ClosingStep {
+  transmitterOff,  // "51" with "01"
+  testReset,       // "31" with "01"
+  testState,       // "61" with "03F0"
+  idleMode,        // mode letter "B": "22" then "21" on mode byte 0014
+};
+
+// The closing requests that went out without an answer, or were held back behind one that did,
+// in the order they are still to go out. Whenever anything is owed, the transmitter-off request
+// is owed first: it is the one to retry until the radio answers, and the rest follows it.
+class ClosingDebt {
+ public:
+  bool owes() const { return !steps_.empty(); }
+  // The request to send next; empty when nothing is owed.
+  std::optional<ClosingStep> next() const;
+  // `step` is owed (after whatever is owed already, unless it is owed already); the transmitter-off
+  // request goes first.
+  void owe(ClosingStep step);
+  // The next request was answered.
+  void paid();
+
+ private:
+  std::vector<ClosingStep> steps_;
+};
+
+}  // namespace rv
