@@ -22,6 +22,8 @@ class ScriptedInstrument : public Transport {
       {"MEAS:RFR:POW?", "24.62"},
       {"MEAS:AFR:FM?", "1480"},
   };
+  // When set, answers every query instead of `answers`; an empty answer is none.
+  std::function<std::string(const std::string&)> respond;
   bool refuses = false;  // connect() fails
   bool silent = false;   // queries get no answer: the deadline passes
   int connects = 0;
@@ -40,8 +42,14 @@ class ScriptedInstrument : public Transport {
   TransportStatus sendLine(std::string_view line, Instant) override {
     if (!up_) return TransportStatus::closed;
     sent.emplace_back(line);
+    if (silent) return TransportStatus::ok;
+    if (respond) {
+      std::string answer = respond(std::string(line));
+      if (!answer.empty()) pending_.push_back(std::move(answer));
+      return TransportStatus::ok;
+    }
     const auto answer = answers.find(std::string(line));
-    if (answer != answers.end() && !silent) pending_.push_back(answer->second);
+    if (answer != answers.end()) pending_.push_back(answer->second);
     return TransportStatus::ok;
   }
   TransportStatus readLine(std::string& line, Instant deadline) override {
