@@ -48,6 +48,9 @@ class InstrumentDrivers {
 // another kind.
 std::string fillCommand(std::string_view templateText, double value, std::string_view baseUnit);
 
+// `value` with `decimals` digits after the point, whatever the locale ("24.62", "-110.0").
+std::string fixedText(double value, int decimals);
+
 // True when `text` matches `pattern` (* any run, ? one character), ignoring case.
 bool matchesPattern(std::string_view pattern, std::string_view text);
 
