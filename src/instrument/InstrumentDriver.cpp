@@ -64,6 +64,13 @@ int onEntry(void* user, const char* section, const char* name, const char* value
     drivers.push_back({});
     drivers.back().name = section;
   }
+  std::string command(value);
+  for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (command.find("*RST") != std::string::npos) {
+    state.error = std::string("\"") + name + "\" in [" + section +
+                  "] resets the instrument, which the program never does";
+    return 0;
+  }
   for (const Key& key : keys) {
     if (key.name == name) {
       drivers.back().*key.field = value;

@@ -32,8 +32,9 @@ struct InstrumentDriver {
 // The drivers of one drivers file, in file order; "generic" serves every model no other matches.
 class InstrumentDrivers {
  public:
-  // Reads the text of a drivers file (INI: one section per model). On a fault returns false and
-  // says where in `error`; the table is then empty.
+  // Reads the text of a drivers file (INI: one section per model). On a fault (an unknown key, a
+  // command that resets the instrument) returns false and says where in `error`; the table is
+  // then empty.
   bool parse(std::string_view text, std::string& error);
   // The first driver whose pattern matches `idn` (case-insensitive), else "generic", else null.
   const InstrumentDriver* match(std::string_view idn) const;
