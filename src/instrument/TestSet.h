@@ -39,6 +39,9 @@ class TestSet {
  public:
   static constexpr Duration replyTimeout = std::chrono::seconds(2);
   static constexpr Duration reconnectInterval = std::chrono::seconds(5);
+  // A test set that answered before and then failed is tried again with this shorter deadline,
+  // so that a screen waiting for keys is held up only briefly while the instrument is gone.
+  static constexpr Duration retryTimeout = std::chrono::milliseconds(500);
 
   // `drivers` must outlive the test set; `trace` may be null.
   TestSet(Transport& transport, Clock& clock, const InstrumentDrivers& drivers,
@@ -73,8 +76,9 @@ class TestSet {
 
  private:
   bool ready();
+  Identity identifyWithin(Duration timeout);
   bool send(const std::string& command);
-  bool query(const std::string& command, std::string& reply);
+  bool query(const std::string& command, std::string& reply, Duration timeout = replyTimeout);
   bool sendSetting(const std::string& templateText, double value, std::string_view baseUnit);
   Reading measure(const std::string& command, Quantity quantity, const std::string& bareUnit);
   void fail(std::string_view what);

@@ -107,10 +107,16 @@ TEST(TestSet, AfterAFailureTriesAgainAtMostEveryFiveSeconds) {
   }
   EXPECT_EQ(bench.instrument.sent.size(), sentAfterFailure);
   EXPECT_EQ(bench.instrument.connects, 1);
-  bench.instrument.silent = false;
+  // Still silent when tried again: the try waits only the short retry deadline.
   bench.clock.advance(std::chrono::milliseconds(500));
-  EXPECT_EQ(bench.testSet.measurePower(), Reading::of(24.62));
+  const Instant retry = bench.clock.now();
+  EXPECT_EQ(bench.testSet.measurePower(), Reading::failed());
+  EXPECT_EQ(bench.clock.now() - retry, TestSet::retryTimeout);
   EXPECT_EQ(bench.instrument.connects, 2);
+  bench.clock.advance(TestSet::reconnectInterval);
+  bench.instrument.silent = false;
+  EXPECT_EQ(bench.testSet.measurePower(), Reading::of(24.62));
+  EXPECT_EQ(bench.instrument.connects, 3);
   EXPECT_TRUE(bench.testSet.answering());
 }
 
