@@ -163,9 +163,11 @@ bool TestSet::setRfLevel(double dbm) {
 }
 
 bool TestSet::setRfOutput(bool on) {
-  if (!ready()) return false;
+  if (on ? !ready() : !connectedNow()) return false;
   const std::string& command = on ? driver_->rfOutputOn : driver_->rfOutputOff;
-  return !command.empty() && send(command);
+  if (command.empty() || !send(command)) return false;
+  rfOn_ = on;
+  return true;
 }
 
 bool TestSet::setRfModulationOff() {
@@ -181,7 +183,7 @@ bool TestSet::setAfLevel(double millivolts) {
 }
 
 bool TestSet::setAfOutput(bool on) {
-  if (!ready()) return false;
+  if (on ? !ready() : !connectedNow()) return false;
   const std::string& command = on ? driver_->afOutputOn : driver_->afOutputOff;
   return !command.empty() && send(command);
 }

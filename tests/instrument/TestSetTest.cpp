@@ -120,6 +120,23 @@ TEST(TestSet, AfterAFailureTriesAgainAtMostEveryFiveSeconds) {
   EXPECT_TRUE(bench.testSet.answering());
 }
 
+// Switching the output off is on the way out of a meter, just before the radio's own closing
+// requests: it never waits for a connection to come back.
+TEST(TestSet, SwitchingOffNeverWaitsForAReconnection) {
+  Bench bench;
+  ASSERT_TRUE(bench.testSet.setRfOutput(true));
+  EXPECT_TRUE(bench.testSet.rfOutputOn());
+  bench.instrument.silent = true;
+  EXPECT_EQ(bench.testSet.measurePower(), Reading::failed());
+  bench.clock.advance(TestSet::reconnectInterval);
+  const Instant before = bench.clock.now();
+  EXPECT_FALSE(bench.testSet.setRfOutput(false));
+  EXPECT_FALSE(bench.testSet.setAfOutput(false));
+  EXPECT_EQ(bench.clock.now(), before);
+  EXPECT_EQ(bench.instrument.connects, 1);
+  EXPECT_TRUE(bench.testSet.rfOutputOn());  // as far as the program knows, still on
+}
+
 TEST(TestSet, AGarbledReplyCountsAsNotAnswering) {
   Bench bench;
   bench.instrument.answers["MEAS:AFR:FM?"] = "\x7f\x01junk";
