@@ -43,10 +43,12 @@ class LiveBand {
   Session& session_;
 };
 
-// The next key; while none is there, the live reading (when there is one) is kept fresh.
+// The next key; while none is there, the live reading (when there is one) is kept fresh. A reading
+// that came in during the wait is shown before the key is looked at.
 std::string nextKeyShowing(Session& session, LiveReading* reading) {
   if (reading == nullptr) return nextKey(session.keyboard);
   for (;;) {
+    reading->takeArrived();
     std::string key = session.keyboard.pollKey();
     if (!key.empty()) return key;
     reading->refreshIfDue();

@@ -32,15 +32,33 @@ LiveReading::LiveReading(ConsoleScreen& screen, const ColorScheme& colors, Instr
                          Quantity quantity)
     : screen_(screen), colors_(colors), instruments_(instruments), quantity_(quantity) {}
 
+void LiveReading::takeArrived() {
+  if (!asked_ || instruments_.monitor == nullptr) return;
+  const std::optional<Reading> reading = instruments_.monitor->collect();
+  if (!reading) return;
+  asked_ = false;
+  show(*reading);
+}
+
 void LiveReading::refreshIfDue() {
   if (instruments_.monitor == nullptr || instruments_.clock == nullptr) return;
+  TestSet& monitor = *instruments_.monitor;
+  takeArrived();
+  if (asked_) return;
   const Instant now = instruments_.clock->now();
   if (measured_ && now - last_ < refreshInterval) return;
   measured_ = true;
   last_ = now;
-  TestSet& monitor = *instruments_.monitor;
-  const Reading reading =
-      quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation();
+  if (!monitor.canAsk()) {
+    show(quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation());
+  } else if (monitor.ask(quantity_)) {
+    asked_ = true;
+  } else {
+    show(Reading::failed());
+  }
+}
+
+void LiveReading::show(const Reading& reading) {
   const std::string text = readingText(reading, quantity_);
   if (text == shown_) return;
   shown_ = text;
