@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/AlignmentKeeper.h"
@@ -41,6 +42,9 @@ struct Session {
   AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
   std::string defaultsFile;           // the restore's file; empty for the working directory's
   Instruments instruments;            // the bench's test set; none without an instrument option
+  // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
+  // is there is read. Empty: the working directory's alone.
+  std::vector<std::string> defaultsPlaces;
 };
 
 }  // namespace rv
