@@ -122,9 +122,21 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
       ->type_name("KIND")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--scpi-port", trainer.scpiPort, "serve the simulated test set on port N")
-      ->type_name("N")
-      ->check(CLI::Range(0, 65535).description(""));
+  app.add_option_function<std::string>(
+         "--scpi-port",
+         [&trainer](const std::string& text) {
+           int port = 0;
+           const char* end = text.data() + text.size();
+           const auto [stop, error] = std::from_chars(text.data(), end, port);
+           if (error != std::errc{} || stop != end || port < 0 || port > 65535) {
+             throw CLI::ValidationError(
+                 "--scpi-port",
+                 "'" + text + "' is not a port number from 0 to 65535 (0: a free one)");
+           }
+           trainer.scpiPort = port;
+         },
+         "serve the simulated test set on port N")
+      ->type_name("N");
 }
 
 // The whole option set of `kind`, bound to `flags` and `options`, in the order --help lists it.
