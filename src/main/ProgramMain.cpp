@@ -1,7 +1,5 @@
 #include "main/ProgramMain.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,13 +38,6 @@ namespace {
 void printTo(std::FILE* stream, const std::string& text) {
   std::fputs(text.c_str(), stream);
   std::fflush(stream);
-}
-
-// Why the program cannot run here, or empty when standard input and output are a terminal.
-std::string terminalProblem() {
-  if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
-  if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
-  return {};
 }
 
 // The archive and the record of this run and where they go.
@@ -179,7 +170,7 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                 RunWatcher* watcher) {
   const std::string& name = options.programName;
   if (options.instruments.identify) return identifyInstruments(options, clock);
-  if (const std::string problem = terminalProblem(); !problem.empty()) {
+  if (const std::string problem = standardStreamsProblem(); !problem.empty()) {
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
   }

@@ -24,6 +24,9 @@ enum class TerminalStatus {
   noCursorAddressing,  // the terminal type cannot place the cursor (TERM=dumb)
 };
 
+// Why the program cannot run here, or empty when standard input and output are a terminal.
+std::string standardStreamsProblem();
+
 // The real terminal: mirrors a ConsoleScreen onto it through its terminfo entry and reads the
 // keyboard.
 //
