@@ -6,6 +6,7 @@
 
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/AlignmentKeeper.h"
+#include "adjust/AlignmentTargets.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
 #include "link/RadioLink.h"
@@ -39,6 +40,7 @@ struct Session {
   std::function<void()> resumeLive;
   AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
   std::string defaultsFile;           // the restore's file; empty for the working directory's
+  const AlignmentTargets* targets = nullptr;  // what the automatic alignment aims at; none: nothing
 };
 
 }  // namespace rv

@@ -37,6 +37,16 @@ void addKeepOptions(CLI::App& app, KeepOptions& keep) {
       ->check(CLI::Validator(CLI::ExistingFile).description(""));  // --help shows FILE alone
 }
 
+// The automatic alignment's targets and its report.
+void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
+  app.add_option("--targets", alignment.targets, "align to the targets in FILE")
+      ->type_name("FILE")
+      ->check(nonEmpty("FILE"));
+  app.add_option("--report", alignment.report, "redraw the text and HTML forms of a JSON report")
+      ->type_name("FILE")
+      ->check(nonEmpty("FILE"));
+}
+
 // Options of both executables.
 void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_flag("--help", flags.help, "show this text and exit")->disable_flag_override();
@@ -45,6 +55,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_option("--trace", options.trace, "write every request and answer on the line to FILE")
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
+  addAlignmentOptions(app, options.alignment);
 }
 
 // Options of rv2150qz alone: the host's serial line.

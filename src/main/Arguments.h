@@ -29,6 +29,12 @@ struct KeepOptions {
   std::string defaultsFile;  // the restore's file; empty: INI2150Q.DAT of the working directory
 };
 
+// What the automatic alignment aims at and what its report holds.
+struct AlignmentOptions {
+  std::string targets;  // --targets FILE; empty: the trainer's own, or the user's targets.ini
+  std::string report;   // --report FILE.json: redraw that report's text and HTML forms, no run
+};
+
 // Everything the command line sets for one run. Plain values, passed down by reference; an option
 // is added here and registered in Arguments.cpp, in the group of the executables that have it.
 struct ProgramOptions {
@@ -39,6 +45,9 @@ struct ProgramOptions {
   ProgramKind kind = ProgramKind::radio;  // which executable runs
   KeepOptions keep;
   TrainerOptions trainer;
+  AlignmentOptions alignment;
+  // Not an option: the targets a run aligns to when --targets names no file (the trainer's own).
+  std::string_view builtInTargets;
 };
 
 // What the command line asks for.

@@ -18,6 +18,7 @@
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
+#include "main/RunTargets.h"
 #include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
 #include "main/SignalSuspend.h"
@@ -83,7 +84,7 @@ struct RunEnd {
 };
 
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
-                     RunWatcher* watcher, TraceFile* traceFile) {
+                     RunWatcher* watcher, TraceFile* traceFile, const AlignmentTargets* targets) {
   SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -98,6 +99,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   RunKeeping keeping(options);
   session.keeper = &keeping.keeper;
   session.defaultsFile = options.keep.defaultsFile;
+  session.targets = targets;
   const auto finishKeeping = [&keeping](int status) {
     const std::string summary = keeping.keeper.finish(status);
     if (!summary.empty()) printTo(stdout, summary);
@@ -175,7 +177,15 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
       return 1;
     }
   }
-  const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get());
+  LocalFiles files(clock);
+  const RunTargets targets =
+      loadRunTargets(options, files, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (!targets.problem.empty()) {
+    printTo(stderr, name + ": " + targets.problem + "\n");
+    return 1;
+  }
+  const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get(),
+                                   targets.targets ? &*targets.targets : nullptr);
   const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   if (watcher != nullptr && end.screenShown) {

@@ -6,14 +6,16 @@
 #include "main/TrainerPortOpener.h"
 #include "platform/SteadyClock.h"
 #include "sim/FaultOption.h"
+#include "sim/TrainerTargets.h"
 
 int main(int argc, char** argv) {
-  const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
+  rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::trainer)) return *status;
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
   for (const rv::FaultOption& fault : trainer.faults) rv::applyFault(opener.radio(), fault);
   rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()));
+  line.options.builtInTargets = rv::trainerTargetsText();
   return rv::programMain(line.options, clock, opener, &bench);
 }
