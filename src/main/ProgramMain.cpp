@@ -164,6 +164,14 @@ std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind) 
 int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                 RunWatcher* watcher) {
   const std::string& name = options.programName;
+  // A faulty targets file is told first, whatever else stops the run.
+  LocalFiles files(clock);
+  const RunTargets targets =
+      loadRunTargets(options, files, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (!targets.problem.empty()) {
+    printTo(stderr, name + ": " + targets.problem + "\n");
+    return 1;
+  }
   if (const std::string problem = terminalProblem(); !problem.empty()) {
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
@@ -176,13 +184,6 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
       printTo(stderr, name + ": cannot write the trace " + options.trace + ": " + problem + "\n");
       return 1;
     }
-  }
-  LocalFiles files(clock);
-  const RunTargets targets =
-      loadRunTargets(options, files, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  if (!targets.problem.empty()) {
-    printTo(stderr, name + ": " + targets.problem + "\n");
-    return 1;
   }
   const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get(),
                                    targets.targets ? &*targets.targets : nullptr);

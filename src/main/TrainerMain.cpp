@@ -2,6 +2,7 @@
 #include <random>
 
 #include "main/ProgramMain.h"
+#include "main/ReportRedraw.h"
 #include "main/TrainerBench.h"
 #include "main/TrainerPortOpener.h"
 #include "platform/SteadyClock.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::trainer)) return *status;
+  if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
