@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang
           libclang-rt-dev clang-format libcli11-dev libudev-dev scdoc dpkg-dev file lintian
-          libinih-dev nlohmann-json3-dev)
+          libinih-dev pkgconf python3-pyvisa-py nlohmann-json3-dev)
 
 missing=()
 for p in "${packages[@]}"; do

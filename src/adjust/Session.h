@@ -7,6 +7,7 @@
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/AlignmentKeeper.h"
 #include "adjust/AlignmentTargets.h"
+#include "adjust/Instruments.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
 #include "link/RadioLink.h"
@@ -41,6 +42,7 @@ struct Session {
   AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
   std::string defaultsFile;           // the restore's file; empty for the working directory's
   const AlignmentTargets* targets = nullptr;  // what the automatic alignment aims at; none: nothing
+  Instruments instruments;  // the bench's test set; none without an instrument option
 };
 
 }  // namespace rv

@@ -50,6 +50,30 @@ void showReading(AdjustmentScreen& meter, std::int16_t level) {
   meter.updateBar(level, barMaximum);
 }
 
+// The generator feeds the radio the test channel, unmodulated, for as long as the meter runs; its
+// output goes off on every way out of the meter.
+class GeneratorFeed {
+ public:
+  GeneratorFeed(TestSet* generator, const std::string& frequencyMHz, double levelDbm)
+      : generator_(generator) {
+    if (generator_ == nullptr) return;
+    generator_->setRfFrequency(std::stod(frequencyMHz) * 1e6);
+    generator_->setRfModulationOff();
+    generator_->setRfLevel(levelDbm);
+    generator_->setRfOutput(true);
+  }
+  ~GeneratorFeed() { stop(); }
+  void stop() {
+    if (generator_ != nullptr) generator_->setRfOutput(false);
+    generator_ = nullptr;
+  }
+  GeneratorFeed(const GeneratorFeed&) = delete;
+  GeneratorFeed& operator=(const GeneratorFeed&) = delete;
+
+ private:
+  TestSet* generator_;
+};
+
 bool endsMeter(const std::string& key) {
   return key == keys::enter || key == keys::escape;
 }
@@ -62,6 +86,7 @@ void adjustSquelch(Session& session) {
   const std::string frequency(channel.frequencyText);
   showChannel(session, channel.frequencyText, channel.widthText);
   prepareReceiveTest(session.radio);
+  GeneratorFeed feed(session.instruments.generator, frequency, session.instruments.squelchLevelDbm);
 
   AdjustmentScreen& meter = session.adjustment;
   meter.resetBar();
@@ -81,6 +106,7 @@ void adjustSquelch(Session& session) {
     showReading(meter, level);
     lastKey = session.keyboard.pollKey();
   }
+  feed.stop();
 
   if (session.radio.lineLost()) return;  // nothing is stored; the menu tells the lost line
   if (!lastDigits) {

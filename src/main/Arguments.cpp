@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "instrument/InstrumentAddress.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -47,6 +48,30 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
       ->check(nonEmpty("FILE"));
 }
 
+// Refuses a value that is no instrument address, saying why.
+std::string checkAddress(const std::string& value) {
+  InstrumentAddress address;
+  std::string error;
+  return parseInstrumentAddress(value, address, error) ? std::string() : error;
+}
+
+// The bench's instruments.
+void addInstrumentOptions(CLI::App& app, InstrumentOptions& instruments) {
+  app.add_option("--instrument", instruments.instrument, "read power and deviation from URI")
+      ->type_name("URI")
+      ->check(nonEmpty("URI"))
+      ->check(checkAddress);
+  app.add_option("--generator", instruments.generator, "use the RF generator at URI")
+      ->type_name("URI")
+      ->check(nonEmpty("URI"))
+      ->check(checkAddress);
+  app.add_flag("--identify", instruments.identify, "show what each instrument is, then exit")
+      ->disable_flag_override();
+  app.add_option("--instrument-drivers", instruments.drivers, "read the drivers from FILE")
+      ->type_name("FILE")
+      ->check(CLI::Validator(CLI::ExistingFile).description(""));
+}
+
 // Options of both executables.
 void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_flag("--help", flags.help, "show this text and exit")->disable_flag_override();
@@ -56,6 +81,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
   addAlignmentOptions(app, options.alignment);
+  addInstrumentOptions(app, options.instruments);
 }
 
 // Options of rv2150qz alone: the host's serial line.
@@ -86,6 +112,9 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
       ->type_name("KIND")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--scpi-port", trainer.scpiPort, "serve the simulated test set on port N")
+      ->type_name("N")
+      ->check(CLI::Range(0, 65535).description(""));
 }
 
 // The whole option set of `kind`, bound to `flags` and `options`, in the order --help lists it.
@@ -112,7 +141,7 @@ std::string optionLine(const CLI::Option& option) {
   if (option.get_type_size() > 0 && !option.get_type_name().empty()) {
     line += " " + option.get_type_name();
   }
-  constexpr std::size_t column = 22;
+  constexpr std::size_t column = 29;
   line.resize(std::max(line.size() + 2, column), ' ');
   return line + option.get_description() + "\n";
 }
@@ -140,6 +169,13 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
                                : ArgumentAction::version;
     if (!alone) line.problem = "--help and --version are given alone";
   }
+  const InstrumentOptions& instruments = line.options.instruments;
+  if (line.action == ArgumentAction::run && kind == ProgramKind::radio &&
+      instruments.instrument.empty() && (instruments.identify || !instruments.generator.empty())) {
+    line.action = ArgumentAction::usageError;
+    line.problem = std::string(instruments.identify ? "--identify" : "--generator") +
+                   " needs --instrument URI";
+  }
   return line;
 }
 
@@ -163,6 +199,9 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   text += " (~/.local/state/rv2150qz/... when unset).\n";
   if (kind == ProgramKind::trainer) {
     text += "This trainer talks to a simulated radio inside the program; no cable is used.\n";
+    text +=
+        "Its simulated test set answers SCPI on 127.0.0.1 (--scpi-port), and the band screens\n"
+        "show its reading unless --instrument names another.\n";
   }
   text += "\nOptions:\n";
   CLI::App app;

@@ -18,6 +18,7 @@
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
+#include "main/BenchInstruments.h"
 #include "main/RunTargets.h"
 #include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
@@ -84,7 +85,8 @@ struct RunEnd {
 };
 
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
-                     RunWatcher* watcher, TraceFile* traceFile, const AlignmentTargets* targets) {
+                     RunWatcher* watcher, TraceFile* traceFile, BenchInstruments& bench,
+                     const AlignmentTargets* targets) {
   SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -100,6 +102,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   session.keeper = &keeping.keeper;
   session.defaultsFile = options.keep.defaultsFile;
   session.targets = targets;
+  session.instruments = bench.instruments();
   const auto finishKeeping = [&keeping](int status) {
     const std::string summary = keeping.keeper.finish(status);
     if (!summary.empty()) printTo(stdout, summary);
@@ -130,6 +133,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
     trace.emplace(*traceFile, clock);
     radio.setTrace(&*trace);
     shutdown.setTrace(&*trace);
+    bench.setTrace(traceFile);
   }
 
   Program program{session, port, opener, files, options.port};
@@ -164,6 +168,7 @@ std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind) 
 int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                 RunWatcher* watcher) {
   const std::string& name = options.programName;
+  if (options.instruments.identify) return identifyInstruments(options, clock);
   // A faulty targets file is told first, whatever else stops the run.
   LocalFiles files(clock);
   const RunTargets targets =
@@ -185,8 +190,17 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
       return 1;
     }
   }
-  const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get(),
+  // An instrument that cannot be reached is told at once, as a port that cannot be opened is.
+  BenchInstruments bench(clock);
+  std::string problem;
+  std::string identities;
+  if (!bench.start(options.instruments, options.port, problem, identities)) {
+    printTo(stderr, name + ": " + problem + "\n");
+    return 1;
+  }
+  const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get(), bench,
                                    targets.targets ? &*targets.targets : nullptr);
+  bench.setTrace(nullptr);
   const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   if (watcher != nullptr && end.screenShown) {

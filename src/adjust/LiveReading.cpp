@@ -1,0 +1,54 @@
+#include "adjust/LiveReading.h"
+
+#include <cstdio>
+
+#include "ui/ScreenKit.h"
+
+namespace rv {
+namespace {
+
+constexpr std::string_view notAnswering = "TEST SET NOT ANSWERING";
+
+}  // namespace
+
+std::string readingText(const Reading& reading, Quantity quantity) {
+  std::string text;
+  switch (reading.kind) {
+    case ReadingKind::value: {
+      char number[48];
+      std::snprintf(number, sizeof number, "%.2f", reading.value);
+      text = std::string("TEST SET   ") + number + (quantity == Quantity::power ? " W" : " kHz");
+      break;
+    }
+    case ReadingKind::noReading:
+      text = "TEST SET   no reading";
+      break;
+    case ReadingKind::notAnswering:
+      text = notAnswering;
+      break;
+  }
+  if (text.size() < notAnswering.size()) text.resize(notAnswering.size(), ' ');
+  return text;
+}
+
+LiveReading::LiveReading(ConsoleScreen& screen, const ColorScheme& colors, Instruments& instruments,
+                         Quantity quantity)
+    : screen_(screen), colors_(colors), instruments_(instruments), quantity_(quantity) {}
+
+void LiveReading::refreshIfDue() {
+  if (instruments_.monitor == nullptr || instruments_.clock == nullptr) return;
+  const Instant now = instruments_.clock->now();
+  if (measured_ && now - last_ < refreshInterval) return;
+  measured_ = true;
+  last_ = now;
+  TestSet& monitor = *instruments_.monitor;
+  const Reading reading =
+      quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation();
+  const std::string text = readingText(reading, quantity_);
+  if (text == shown_) return;
+  shown_ = text;
+  setColors(screen_, colors_.normal());
+  writeAt(screen_, row, column, text);
+}
+
+}  // namespace rv
