@@ -39,11 +39,14 @@ void LiveReading::refreshIfDue() {
   if (instruments_.monitor == nullptr || instruments_.clock == nullptr) return;
   const Instant now = instruments_.clock->now();
   if (measured_ && now - last_ < refreshInterval) return;
-  measured_ = true;
-  last_ = now;
   TestSet& monitor = *instruments_.monitor;
-  const Reading reading =
-      quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation();
+  show(quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation());
+}
+
+void LiveReading::show(const Reading& reading) {
+  measured_ = true;
+  if (instruments_.clock != nullptr) last_ = instruments_.clock->now();
+  latest_ = reading;
   const std::string text = readingText(reading, quantity_);
   if (text == shown_) return;
   shown_ = text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "adjust/Instruments.h"
@@ -23,6 +24,10 @@ class LiveReading {
 
   // Measures and shows the reading when the last one is refreshInterval old (or there is none).
   void refreshIfDue();
+  // Shows `reading`, taken by someone else (the automatic search), as the latest one.
+  void show(const Reading& reading);
+  // The latest reading; none before the first.
+  const std::optional<Reading>& latest() const { return latest_; }
 
  private:
   ConsoleScreen& screen_;
@@ -32,6 +37,7 @@ class LiveReading {
   bool measured_ = false;
   Instant last_{};
   std::string shown_;
+  std::optional<Reading> latest_;
 };
 
 // The text of a reading: "TEST SET   24.62 W", "TEST SET   1.48 kHz", "TEST SET   no reading",

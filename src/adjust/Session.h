@@ -6,6 +6,7 @@
 
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/AlignmentKeeper.h"
+#include "adjust/AlignmentLog.h"
 #include "adjust/AlignmentTargets.h"
 #include "adjust/Instruments.h"
 #include "core/ErrorPolicy.h"
@@ -42,7 +43,11 @@ struct Session {
   AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
   std::string defaultsFile;           // the restore's file; empty for the working directory's
   const AlignmentTargets* targets = nullptr;  // what the automatic alignment aims at; none: nothing
-  Instruments instruments;  // the bench's test set; none without an instrument option
+  Instruments instruments;      // the bench's test set; none without an instrument option
+  AlignmentLog* log = nullptr;  // gathers the alignment report; none without an instrument
+  // --auto: items 2 to 8 run one after the other, each band searched and stored by itself.
+  bool automatic = false;
+  bool automaticEnded = false;  // ESC, or a test set gone, ended the --auto run
 };
 
 }  // namespace rv
