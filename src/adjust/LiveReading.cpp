@@ -1,7 +1,6 @@
 #include "adjust/LiveReading.h"
 
-#include <cstdio>
-
+#include "instrument/InstrumentDriver.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -14,12 +13,10 @@ constexpr std::string_view notAnswering = "TEST SET NOT ANSWERING";
 std::string readingText(const Reading& reading, Quantity quantity) {
   std::string text;
   switch (reading.kind) {
-    case ReadingKind::value: {
-      char number[48];
-      std::snprintf(number, sizeof number, "%.2f", reading.value);
-      text = std::string("TEST SET   ") + number + (quantity == Quantity::power ? " W" : " kHz");
+    case ReadingKind::value:
+      text = "TEST SET   " + fixedText(reading.value, 2) +
+             (quantity == Quantity::power ? " W" : " kHz");
       break;
-    }
     case ReadingKind::noReading:
       text = "TEST SET   no reading";
       break;

@@ -1,5 +1,6 @@
 #include "adjust/Squelch.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -58,7 +59,9 @@ class GeneratorFeed {
   GeneratorFeed(TestSet* generator, const std::string& frequencyMHz, double levelDbm)
       : generator_(generator) {
     if (generator_ == nullptr) return;
-    generator_->setRfFrequency(std::stod(frequencyMHz) * 1e6);
+    double megahertz = 0.0;
+    std::from_chars(frequencyMHz.data(), frequencyMHz.data() + frequencyMHz.size(), megahertz);
+    generator_->setRfFrequency(megahertz * 1e6);
     generator_->setRfModulationOff();
     generator_->setRfLevel(levelDbm);
     generator_->setRfOutput(true);

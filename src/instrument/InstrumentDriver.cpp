@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace rv {
@@ -64,6 +64,13 @@ int onEntry(void* user, const char* section, const char* name, const char* value
     drivers.push_back({});
     drivers.back().name = section;
   }
+  std::string command(value);
+  for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (command.find("*RST") != std::string::npos) {
+    state.error = std::string("\"") + name + "\" in [" + section +
+                  "] resets the instrument, which the program never does";
+    return 0;
+  }
   for (const Key& key : keys) {
     if (key.name == name) {
       drivers.back().*key.field = value;
@@ -74,15 +81,14 @@ int onEntry(void* user, const char* section, const char* name, const char* value
   return 0;
 }
 
-// The number in the fewest digits that still carries it exactly enough: up to 9 significant
-// digits, no exponent for the sizes instruments are set to.
+// The number in up to 9 significant digits, without an exponent and with a point whatever the
+// locale: SCPI takes nothing else.
 std::string numberText(double value) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.9g", value);
-  std::string text(buffer);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+  std::string text(buffer, result.ptr);
   if (text.find('e') == std::string::npos) return text;
-  std::snprintf(buffer, sizeof buffer, "%.6f", value);
-  text = buffer;
+  text = fixedText(value, 6);
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
   return text;
@@ -93,6 +99,13 @@ char lower(char c) {
 }
 
 }  // namespace
+
+std::string fixedText(double value, int decimals) {
+  char buffer[400];  // room for the largest double in fixed notation
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("NAN");
+}
 
 bool InstrumentDrivers::parse(std::string_view text, std::string& error) {
   drivers_.clear();

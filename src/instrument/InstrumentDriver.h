@@ -32,8 +32,9 @@ struct InstrumentDriver {
 // The drivers of one drivers file, in file order; "generic" serves every model no other matches.
 class InstrumentDrivers {
  public:
-  // Reads the text of a drivers file (INI: one section per model). On a fault returns false and
-  // says where in `error`; the table is then empty.
+  // Reads the text of a drivers file (INI: one section per model). On a fault (an unknown key, a
+  // command that resets the instrument) returns false and says where in `error`; the table is
+  // then empty.
   bool parse(std::string_view text, std::string& error);
   // The first driver whose pattern matches `idn` (case-insensitive), else "generic", else null.
   const InstrumentDriver* match(std::string_view idn) const;
@@ -47,6 +48,9 @@ class InstrumentDrivers {
 // unit; `value` is given in `baseUnit` (Hz, dBm or mV). Empty when the template names a unit of
 // another kind.
 std::string fillCommand(std::string_view templateText, double value, std::string_view baseUnit);
+
+// `value` with `decimals` digits after the point, whatever the locale ("24.62", "-110.0").
+std::string fixedText(double value, int decimals);
 
 // True when `text` matches `pattern` (* any run, ? one character), ignoring case.
 bool matchesPattern(std::string_view pattern, std::string_view text);

@@ -124,6 +124,8 @@ Reading TestSet::measure(const std::string& command, Quantity quantity,
     fail("reply is not a reading");
     return reading;
   }
+  const char* unit = quantity == Quantity::power ? " W" : " kHz";
+  note("--", reading.hasValue() ? "reading " + fixedText(reading.value, 4) + unit : "no reading");
   answering_ = true;
   return reading;
 }

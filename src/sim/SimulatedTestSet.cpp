@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 
 namespace rv {
 namespace {
@@ -23,10 +22,12 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::string number(double value, const char* format) {
-  char text[48];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+// With a point whatever the locale, as SCPI writes numbers.
+std::string number(double value, int decimals) {
+  char text[400];
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, result.ptr);
 }
 
 }  // namespace
@@ -87,14 +88,14 @@ std::optional<std::string> SimulatedTestSet::answer(std::string_view line) {
     return entry;
   }
   if (header == "MEAS:RFR:POW?") {
-    return snapshot_.keyed ? number(snapshot_.powerWatts, "%.3f") : std::string(notANumber);
+    return snapshot_.keyed ? number(snapshot_.powerWatts, 3) : std::string(notANumber);
   }
   if (header == "MEAS:AFR:FM?") {
     if (!snapshot_.keyed || !snapshot_.deviationKHz) return std::string(notANumber);
-    return number(*snapshot_.deviationKHz * 1000.0, "%.1f");
+    return number(*snapshot_.deviationKHz * 1000.0, 1);
   }
-  if (header == "RFG:FREQ?") return number(generator_.rfHertz, "%.0f");
-  if (header == "RFG:AMPL?") return number(generator_.rfDbm, "%.1f");
+  if (header == "RFG:FREQ?") return number(generator_.rfHertz, 0);
+  if (header == "RFG:AMPL?") return number(generator_.rfDbm, 1);
   if (header == "RFG:OUTP?") return generator_.rfOn ? "1" : "0";
   if (header == "AFG1:OUTP?") return generator_.afOn ? "1" : "0";
   if (header == "RFG:FREQ")

@@ -58,6 +58,14 @@ TEST(InstrumentDrivers, AFileWithAnUnknownKeyIsRefusedWithItsLine) {
   EXPECT_EQ(drivers.match("a,b,c,d"), nullptr);
 }
 
+TEST(InstrumentDrivers, AFileThatWouldResetTheInstrumentIsRefused) {
+  InstrumentDrivers drivers;
+  std::string error;
+  EXPECT_FALSE(drivers.parse("[generic]\nrf_output_on = RFG:OUTP ON;*rst\n", error));
+  EXPECT_NE(error.find("rf_output_on"), std::string::npos) << error;
+  EXPECT_EQ(drivers.match("a,b,c,d"), nullptr);
+}
+
 TEST(InstrumentDrivers, PlaceholdersWriteTheNumberInTheirUnit) {
   struct Case {
     std::string_view text;
