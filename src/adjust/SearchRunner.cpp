@@ -119,10 +119,14 @@ class Runner {
     if (!wait(timing_.settle)) return std::nullopt;
     MeasuredValue measured{value, {}};
     for (int i = 0; i <= timing_.readings; ++i) {
+      // The first reading after the change is discarded, even when it is none; a test set that
+      // does not answer ends the search at once.
       const BenchReading reading = bench_.measure();
-      if (reading.kind != BenchReading::Kind::value) return std::nullopt;
-      if (i > 0) measured.readings.push_back(reading.value);  // the first after the change is not
       if (keyCame()) return std::nullopt;
+      if (reading.kind == BenchReading::Kind::notAnswering) return std::nullopt;
+      if (i == 0) continue;
+      if (reading.kind != BenchReading::Kind::value) return std::nullopt;
+      measured.readings.push_back(reading.value);
     }
     longestValue_ = std::max(longestValue_, clock_.now() - began);
     return measured;
