@@ -62,4 +62,34 @@ while read -r line; do
   target=$(awk '{print $(NF-2)}' <<<"$line" | cut -d+ -f1)
   [ "$reads" = "$target" ] || fail "not at the hand alignment's value: $line"
 done < <(grep -v SQUELCH <<<"$summary")
+
+# A run ended by a signal in the middle of a search still leaves its report, whole, with the band
+# it was in ABORTED.
+tm kill-server
+rm -f "$work/status"
+tm new-session -d -s "$session" -x 80 -y 25 \
+  "sh -c 'echo \$\$ > \"$work/pid\"; TERM=xterm-256color XDG_STATE_HOME=\"$work/signal\" \
+   exec \"$trainer\" --seed $seed --auto --label killed'; echo \$? > '$work/status'; sleep 60" \
+  || exit 1
+expect_text "Color or Monochrome monitor ?"
+tm send-keys -t "$session" c
+expect_text "Using COM1 or COM2 ?"
+tm send-keys -t "$session" 1
+expect_text "Please press and hold the system up button"
+tm send-keys -t "$session" Enter
+expect_text "ADJUST THE MIC. SENSITIVITY" 60
+expect_text "SEARCHING"
+kill -TERM "$(cat "$work/pid")"
+status=$(exit_status_in "$work/status")
+[ "$status" = 143 ] || fail "exit status $status after SIGTERM"
+report=$(ls "$work"/signal/rv2150qz/trainer/reports/*-killed.json 2>/dev/null | head -1)
+[ -n "$report" ] || fail "no report after SIGTERM"
+python3 - "$report" <<'PY' || fail "the report after SIGTERM is not as expected"
+import json, sys
+rows = json.load(open(sys.argv[1]))["rows"]
+verdicts = [(r["item"], r["verdict"]) for r in rows]
+if verdicts[:3] != [(2, "PASS")] * 3 or verdicts[-1] != (3, "ABORTED"):
+    print(verdicts)
+    sys.exit(1)
+PY
 echo "automatic alignment of seed $seed passed"
