@@ -82,16 +82,16 @@ std::string plotOf(const ReportRow& row) {
   label(margin, plotHeight - 6, std::to_string(static_cast<int>(x.low)), "start");
   label(plotWidth - 8, plotHeight - 6, std::to_string(static_cast<int>(x.high)), "end");
   label((margin + plotWidth) / 2, plotHeight - 6, "value", "middle");
-  label(margin - 3, 16, readingText(y.high, row.unit), "end");
-  label(margin - 3, plotHeight - 22, readingText(y.low, row.unit), "end");
+  label(margin - 3, 16, figureText(y.high, row.unit), "end");
+  label(margin - 3, plotHeight - 22, figureText(y.low, row.unit), "end");
   svg += "</svg>\n";
   return svg;
 }
 
 std::string summaryHtml(const std::optional<ReadingSummary>& s, const std::string& unit) {
   if (!s) return "no reading";
-  return htmlEscaped(readingText(s->mean, unit) + " \u00b1 " + readingText(s->deviation, unit) +
-                     " " + unit);
+  return htmlEscaped(figureText(s->mean, unit) + " \u00b1 " + figureText(s->deviation, unit) + " " +
+                     unit);
 }
 
 std::string rowHtml(const ReportRow& row) {
@@ -100,11 +100,10 @@ std::string rowHtml(const ReportRow& row) {
   std::string html = "<section class=\"band\">\n<h3>" + htmlEscaped(row.name) + " &mdash; " +
                      htmlEscaped(row.band) + " <span class=\"" + cls + "\">" + verdict +
                      "</span></h3>\n<p>";
-  html += row.target
-              ? "target " + htmlEscaped(readingText(row.target->value, row.unit)) + " &plusmn; " +
-                    htmlEscaped(readingText(row.target->tolerance, row.unit)) + " " +
-                    htmlEscaped(row.unit)
-              : std::string("no target");
+  html += row.target ? "target " + htmlEscaped(figureText(row.target->value, row.unit)) +
+                           " &plusmn; " + htmlEscaped(figureText(row.target->tolerance, row.unit)) +
+                           " " + htmlEscaped(row.unit)
+                     : std::string("no target");
   html += "; value " + std::to_string(row.startValue) + " &rarr; " +
           std::to_string(row.finalValue) + " (" + (row.automatic ? "search" : "by hand") + ", " +
           std::to_string(row.tried.size()) + " measured)<br>\nreading " +

@@ -28,7 +28,7 @@ std::string padded(std::string text, std::size_t to) {
 
 std::string summaryText(const std::optional<ReadingSummary>& summary, std::string_view unit) {
   if (!summary) return "no reading";
-  return readingText(summary->mean, unit) + " +- " + readingText(summary->deviation, unit) + " " +
+  return figureText(summary->mean, unit) + " +- " + figureText(summary->deviation, unit) + " " +
          std::string(unit);
 }
 
@@ -47,8 +47,8 @@ void addRow(std::string& text, const ReportRow& row) {
   const std::string verdict(verdictText(row.verdict));
   addLine(text, padded(padded(row.name, 19) + row.band, width - verdict.size()) + verdict);
   std::string target = "  target ";
-  target += row.target ? readingText(row.target->value, row.unit) + " +- " +
-                             readingText(row.target->tolerance, row.unit) + " " + row.unit
+  target += row.target ? figureText(row.target->value, row.unit) + " +- " +
+                             figureText(row.target->tolerance, row.unit) + " " + row.unit
                        : std::string("none");
   std::string how = row.automatic ? "search" : "by hand";
   how += ", " + std::to_string(row.tried.size()) + (row.tried.size() == 1 ? " value" : " values") +
@@ -67,7 +67,7 @@ void addRow(std::string& text, const ReportRow& row) {
 
 }  // namespace
 
-std::string readingText(double value, std::string_view unit) {
+std::string figureText(double value, std::string_view unit) {
   const int decimals = unit == "kHz" ? 3 : unit == "W" ? 2 : 1;
   char text[48];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);

@@ -12,6 +12,6 @@ namespace rv {
 std::string reportText(const AlignmentReport& report);
 
 // A reading in `unit` with the decimals that unit is read to ("25.00", "1.480", "-118.0").
-std::string readingText(double value, std::string_view unit);
+std::string figureText(double value, std::string_view unit);
 
 }  // namespace rv

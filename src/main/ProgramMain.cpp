@@ -223,6 +223,16 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
     printTo(stderr, name + ": " + targets.problem + "\n");
     return 1;
   }
+  if (options.alignment.automatic && options.instruments.instrument.empty()) {
+    printTo(stderr, name + ": --auto needs a test set: name it with --instrument URI\n");
+    return 1;
+  }
+  if (options.alignment.automatic && !targets.targets) {
+    printTo(stderr, name + ": --auto needs targets: name a file with --targets FILE or write " +
+                        userTargetsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")) +
+                        "\n");
+    return 1;
+  }
   if (const std::string problem = terminalProblem(); !problem.empty()) {
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
@@ -235,16 +245,6 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
       printTo(stderr, name + ": cannot write the trace " + options.trace + ": " + problem + "\n");
       return 1;
     }
-  }
-  if (options.alignment.automatic && options.instruments.instrument.empty()) {
-    printTo(stderr, name + ": --auto needs a test set: name it with --instrument URI\n");
-    return 1;
-  }
-  if (options.alignment.automatic && !targets.targets) {
-    printTo(stderr, name + ": --auto needs targets: name a file with --targets FILE or write " +
-                        userTargetsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")) +
-                        "\n");
-    return 1;
   }
   // An instrument that cannot be reached is told at once, as a port that cannot be opened is.
   BenchInstruments bench(clock);

@@ -36,6 +36,14 @@ check "a faulty targets file" 1 $?
 [[ $err == *"targets.ini, line 2: the target is in W or mW, not \"kHz\""* ]] \
   || { echo "FAIL: the faulty targets file gave: $err"; failures=$((failures + 1)); }
 
+# --auto needs a test set; the trainer always has its own.
+if [[ $program != *trainer ]]; then
+  err=$(XDG_CONFIG_HOME=$folder/none "$program" --auto </dev/null 2>&1 >/dev/null)
+  check "--auto without an instrument" 1 $?
+  [[ $err == *"--auto needs a test set"* ]] \
+    || { echo "FAIL: --auto without an instrument gave: $err"; failures=$((failures + 1)); }
+fi
+
 # --report redraws the text and HTML forms of a JSON report into the reports folder.
 cat >"$folder/old.json" <<'JSON'
 {"format":"rv2150qz alignment report","version":1,"program":"rv2150qz 1.20",
