@@ -85,7 +85,9 @@ Reading parseReading(std::string_view reply, Quantity quantity, std::string_view
   const std::string_view rest = trim(std::string_view(end, text.data() + text.size() - end));
   const Unit* unit = findUnit(rest.empty() ? bareUnit : rest);
   if (unit == nullptr || unit->quantity != quantity) return Reading::failed();
-  return inUnit(number, *unit);
+  const Reading reading = inUnit(number, *unit);
+  // A level in dBm so high that its power has no size is overrange too.
+  return std::isfinite(reading.value) ? reading : Reading::none();
 }
 
 }  // namespace rv

@@ -15,12 +15,16 @@ bool looksLikeIdentity(const std::string& answer) {
   return std::all_of(answer.begin(), answer.end(), [](char c) { return c >= 32 && c < 127; });
 }
 
-std::string statusText(TransportStatus status, const Transport& transport) {
+std::string statusText(TransportStatus status, const Transport& transport,
+                       Duration timeout = TestSet::replyTimeout) {
   switch (status) {
     case TransportStatus::ok:
       return "ok";
-    case TransportStatus::timedOut:
-      return "no answer within 2 s";
+    case TransportStatus::timedOut: {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
+      return "no answer within " +
+             (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
+    }
     case TransportStatus::closed:
     case TransportStatus::failed:
       break;
@@ -48,20 +52,24 @@ void TestSet::fail(std::string_view what) {
 }
 
 Identity TestSet::identify() {
+  return identifyWithin(replyTimeout);
+}
+
+Identity TestSet::identifyWithin(Duration timeout) {
   Identity identity;
   triedOnce_ = true;
   lastAttempt_ = clock_.now();
   if (!connected_) {
-    const TransportStatus status = transport_.connect(clock_.now() + replyTimeout);
+    const TransportStatus status = transport_.connect(clock_.now() + timeout);
     if (status != TransportStatus::ok) {
-      identity.reason = statusText(status, transport_);
+      identity.reason = statusText(status, transport_, timeout);
       fail(identity.reason);
       return identity;
     }
     connected_ = true;
   }
   std::string answer;
-  if (!query("*IDN?", answer)) {
+  if (!query("*IDN?", answer, timeout)) {
     identity.reason = answer;
     return identity;
   }
@@ -86,7 +94,7 @@ Identity TestSet::identify() {
 bool TestSet::ready() {
   if (connected_ && driver_ != nullptr) return true;
   if (triedOnce_ && clock_.now() - lastAttempt_ < reconnectInterval) return false;
-  return identify().answered;
+  return identifyWithin(driver_ != nullptr ? retryTimeout : replyTimeout).answered;
 }
 
 bool TestSet::send(const std::string& command) {
@@ -98,18 +106,18 @@ bool TestSet::send(const std::string& command) {
 }
 
 // On failure `reply` holds the reason.
-bool TestSet::query(const std::string& command, std::string& reply) {
+bool TestSet::query(const std::string& command, std::string& reply, Duration timeout) {
   transport_.clear();
   if (!send(command)) {
     reply = statusText(TransportStatus::closed, transport_);
     return false;
   }
-  const TransportStatus status = transport_.readLine(reply, clock_.now() + replyTimeout);
+  const TransportStatus status = transport_.readLine(reply, clock_.now() + timeout);
   if (status == TransportStatus::ok) {
     note("rx", reply);
     return true;
   }
-  reply = statusText(status, transport_);
+  reply = statusText(status, transport_, timeout);
   fail(reply);
   return false;
 }
@@ -155,9 +163,11 @@ bool TestSet::setRfLevel(double dbm) {
 }
 
 bool TestSet::setRfOutput(bool on) {
-  if (!ready()) return false;
+  if (on ? !ready() : !connectedNow()) return false;
   const std::string& command = on ? driver_->rfOutputOn : driver_->rfOutputOff;
-  return !command.empty() && send(command);
+  if (command.empty() || !send(command)) return false;
+  rfOn_ = on;
+  return true;
 }
 
 bool TestSet::setRfModulationOff() {
@@ -173,7 +183,7 @@ bool TestSet::setAfLevel(double millivolts) {
 }
 
 bool TestSet::setAfOutput(bool on) {
-  if (!ready()) return false;
+  if (on ? !ready() : !connectedNow()) return false;
   const std::string& command = on ? driver_->afOutputOn : driver_->afOutputOff;
   return !command.empty() && send(command);
 }

@@ -39,6 +39,9 @@ class TestSet {
  public:
   static constexpr Duration replyTimeout = std::chrono::seconds(2);
   static constexpr Duration reconnectInterval = std::chrono::seconds(5);
+  // A test set that answered before and then failed is tried again with this shorter deadline,
+  // so that a screen waiting for keys is held up only briefly while the instrument is gone.
+  static constexpr Duration retryTimeout = std::chrono::milliseconds(500);
 
   // `drivers` must outlive the test set; `trace` may be null.
   TestSet(Transport& transport, Clock& clock, const InstrumentDrivers& drivers,
@@ -52,7 +55,8 @@ class TestSet {
   // FM deviation, in kHz.
   Reading measureDeviation();
 
-  // The RF generator: carrier frequency in Hz, level in dBm, output, modulation off.
+  // The RF generator: carrier frequency in Hz, level in dBm, output, modulation off. Switching an
+  // output off never waits for a reconnection: it goes out only on a connection that is up.
   bool setRfFrequency(double hertz);
   bool setRfLevel(double dbm);
   bool setRfOutput(bool on);
@@ -65,6 +69,8 @@ class TestSet {
   // Reads the error queue until it reports no error (at most 20 entries); each entry as it came.
   std::vector<std::string> readErrorQueue();
 
+  // True while the RF output is on as this program last switched it.
+  bool rfOutputOn() const { return rfOn_; }
   // False once a call has failed, until one succeeds again.
   bool answering() const { return answering_; }
   // The driver chosen by the last identification; null before one succeeded.
@@ -73,8 +79,10 @@ class TestSet {
 
  private:
   bool ready();
+  bool connectedNow() const { return connected_ && driver_ != nullptr; }
+  Identity identifyWithin(Duration timeout);
   bool send(const std::string& command);
-  bool query(const std::string& command, std::string& reply);
+  bool query(const std::string& command, std::string& reply, Duration timeout = replyTimeout);
   bool sendSetting(const std::string& templateText, double value, std::string_view baseUnit);
   Reading measure(const std::string& command, Quantity quantity, const std::string& bareUnit);
   void fail(std::string_view what);
@@ -87,6 +95,7 @@ class TestSet {
   const InstrumentDriver* driver_ = nullptr;
   bool connected_ = false;
   bool answering_ = true;
+  bool rfOn_ = false;
   bool triedOnce_ = false;
   Instant lastAttempt_{};
 };

@@ -194,11 +194,10 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
     if (!alone) line.problem = "--help and --version are given alone";
   }
   const InstrumentOptions& instruments = line.options.instruments;
-  if (line.action == ArgumentAction::run && kind == ProgramKind::radio &&
-      instruments.instrument.empty() && (instruments.identify || !instruments.generator.empty())) {
+  if (line.action == ArgumentAction::run && kind == ProgramKind::radio && instruments.identify &&
+      instruments.instrument.empty() && instruments.generator.empty()) {
     line.action = ArgumentAction::usageError;
-    line.problem = std::string(instruments.identify ? "--identify" : "--generator") +
-                   " needs --instrument URI";
+    line.problem = "--identify needs --instrument URI or --generator URI";
   }
   return line;
 }

@@ -89,6 +89,11 @@ Instruments BenchInstruments::instruments() {
   return instruments;
 }
 
+void BenchInstruments::switchGeneratorOff() {
+  TestSet* generator = instruments().generator;
+  if (generator != nullptr && generator->rfOutputOn()) generator->setRfOutput(false);
+}
+
 int identifyInstruments(const ProgramOptions& options, Clock& clock) {
   BenchInstruments bench(clock);
   std::string problem;

@@ -153,7 +153,10 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
     }
     if (!summary.empty()) printTo(stdout, summary);
   };
-  shutdown.setExitHook(finishKeeping);
+  shutdown.setExitHook([&finishKeeping, &bench](int status) {
+    finishKeeping(status);
+    bench.switchGeneratorOff();
+  });
 
   if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
     return {{2, terminalSetupProblem(status)}};

@@ -35,6 +35,7 @@ TEST(ReplyParser, ReadsNumbersUnitsAndTheInstrumentsNoReading) {
       {"NAN", Quantity::power, "W", ReadingKind::noReading, 0.0},
       {"overload", Quantity::deviation, "Hz", ReadingKind::noReading, 0.0},
       {"OVLD", Quantity::power, "W", ReadingKind::noReading, 0.0},
+      {"1E5 dBm", Quantity::power, "W", ReadingKind::noReading, 0.0},
       {"", Quantity::power, "W", ReadingKind::notAnswering, 0.0},
       {"ABC", Quantity::power, "W", ReadingKind::notAnswering, 0.0},
       {"24.62 V", Quantity::power, "W", ReadingKind::notAnswering, 0.0},

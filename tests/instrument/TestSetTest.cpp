@@ -107,11 +107,34 @@ TEST(TestSet, AfterAFailureTriesAgainAtMostEveryFiveSeconds) {
   }
   EXPECT_EQ(bench.instrument.sent.size(), sentAfterFailure);
   EXPECT_EQ(bench.instrument.connects, 1);
-  bench.instrument.silent = false;
+  // Still silent when tried again: the try waits only the short retry deadline.
   bench.clock.advance(std::chrono::milliseconds(500));
-  EXPECT_EQ(bench.testSet.measurePower(), Reading::of(24.62));
+  const Instant retry = bench.clock.now();
+  EXPECT_EQ(bench.testSet.measurePower(), Reading::failed());
+  EXPECT_EQ(bench.clock.now() - retry, TestSet::retryTimeout);
   EXPECT_EQ(bench.instrument.connects, 2);
+  bench.clock.advance(TestSet::reconnectInterval);
+  bench.instrument.silent = false;
+  EXPECT_EQ(bench.testSet.measurePower(), Reading::of(24.62));
+  EXPECT_EQ(bench.instrument.connects, 3);
   EXPECT_TRUE(bench.testSet.answering());
+}
+
+// Switching the output off is on the way out of a meter, just before the radio's own closing
+// requests: it never waits for a connection to come back.
+TEST(TestSet, SwitchingOffNeverWaitsForAReconnection) {
+  Bench bench;
+  ASSERT_TRUE(bench.testSet.setRfOutput(true));
+  EXPECT_TRUE(bench.testSet.rfOutputOn());
+  bench.instrument.silent = true;
+  EXPECT_EQ(bench.testSet.measurePower(), Reading::failed());
+  bench.clock.advance(TestSet::reconnectInterval);
+  const Instant before = bench.clock.now();
+  EXPECT_FALSE(bench.testSet.setRfOutput(false));
+  EXPECT_FALSE(bench.testSet.setAfOutput(false));
+  EXPECT_EQ(bench.clock.now(), before);
+  EXPECT_EQ(bench.instrument.connects, 1);
+  EXPECT_TRUE(bench.testSet.rfOutputOn());  // as far as the program knows, still on
 }
 
 TEST(TestSet, AGarbledReplyCountsAsNotAnswering) {
