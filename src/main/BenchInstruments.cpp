@@ -92,6 +92,7 @@ Instruments BenchInstruments::instruments() {
 void BenchInstruments::switchGeneratorOff() {
   TestSet* generator = instruments().generator;
   if (generator != nullptr && generator->rfOutputOn()) generator->setRfOutput(false);
+  if (generator != nullptr && generator->afOutputOn()) generator->setAfOutput(false);
 }
 
 int identifyInstruments(const ProgramOptions& options, Clock& clock) {

@@ -40,8 +40,8 @@ class BenchInstruments final : private InstrumentTrace {
   const std::vector<BenchIdentity>& identities() const { return identities_; }
   // For the session: none when no instrument is named.
   Instruments instruments();
-  // Switches the RF generator's output off when this program left it on: on the way out after a
-  // signal, once the radio's closing requests are out.
+  // Switches the generator's RF and audio outputs off when this program left them on: on the way
+  // out after a signal, once the radio's closing requests are out.
   void switchGeneratorOff();
   // Every command and reply from now on goes to `sink` too; null stops that.
   void setTrace(TraceSink* sink) { sink_ = sink; }

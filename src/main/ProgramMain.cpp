@@ -133,7 +133,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
     session.instruments.squelchLevelDbm = *targets->squelchLevel;
   session.automatic = options.alignment.automatic;
   std::optional<ReportKeeper> reportKeeper;
-  if (session.instruments.monitor != nullptr) {
+  if (session.instruments.monitor != nullptr || session.instruments.generator != nullptr) {
     reportKeeper.emplace(keeping.disk,
                          reportFolder(options.keep.archiveDir, std::getenv("XDG_STATE_HOME"),
                                       std::getenv("HOME"), options.kind == ProgramKind::trainer),
