@@ -150,7 +150,10 @@ int runSeed(std::uint32_t seed) {
   MainMenu(session, files).run();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
-  std::printf("seed %u\n  item band                      measured  requests   end\n", seed);
+  std::printf(
+      "seed %u\n  item band                      measured  requests   end   (requests: sent by the "
+      "search)\n",
+      seed);
   std::vector<std::size_t> measured;
   for (const BandCounter::Band& band : counter.bands) {
     std::printf("  %4d %-26s %8zu  %8zu   %s\n", band.record.item, band.record.band.c_str(),
