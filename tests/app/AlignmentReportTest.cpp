@@ -9,6 +9,7 @@
 #include "app/ReportFiles.h"
 #include "app/ReportHtml.h"
 #include "app/ReportJson.h"
+#include "app/ReportKeeper.h"
 #include "app/ReportText.h"
 
 namespace rv::test {
@@ -186,6 +187,96 @@ TEST(AlignmentReportTest, ReportsHaveTheirOwnFolderBesideTheArchives) {
   EXPECT_EQ(reportFolder("", nullptr, "/home/t", false), "/home/t/.local/state/rv2150qz/reports");
   EXPECT_EQ(reportFolder("/mine", "/st", "/home/t", false), "/mine/reports");
   EXPECT_EQ(reportFolder("", "rel", nullptr, false), "");
+}
+
+}  // namespace
+}  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+BandRecord bandRecord(int item, BandRecord::End end, std::vector<double> after) {
+  BandRecord record;
+  record.item = item;
+  record.step = 1;
+  record.band = "band 1 455.0250 NARROW";
+  record.unit = "W";
+  record.maximum = 127;
+  record.target = Target{25.0, 0.5};
+  record.startValue = 90;
+  record.finalValue = 97;
+  record.before = {23.0, 23.0, 23.0};
+  record.after = std::move(after);
+  record.keyed = std::chrono::milliseconds(2500);
+  record.end = end;
+  return record;
+}
+
+TEST(ReportKeeperTest, EachWayABandEndsGivesItsVerdict) {
+  struct Case {
+    BandRecord record;
+    Verdict verdict;
+    std::string note;
+  };
+  BandRecord noTarget = bandRecord(4, BandRecord::End::stored, {2.3});
+  noTarget.target.reset();
+  BandRecord squelch = bandRecord(8, BandRecord::End::stored, {});
+  squelch.target.reset();
+  const Case cases[] = {
+      {bandRecord(2, BandRecord::End::stored, {25.1, 25.2}), Verdict::pass, ""},
+      {bandRecord(2, BandRecord::End::stored, {25.5}), Verdict::pass, ""},  // at the edge
+      {bandRecord(2, BandRecord::End::stored, {25.6}), Verdict::fail, "OUT OF TOLERANCE"},
+      {bandRecord(2, BandRecord::End::kept, {23.0}), Verdict::fail, "OUT OF TOLERANCE"},
+      {bandRecord(2, BandRecord::End::stored, {}), Verdict::fail, "no reading of the final value"},
+      {bandRecord(2, BandRecord::End::aborted, {}), Verdict::aborted, ""},
+      {bandRecord(2, BandRecord::End::notDone, {}), Verdict::notDone, ""},
+      {noTarget, Verdict::notDone, "no target to judge it by"},
+      {squelch, Verdict::pass, ""},
+  };
+  for (const Case& c : cases) {
+    const ReportRow row = reportRowOf(c.record);
+    EXPECT_EQ(row.verdict, c.verdict) << row.note;
+    EXPECT_EQ(row.note, c.note);
+  }
+  const ReportRow row = reportRowOf(bandRecord(2, BandRecord::End::stored, {25.0, 25.2}));
+  EXPECT_EQ(row.name, "TX POWER");
+  EXPECT_DOUBLE_EQ(row.after->mean, 25.1);
+  EXPECT_DOUBLE_EQ(row.keyedSeconds, 2.5);
+}
+
+TEST(ReportKeeperTest, TheReportIsWrittenOnceWithTheOpenBandAbortedAndNamedAfterTheArchive) {
+  MemoryStateFiles files;
+  AlignmentReport header;
+  header.program = "rv2150qz 1.20";
+  ReportKeeper keeper(files, "/s/reports", header);
+  keeper.bandClosed(bandRecord(2, BandRecord::End::stored, {25.0}));
+  keeper.bandOpened(bandRecord(2, BandRecord::End::open, {}));
+  const std::string said =
+      keeper.finish("/s/archive/20261222-101502-SN1.dat", "20261222-101502-SN1");
+  EXPECT_EQ(said, "report:  /s/reports/20261222-101502-SN1.txt\n");
+  ASSERT_EQ(keeper.report().rows.size(), 2u);
+  EXPECT_EQ(keeper.report().rows[1].verdict, Verdict::aborted);
+  EXPECT_EQ(keeper.report().rows[1].note, "the run ended in this band");
+  EXPECT_EQ(keeper.report().archive, "20261222-101502-SN1.dat");
+  const ReportRead read = reportFromJson(files.files.at("/s/reports/20261222-101502-SN1.json"));
+  ASSERT_TRUE(read.report) << read.problem;
+  EXPECT_EQ(read.report->rows.size(), 2u);
+  // A second way out (the signal after the normal end) writes nothing more.
+  EXPECT_EQ(keeper.finish("", "other"), "");
+  EXPECT_EQ(files.files.size(), 3u);
+
+  MemoryStateFiles full;
+  full.refusal = "no space left on device";
+  ReportKeeper refused(full, "/s/reports", header);
+  EXPECT_EQ(refused.finish("", "run"), "report:  not written: no space left on device\n");
+}
+
+TEST(ReportKeeperTest, ACalibrationIsPastTheDayAfterItWasDue) {
+  const LocalTime today{2026, 12, 22, 10, 15, 2};
+  EXPECT_TRUE(calibrationPast("2026-12-21", today));
+  EXPECT_FALSE(calibrationPast("2026-12-22", today));
+  EXPECT_FALSE(calibrationPast("2027-01-01", today));
+  EXPECT_FALSE(calibrationPast("", today));
 }
 
 }  // namespace
