@@ -127,7 +127,7 @@ std::optional<std::int16_t> AutoSearch::decide() {
 }
 
 std::optional<std::int16_t> AutoSearch::secondValue(int value) const {
-  if (goal_.limit) {
+  if (goal_.fromBelow || goal_.limit) {
     // Power is approached from below: the lower half first.
     if (value > 0) return static_cast<std::int16_t>(value / 2);
     return static_cast<std::int16_t>(std::min<int>(1, ceiling_));
@@ -175,10 +175,10 @@ std::optional<std::int16_t> AutoSearch::beyondReadings(const SearchTry& best) {
 }
 
 // Every reading the same: the value seems to have no effect. The ends of the range are tried
-// before giving up (only the bottom one under a limit).
+// before giving up (only the bottom one when approached from below).
 std::optional<std::int16_t> AutoSearch::explore() const {
   if (!tried(0)) return std::int16_t{0};
-  if (!goal_.limit && !tried(ceiling_)) return ceiling_;
+  if (!goal_.fromBelow && !goal_.limit && !tried(ceiling_)) return ceiling_;
   return std::nullopt;
 }
 

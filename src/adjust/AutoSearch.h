@@ -16,6 +16,7 @@ struct SearchGoal {
   double target = 0;
   double tolerance = 0;
   std::optional<double> limit;
+  bool fromBelow = false;  // approached from below (transmit power), with a limit or without
 };
 
 // One value tried and its averaged reading.
@@ -26,8 +27,8 @@ struct SearchTry {
 
 // The choice of the next value of a band's search. It holds no clock, instrument or radio: the
 // caller sets each value it is given, measures it, and tells the averaged reading. The first
-// value is the start value; the second halves the range (the lower half when there is a limit,
-// so that power is approached from below); then each next value comes from the secant through
+// value is the start value; the second halves the range (the lower half when approached from
+// below or under a limit); then each next value comes from the secant through
 // the readings nearest the target, kept inside a bracket of readings on both sides of it by
 // bisection when the secant does not halve the bracket. The search ends once the closest value is
 // inside tolerance and no neighbour can read closer, once two neighbouring values bracket the

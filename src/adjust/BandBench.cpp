@@ -171,8 +171,10 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
     return std::nullopt;
   }
   SearchGoal goal{current, maximum_, record_.target->value, record_.target->tolerance, {}};
-  if (record_.item == powerItem && session_.targets->powerLimit)
-    goal.limit = *session_.targets->powerLimit;
+  if (record_.item == powerItem) {
+    goal.fromBelow = true;
+    goal.limit = session_.targets->powerLimit;
+  }
   showStatus("SEARCHING");
   BandSearchBench bench(session_, *reading_, quantity_, setValue_, rekey_,
                         [this](std::string_view text) { showStatus(text); });

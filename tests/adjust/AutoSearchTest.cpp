@@ -319,3 +319,28 @@ TEST(AutoSearchTest, TheEngineAloneEndsOnTheClosestTriedValueAndTheStartWinsATie
 
 }  // namespace
 }  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+TEST(AutoSearchTest, PowerIsApproachedFromBelowWithOrWithoutALimit) {
+  struct Case {
+    bool fromBelow;
+    std::optional<double> limit;
+    bool below;  // the second value lies below the start
+  };
+  const Case cases[] = {
+      {true, {}, true}, {true, 27.0, true}, {false, 27.0, true}, {false, {}, false}};
+  for (const Case& c : cases) {
+    SearchGoal goal{30, 127, 25.0, 0.5, c.limit};
+    goal.fromBelow = c.fromBelow;
+    AutoSearch search(goal);
+    ASSERT_EQ(search.next(), 30);
+    search.told(30, 7.5);  // far below the target: halving the larger side would go up
+    ASSERT_TRUE(search.next());
+    EXPECT_EQ(*search.next() < 30, c.below) << c.fromBelow << " " << c.limit.has_value();
+  }
+}
+
+}  // namespace
+}  // namespace rv::test
