@@ -13,6 +13,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adjust/BandAlignments.h"
@@ -41,11 +42,17 @@ constexpr std::string_view drivers =
 // The trainer's simulated test set behind its server, with the transmitter keyed. The server
 // answers on its own thread; the test set is only read there.
 struct ServedTestSet {
-  ServedTestSet() {
+  // `measuring`: how long the instrument takes for each measurement.
+  explicit ServedTestSet(Duration measuring = Duration{0}) {
     testSet.show({true, 24.62, 1.48});
     std::string problem;
     server.start(
-        0, [this](std::string_view line) { return testSet.answer(line); }, problem);
+        0,
+        [this, measuring](std::string_view line) {
+          if (line.rfind("MEAS", 0) == 0) std::this_thread::sleep_for(measuring);
+          return testSet.answer(line);
+        },
+        problem);
     std::string error;
     table.parse(drivers, error);
   }
@@ -122,8 +129,9 @@ class PassOver : public ErrorPolicy {
 
 // Band 1 of the transmit power: `count` keys Right and Left in turn, 30 to 70 ms apart, then
 // ENTER and ESC on the other two bands. Returns each key's key-to-wire time.
-std::vector<Duration> keyToWire(bool withReading, int count, unsigned seed) {
-  ServedTestSet served;
+std::vector<Duration> keyToWire(bool withReading, int count, unsigned seed,
+                                Duration measuring = Duration{0}) {
+  ServedTestSet served(measuring);
   SteadyClock clock;
   std::mt19937 draw(seed);
   std::uniform_int_distribution<int> gap(30, 70);
@@ -157,24 +165,28 @@ std::vector<Duration> keyToWire(bool withReading, int count, unsigned seed) {
   return delays;
 }
 
-void printKeyToWire() {
+double printKeyToWire(const char* label, bool withReading, Duration measuring = Duration{0}) {
   constexpr int keys = 150;
-  double means[2] = {};
-  for (const bool withReading : {false, true}) {
-    std::vector<Duration> delays = keyToWire(withReading, keys, 7);
-    std::sort(delays.begin(), delays.end());
-    double sum = 0;
-    for (Duration d : delays) sum += std::chrono::duration<double, std::milli>(d).count();
-    const double mean = sum / static_cast<double>(delays.size());
-    means[withReading ? 1 : 0] = mean;
-    const auto ms = [](Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf(
-        "key-to-wire, live reading %-3s  %3zu keys  mean %.3f ms  median %.3f ms  max %.3f ms\n",
-        withReading ? "on" : "off", delays.size(), mean, ms(delays[delays.size() / 2]),
-        ms(delays.back()));
-  }
-  std::printf("key-to-wire, live reading on minus off: %+.3f ms (goal: within 1 ms)\n",
-              means[1] - means[0]);
+  std::vector<Duration> delays = keyToWire(withReading, keys, 7, measuring);
+  std::sort(delays.begin(), delays.end());
+  const auto ms = [](Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  double sum = 0;
+  for (Duration d : delays) sum += ms(d);
+  const double mean = sum / static_cast<double>(delays.size());
+  std::printf("key-to-wire, %-40s %3zu keys  mean %.3f ms  median %.3f ms  max %.3f ms\n", label,
+              delays.size(), mean, ms(delays[delays.size() / 2]), ms(delays.back()));
+  return mean;
+}
+
+void printKeyToWire() {
+  const double off = printKeyToWire("live reading off", false);
+  const double on = printKeyToWire("live reading on", true);
+  const double slow = printKeyToWire("live reading on, 100 ms per measurement", true,
+                                     std::chrono::milliseconds(100));
+  std::printf(
+      "key-to-wire, live reading on minus off: %+.3f ms; with the slow instrument %+.3f ms "
+      "(goal: within 1 ms)\n",
+      on - off, slow - off);
 }
 
 }  // namespace

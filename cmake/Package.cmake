@@ -2,8 +2,9 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# A stand-in address until the package has a maintainer of its own.
-set(CPACK_PACKAGE_CONTACT "rv2150qz maintainers <rv2150qz@example.org>")
+# RV_PACKAGE_MAINTAINER is set with the changelog it signs (cmake/Install.cmake).
+set(CPACK_PACKAGE_CONTACT "${RV_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RV_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "alignment tool for the RV2150QZ UHF trunked radio")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Service technicians use it on a Linux PC whose serial port is cabled

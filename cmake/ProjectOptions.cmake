@@ -1,6 +1,17 @@
-# One place for the warnings and sanitizer flags that every target of the project gets.
+# One place for the warnings, hardening and sanitizer flags that every target of the project gets.
+# The hardening is what Debian builds its packages with: position-independent executables, a
+# stack protector, checked string and memory calls (they need the optimiser, so only in the
+# optimised builds) and a global offset table made read-only once every symbol is bound at start.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+
 function(rv_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+  target_compile_options(${target} PRIVATE -fstack-protector-strong
+                         $<${optimised}:-U_FORTIFY_SOURCE> $<${optimised}:-D_FORTIFY_SOURCE=2>)
+  target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
   # g++ 12 warns falsely with -Wrestrict, at -O2 and above, wherever a string literal is joined
   # to a temporary std::string ("-" + name): its inliner sees an impossible memcpy overlap inside
   # the standard library. Later g++ releases no longer do; only g++ 12 is told to keep quiet.

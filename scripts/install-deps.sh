@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the trainer need, when any is missing.
+# Installs the Debian packages a task needs, when any is missing.
+#   install-deps.sh          what building and running the programs needs
+#   install-deps.sh --tests  that, and what the tests, the checks and the CI need on top
+# To add a package, add it to the list of the task that first needs it.
 set -euo pipefail
 
-packages=(cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang
-          libclang-rt-dev clang-format libcli11-dev libudev-dev scdoc dpkg-dev file lintian
-          libinih-dev pkgconf python3-pyvisa-py nlohmann-json3-dev)
+build_packages=(cmake g++ make pkgconf libncurses-dev libcli11-dev libudev-dev libinih-dev
+                nlohmann-json3-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
+               tmux scdoc dpkg-dev file lintian man-db python3-pyvisa-py)
+
+packages=("${build_packages[@]}")
+case "${1:-}" in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,4 +30,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

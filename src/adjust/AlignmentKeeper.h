@@ -45,6 +45,9 @@ class AlignmentKeeper {
   virtual void restored(std::string_view file, const std::vector<MemoryWrite>& writes) = 0;
   // When menu item `item` could not read the memory and returned without writing.
   virtual void loadFailed(int item) = 0;
+  // What the technician must know now about the run's files: a line for the screen while the
+  // archive or the record cannot be written; empty while all is kept.
+  virtual std::string trouble() const { return {}; }
 };
 
 }  // namespace rv

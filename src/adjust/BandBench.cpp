@@ -45,7 +45,7 @@ class BandSearchBench : public SearchBench {
   void setValue(std::int16_t value) override { setValue_(value); }
   BenchReading measure() override {
     const Reading reading = measureOn(*session_.instruments.monitor, quantity_);
-    reading_.show(reading);
+    reading_.showMeasured(reading);
     return benchReadingOf(reading);
   }
   void setKeyed(bool keyed) override {
@@ -114,19 +114,27 @@ BandBench::BandBench(Session& session, std::int16_t start, std::int16_t maximum,
   }
   showStatus("");            // nothing left of the band before
   reading_->refreshIfDue();  // the first reading as the band opens
-  if (reading_->latest() && reading_->latest()->hasValue())
-    record_.before = {reading_->latest()->value};
+  noteBefore();
   if (session.log != nullptr) session.log->bandOpened(record_);
 }
 
 std::string BandBench::nextKey() {
   if (!active()) return rv::nextKey(session_.keyboard);
   for (;;) {
+    reading_->takeArrived();  // a reading that came in during the wait shows before the key
+    noteBefore();
     std::string key = session_.keyboard.pollKey();
     if (!key.empty()) return key;
     reading_->refreshIfDue();
+    noteBefore();
     session_.keyboard.waitForKey();
   }
+}
+
+void BandBench::noteBefore() {
+  if (!record_.before.empty() || changed_) return;
+  if (reading_->latest() && reading_->latest()->hasValue())
+    record_.before = {reading_->latest()->value};
 }
 
 bool BandBench::isSearchKey(const std::string& key) const {
@@ -181,6 +189,7 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
   Clock& clock = *session_.instruments.clock;
   const Instant began = clock.now();
   SearchResult result = runAutoSearch(bench, clock, goal, session_.targets->timing, true);
+  changed_ = true;
   rested_ += (clock.now() - began) - result.keyed;
   if (!result.measured.empty() && record_.tried.empty() &&
       result.measured.front().value == record_.startValue) {
@@ -212,6 +221,7 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
 }
 
 bool BandBench::handChange() {
+  changed_ = true;
   lastSearched_.reset();
   record_.automatic = false;
   const bool unkeyed = unkeyed_;
@@ -227,7 +237,7 @@ std::vector<double> BandBench::readingsNow() {
   std::vector<double> readings;
   for (int i = 0; i <= timing.readings; ++i) {
     const Reading reading = measureOn(*session_.instruments.monitor, quantity_);
-    reading_->show(reading);
+    reading_->showMeasured(reading);
     if (!reading.hasValue()) return {};
     if (i > 0) readings.push_back(reading.value);
   }

@@ -47,6 +47,8 @@ class BandBench {
   bool startAudio();
   void stopAudio();
   std::vector<double> readingsNow();
+  // Keeps the first reading at the start value as the band's reading before.
+  void noteBefore();
 
   Session& session_;
   std::int16_t maximum_;
@@ -58,6 +60,7 @@ class BandBench {
   Instant opened_{0};
   Duration rested_{0};
   bool closed_ = false;
+  bool changed_ = false;  // the value left the start value
   bool searchAborted_ = false;
   bool unkeyed_ = false;
   bool audioOn_ = false;

@@ -32,17 +32,40 @@ LiveReading::LiveReading(ConsoleScreen& screen, const ColorScheme& colors, Instr
                          Quantity quantity)
     : screen_(screen), colors_(colors), instruments_(instruments), quantity_(quantity) {}
 
+void LiveReading::takeArrived() {
+  if (!asked_ || instruments_.monitor == nullptr) return;
+  const std::optional<Reading> reading = instruments_.monitor->collect();
+  if (!reading) return;
+  asked_ = false;
+  show(*reading);
+}
+
 void LiveReading::refreshIfDue() {
   if (instruments_.monitor == nullptr || instruments_.clock == nullptr) return;
+  TestSet& monitor = *instruments_.monitor;
+  takeArrived();
+  if (asked_) return;
   const Instant now = instruments_.clock->now();
   if (measured_ && now - last_ < refreshInterval) return;
-  TestSet& monitor = *instruments_.monitor;
-  show(quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation());
+  measured_ = true;
+  last_ = now;
+  if (!monitor.canAsk()) {
+    show(quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation());
+  } else if (monitor.ask(quantity_)) {
+    asked_ = true;
+  } else {
+    show(Reading::failed());
+  }
+}
+
+void LiveReading::showMeasured(const Reading& reading) {
+  asked_ = false;
+  measured_ = true;
+  if (instruments_.clock != nullptr) last_ = instruments_.clock->now();
+  show(reading);
 }
 
 void LiveReading::show(const Reading& reading) {
-  measured_ = true;
-  if (instruments_.clock != nullptr) last_ = instruments_.clock->now();
   latest_ = reading;
   const std::string text = readingText(reading, quantity_);
   if (text == shown_) return;

@@ -20,6 +20,21 @@ void blankRow(ConsoleScreen& screen, int row) {
 
 }  // namespace
 
+void showKeeperTrouble(Session& session) {
+  ConsoleScreen& screen = session.screen;
+  std::string line = session.keeper != nullptr ? session.keeper->trouble() : std::string();
+  const bool rowBlank = screen.rowText(1).find_first_not_of(' ') == std::string::npos;
+  if (line.empty() && rowBlank) return;
+  line.resize(ConsoleScreen::columns - 1, ' ');
+  const int row = screen.cursorRow();
+  const int column = screen.cursorColumn();
+  setColors(screen, session.colors.bright());
+  screen.moveCursor(1, 1);
+  screen.writeText(line);
+  setColors(screen, session.colors.normal());
+  screen.moveCursor(row, column);
+}
+
 void showProcedureError(Session& session, std::string_view message) {
   setColors(session.screen, session.colors.normal());
   session.screen.moveCursor(24, 1);
@@ -51,6 +66,7 @@ void BandStore::write(std::string_view address, std::string_view byteText) {
   if (session_.keeper != nullptr) {
     session_.keeper->stored(session_.menuSelection,
                             {hexTextValue(address), std::string(byteText), !refused});
+    showKeeperTrouble(session_);
   }
 }
 

@@ -16,6 +16,11 @@ inline constexpr std::string_view valueNotStoredMessage =
 // echoed line (ended by ENTER), as the error trap does.
 void showProcedureError(Session& session, std::string_view message);
 
+// Shows the keeper's trouble (the archive or the record cannot be written) at row 1 in the bright
+// pair, the moment it comes and on every menu and item screen while it lasts; blanks row 1 again
+// once it is over. The cursor stays where it was, and the normal pair is selected afterwards.
+void showKeeperTrouble(Session& session);
+
 // Reads the four blocks before anything is written from them and lets the session's keeper see
 // them (it archives the first memory of the run). When a block answer was not a data frame, shows
 // noAnswerMessage (unless the line is lost: the menu tells that), waits for ENTER and returns

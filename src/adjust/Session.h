@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/AlignmentKeeper.h"
@@ -48,6 +49,9 @@ struct Session {
   // --auto: items 2 to 8 run one after the other, each band searched and stored by itself.
   bool automatic = false;
   bool automaticEnded = false;  // ESC, or a test set gone, ended the --auto run
+  // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
+  // is there is read. Empty: the working directory's alone.
+  std::vector<std::string> defaultsPlaces;
 };
 
 }  // namespace rv

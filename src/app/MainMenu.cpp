@@ -51,6 +51,7 @@ void MainMenu::drawMenu() {
   setColors(screen, session_.colors.normal());
   screen.clearScreen();
   drawBanner(screen);
+  showKeeperTrouble(session_);
   writeAt(screen, 8, 25, "ADJUSTMENT MENU FOR THE RV2150QZ");
   writeAt(screen, 23, 31, "PRESS ESC TO EXIT");
   drawFrame(screen, 24, 11, 55, 22, FrameStyle::doubleLine);
@@ -88,6 +89,7 @@ void MainMenu::runSelectedItem() {
   if (entry == nullptr) return;
 
   drawBanner(screen);
+  showKeeperTrouble(session_);
   showHeading(screen, session_.colors, entry->headingColumn, entry->heading);
   session_.runningItem = session_.menuSelection;
   if (entry->procedure != nullptr) entry->procedure(session_, files_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adjust/ProcedureFailures.h"
 #include "adjust/Session.h"
 #include "defaults/ArchiveFile.h"
 #include "link/TextForms.h"
@@ -92,6 +93,7 @@ bool RadioKeeper::takeArchive(Session& session, const AdjustmentMemory& memory) 
   }
   archiveState_ = ArchiveState::declined;
   record_.write("went on without an archive");
+  showKeeperTrouble(session);
   return true;
 }
 
@@ -117,8 +119,9 @@ void RadioKeeper::stored(int item, const MemoryWrite& write) {
 }
 
 void RadioKeeper::restored(std::string_view file, const std::vector<MemoryWrite>& writes) {
+  constexpr int restoreItem = 1;
   const int refusedBefore = refused_;
-  for (const MemoryWrite& write : writes) tally(write);
+  for (const MemoryWrite& write : writes) stored(restoreItem, write);
   record_.write("restore from " + std::string(file) + ": " +
                 countText(static_cast<int>(writes.size()), "writes") + " " +
                 countText(refused_ - refusedBefore, "refused"));
@@ -143,14 +146,24 @@ std::string RadioKeeper::archiveSummary() const {
 
 std::string RadioKeeper::recordSummary() const {
   if (!record_.isOn()) return "none (turned off)";
-  if (!record_.problem().empty()) return "not written (" + record_.problem() + ")";
-  return record_.path();
+  const std::string& problem = record_.problem();
+  if (problem.empty()) return record_.path();
+  if (record_.path().empty()) return "not written (" + problem + ")";
+  return record_.path() + " (incomplete: " + problem + ")";
+}
+
+std::string RadioKeeper::trouble() const {
+  std::string text;
+  if (archiveState_ == ArchiveState::declined) text = "NO ARCHIVE: " + archiveProblem_;
+  if (!record_.problem().empty()) {
+    if (!text.empty()) text += "   ";
+    text += "RECORD NOT WRITTEN: " + record_.problem();
+  }
+  return text;
 }
 
 std::string RadioKeeper::finish(int exitStatus) {
-  if (!record_.path().empty()) {
-    record_.write("end of the run: exit status " + std::to_string(exitStatus));
-  }
+  if (record_.started()) record_.write("end of the run: exit status " + std::to_string(exitStatus));
   if (changed_ + unchanged_ + refused_ == 0) return {};
   return program_ + ": " + countText(changed_, "changed") + ", " +
          countText(unchanged_, "written unchanged") + ", " +

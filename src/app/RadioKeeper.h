@@ -32,6 +32,7 @@ class RadioKeeper : public AlignmentKeeper {
   void stored(int item, const MemoryWrite& write) override;
   void restored(std::string_view file, const std::vector<MemoryWrite>& writes) override;
   void loadFailed(int item) override;
+  std::string trouble() const override;
 
   // Ends the record with the exit status and returns the summary for standard output: the counts
   // of the "11" writes and where the archive and the record are. Empty when no "11" write was

@@ -28,9 +28,8 @@ std::string runStem(const LocalTime& start, std::string_view label) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", start.year, start.month, start.day,
                 start.hour, start.minute, start.second);
-  std::string stem = text;
-  if (!label.empty()) stem += "-" + safeLabel(label);
-  return stem;
+  if (label.empty()) return text;
+  return safeLabel(label) + "_" + text;
 }
 
 std::string stateFolder(std::string_view chosen, const char* xdgStateHome, const char* home,
@@ -52,7 +51,7 @@ RunFiles::RunFiles(StateFiles& files, std::string folder, std::string stem)
 
 std::string RunFiles::pathOf(int suffix, std::string_view ending) const {
   std::string path = folder_ + "/" + stem_;
-  if (suffix > 1) path += "-" + std::to_string(suffix);
+  if (suffix > 1) path += "_" + std::to_string(suffix);
   return path + std::string(ending);
 }
 
@@ -60,6 +59,7 @@ std::string RunFiles::settle() {
   if (suffix_ > 0) return {};
   if (folder_.empty()) return "no state folder (HOME is not set)";
   if (std::string problem = files_.makeFolders(folder_); !problem.empty()) return problem;
+  files_.removeLeftovers(folder_);
   for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
     if (!files_.exists(pathOf(suffix, ".dat")) && !files_.exists(pathOf(suffix, ".log"))) {
       suffix_ = suffix;

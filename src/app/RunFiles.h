@@ -14,7 +14,9 @@ namespace rv {
 std::string safeLabel(std::string_view label);
 
 // The name of a run's files without their ending, from the run's local start time:
-// "20261222-101502", or "20261222-101502-SN4711" with a label.
+// "20261222-101502", or "SN4711_20261222-101502" with a label. The label comes first and the
+// time after the last '_' but one at most, so neither can be taken for the other, nor for the
+// "_2" that RunFiles adds for a second run of the same second.
 std::string runStem(const LocalTime& start, std::string_view label);
 
 // The folder of a run's archive and record: `chosen` when given; otherwise the program's state
@@ -25,9 +27,9 @@ std::string stateFolder(std::string_view chosen, const char* xdgStateHome, const
                         bool trainer);
 
 // The archive and the record of one run: <folder>/<stem>.dat and <folder>/<stem>.log. The first
-// time a file is needed, the stem is settled: when either name is taken already, "-2", "-3" ...
+// time a file is needed, the stem is settled: when either name is taken already, "_2", "_3" ...
 // is added until both are free, so that no earlier file is ever written over and both files of a
-// run share one name.
+// run share one name. What a killed run left half written in the folder is removed then.
 class RunFiles {
  public:
   RunFiles(StateFiles& files, std::string folder, std::string stem);

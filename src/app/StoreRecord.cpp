@@ -4,28 +4,44 @@
 
 namespace rv {
 
+namespace {
+
+// Lines kept for a record that cannot be written now; beyond this the oldest go.
+constexpr std::size_t mostWaiting = 2000;
+
+}  // namespace
+
 bool StoreRecord::open() {
   if (file_ != nullptr) return true;
-  if (files_ == nullptr || !problem_.empty()) return false;
-  file_ = files_->createRecord(problem_);
-  if (file_ == nullptr) {
-    if (problem_.empty()) problem_ = "it could not be made";
-    return false;
-  }
-  path_ = files_->recordPath();
-  if (!heading_.empty()) writeLine(heading_);
+  std::string problem;
+  file_ = files_->createRecord(problem);
+  if (file_ == nullptr) problem_ = problem.empty() ? "it could not be made" : problem;
   return file_ != nullptr;
 }
 
-void StoreRecord::writeLine(std::string_view line) {
-  if (file_->writeLine(line)) return;
-  problem_ = "a line could not be written";
-  file_.reset();
+bool StoreRecord::writeLine(const std::string& line) {
+  if (file_->writeLine(line)) {
+    path_ = files_->recordPath();
+    return true;
+  }
+  const std::string why = file_->problem();
+  problem_ = why.empty() ? "a line could not be written" : why;
+  // A file that never got a line is closed, which removes it; the next event makes it again.
+  if (path_.empty()) file_.reset();
+  return false;
 }
 
 void StoreRecord::write(std::string_view event) {
+  if (files_ == nullptr) return;
+  waiting_.push_back(dateTimeText(clock_.localNow()) + " " + std::string(event));
+  if (waiting_.size() > mostWaiting) waiting_.pop_front();
   if (!open()) return;
-  writeLine(dateTimeText(clock_.localNow()) + " " + std::string(event));
+  if (path_.empty() && !heading_.empty() && !writeLine(heading_)) return;
+  while (!waiting_.empty()) {
+    if (!writeLine(waiting_.front())) return;
+    waiting_.pop_front();
+  }
+  problem_.clear();
 }
 
 }  // namespace rv

@@ -21,6 +21,12 @@ class FileSource {
   // ok with the bytes in `contents`; otherwise fileNotFound, deviceError or otherError, and
   // `contents` is empty.
   virtual IoStatus readAll(const std::string& name, std::string& contents) = 0;
+  // True when there is a file `name` to read, without reading it. A source that cannot tell
+  // says true, so that the name is read and any failure told as usual.
+  virtual bool exists(const std::string& name) {
+    (void)name;
+    return true;
+  }
   // The program's steady time, so that a failed read can tell the error policy since when it
   // has been failing.
   virtual Instant now() = 0;

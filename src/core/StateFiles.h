@@ -22,8 +22,11 @@ struct NewFileResult {
 class LineFile {
  public:
   virtual ~LineFile() = default;
-  // Writes `line` and a line end. False when it could not be written whole.
+  // Writes `line` and a line end. False when it could not be written whole; nothing of it is
+  // left in the file then, so the line can be written again later.
   virtual bool writeLine(std::string_view line) = 0;
+  // Why the last writeLine failed, as one phrase in lower case; empty when the file cannot tell.
+  virtual std::string problem() const { return {}; }
 };
 
 // The files the program keeps of its own, in its state folder. The program's implementation is
@@ -42,6 +45,9 @@ class StateFiles {
   // Creates the new file `path` for writeLine. Null when a file of that name exists or it cannot
   // be made; `problem` then says why.
   virtual std::unique_ptr<LineFile> createLines(const std::string& path, std::string& problem) = 0;
+  // Removes what an earlier run that was killed while writing left in `folder`: writeNew's
+  // temporary files that are older than this run. A store that leaves none has nothing to do.
+  virtual void removeLeftovers(const std::string& folder) { (void)folder; }
 };
 
 }  // namespace rv

@@ -96,6 +96,30 @@ int readDefaultsItems(std::string_view text, DefaultsTable& table) {
   return count;
 }
 
+std::vector<std::string> defaultsPlaces(const char* dataHome, const char* home,
+                                        const char* dataDirs) {
+  const auto absolute = [](std::string_view folder) { return folder.starts_with('/'); };
+  const auto inFolder = [](std::string_view folder) {
+    while (folder.size() > 1 && folder.ends_with('/')) folder.remove_suffix(1);
+    return std::string(folder) + (folder == "/" ? "" : "/") + "rv2150qz/" + defaultsFileName;
+  };
+  std::vector<std::string> places{defaultsFileName};
+  if (dataHome != nullptr && absolute(dataHome)) {
+    places.push_back(inFolder(dataHome));
+  } else if (home != nullptr && absolute(home)) {
+    places.push_back(inFolder(std::string(home) + "/.local/share"));
+  }
+  std::string_view dirs =
+      dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs : "/usr/local/share:/usr/share";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view folder = dirs.substr(0, colon);
+    if (absolute(folder)) places.push_back(inFolder(folder));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+  }
+  return places;
+}
+
 int readDefaultsFile(FileSource& files, ErrorPolicy& policy, DefaultsTable& table,
                      const std::string& name) {
   table.clear();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/ErrorPolicy.h"
 #include "core/FileSource.h"
@@ -12,6 +13,13 @@ namespace rv {
 
 // The factory defaults file, read from the current working directory.
 inline constexpr const char* defaultsFileName = "INI2150Q.DAT";
+
+// Where the defaults file is looked for, in order: the working directory, then rv2150qz/ in the
+// user's data folder ($XDG_DATA_HOME, ~/.local/share when unset), then rv2150qz/ in each folder of
+// $XDG_DATA_DIRS (/usr/local/share and /usr/share when unset), where a package installs it. A
+// folder that is not an absolute path is passed over, as the base directory rules ask.
+std::vector<std::string> defaultsPlaces(const char* dataHome, const char* home,
+                                        const char* dataDirs);
 // The item that ends the file's contents; it takes the last slot of a valid file.
 inline constexpr std::string_view endMarker = "*";
 

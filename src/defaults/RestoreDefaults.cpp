@@ -28,8 +28,26 @@ enum class RestoreOutcome {
               // sent and the reason already shown
 };
 
-std::string fileName(const Session& session) {
-  return session.defaultsFile.empty() ? std::string(defaultsFileName) : session.defaultsFile;
+constexpr int fileRow = 14;
+constexpr int fileColumn = 22;
+constexpr std::size_t longestFileShown = ConsoleScreen::columns - fileColumn - 6;
+
+// The file the restore reads: the one chosen for the run, else the first place that holds one,
+// else the working directory's, whose absence the error trap then tells.
+std::string fileName(const Session& session, FileSource& files) {
+  if (!session.defaultsFile.empty()) return session.defaultsFile;
+  for (const std::string& place : session.defaultsPlaces) {
+    if (files.exists(place)) return place;
+  }
+  return defaultsFileName;
+}
+
+// "FILE: <name>" below the question, the name cut at its front when it is too long to fit.
+void showFile(ConsoleScreen& screen, const std::string& name) {
+  const std::string shown = name.size() <= longestFileShown
+                                ? name
+                                : "..." + name.substr(name.size() - longestFileShown + 3);
+  writeAt(screen, fileRow, fileColumn, "FILE: " + shown);
 }
 
 // The file error names the file read: the defaults file, or the one chosen for the run.
@@ -70,9 +88,9 @@ bool isValidTable(int count, const DefaultsTable& table) {
 
 // Every check is made before the first write, so a refused file never leaves the radio half
 // restored. A refused write does not stop the others.
-RestoreOutcome sendDefaults(Session& session, FileSource& files) {
+RestoreOutcome sendDefaults(Session& session, FileSource& files, const std::string& name) {
   DefaultsTable table;
-  const int count = readDefaultsFile(files, session.policy, table, fileName(session));
+  const int count = readDefaultsFile(files, session.policy, table, name);
   if (!isValidTable(count, table)) return RestoreOutcome::refused;
   if (!memoryKept(session)) return RestoreOutcome::notRead;
   bool allStored = true;
@@ -83,7 +101,10 @@ RestoreOutcome sendDefaults(Session& session, FileSource& files) {
     if (wasRefused(answer)) allStored = false;
     writes.push_back({hexTextValue(write.address), table.slot(write.slot), !wasRefused(answer)});
   }
-  if (session.keeper != nullptr) session.keeper->restored(fileName(session), writes);
+  if (session.keeper != nullptr) {
+    session.keeper->restored(name, writes);
+    showKeeperTrouble(session);
+  }
   return allStored ? RestoreOutcome::stored : RestoreOutcome::notStored;
 }
 
@@ -105,8 +126,10 @@ char askConfirmation(Session& session) {
 
 void restoreDefaults(Session& session, FileSource& files) {
   if (askConfirmation(session) != 'Y') return;
+  const std::string name = fileName(session, files);
+  showFile(session.screen, name);
   writeAt(session.screen, 18, 34, pleaseWait);
-  switch (sendDefaults(session, files)) {
+  switch (sendDefaults(session, files, name)) {
     case RestoreOutcome::refused:
       showMessageAndWait(session.screen, session.keyboard, fileErrorFor(session));
       break;

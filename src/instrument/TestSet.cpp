@@ -45,6 +45,7 @@ void TestSet::note(std::string_view direction, std::string_view text) {
 
 void TestSet::fail(std::string_view what) {
   note("--", what);
+  pending_.reset();
   transport_.disconnect();
   connected_ = false;
   answering_ = false;
@@ -105,8 +106,28 @@ bool TestSet::send(const std::string& command) {
   return false;
 }
 
+// Waits for the reply of an asked measurement and drops it; a reply that never comes costs the
+// connection, which is the only way to be sure it does not come later.
+void TestSet::dropPending() {
+  if (!pending_) return;
+  std::string late;
+  const TransportStatus status = transport_.readLine(late, pending_->deadline);
+  pending_.reset();
+  if (status == TransportStatus::ok) {
+    note("rx", late);
+    note("--", "reply of an earlier measurement, dropped");
+  } else {
+    fail(statusText(status, transport_));
+  }
+}
+
 // On failure `reply` holds the reason.
 bool TestSet::query(const std::string& command, std::string& reply, Duration timeout) {
+  dropPending();
+  if (!connected_) {
+    reply = statusText(TransportStatus::closed, transport_);
+    return false;
+  }
   transport_.clear();
   if (!send(command)) {
     reply = statusText(TransportStatus::closed, transport_);
@@ -127,6 +148,40 @@ Reading TestSet::measure(const std::string& command, Quantity quantity,
   if (!ready() || command.empty()) return Reading::failed();
   std::string reply;
   if (!query(command, reply)) return Reading::failed();
+  return readingOf(reply, quantity, bareUnit);
+}
+
+bool TestSet::ask(Quantity quantity) {
+  if (!ready()) return false;
+  dropPending();
+  if (!connected_) return false;
+  const bool power = quantity == Quantity::power;
+  const std::string& command = power ? driver_->measurePower : driver_->measureDeviation;
+  if (command.empty()) return false;
+  transport_.clear();
+  if (!send(command)) return false;
+  pending_ = Pending{quantity, power ? driver_->powerUnit : driver_->deviationUnit,
+                     clock_.now() + replyTimeout};
+  return true;
+}
+
+std::optional<Reading> TestSet::collect() {
+  if (!pending_) return std::nullopt;
+  std::string reply;
+  const TransportStatus status = transport_.readLine(reply, clock_.now());
+  if (status == TransportStatus::timedOut && clock_.now() < pending_->deadline) return std::nullopt;
+  if (status != TransportStatus::ok) {
+    fail(statusText(status, transport_));
+    return Reading::failed();
+  }
+  note("rx", reply);
+  const Pending asked = *pending_;
+  pending_.reset();
+  return readingOf(reply, asked.quantity, asked.bareUnit);
+}
+
+Reading TestSet::readingOf(const std::string& reply, Quantity quantity,
+                           const std::string& bareUnit) {
   const Reading reading = parseReading(reply, quantity, bareUnit);
   if (reading.kind == ReadingKind::notAnswering) {
     fail("reply is not a reading");

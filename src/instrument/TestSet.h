@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,17 @@ class TestSet {
   // FM deviation, in kHz.
   Reading measureDeviation();
 
+  // A measurement in two steps, so that a screen can go on taking keys while the instrument
+  // measures. ask() sends the query of `quantity` at once; false when the test set cannot be
+  // asked now (not answering, or waiting for a reconnection). collect() looks for the reply
+  // without waiting: nothing while it is on its way, the reading once it is in, a failed reading
+  // once replyTimeout has passed. Any other query first takes the pending reply out of the way,
+  // so that it never stands in for its own. Only for a transport that takes replies without
+  // waiting (canAsk()); with the others, measure at once.
+  bool canAsk() const { return transport_.takesRepliesWithoutWaiting(); }
+  bool ask(Quantity quantity);
+  std::optional<Reading> collect();
+
   // The RF generator: carrier frequency in Hz, level in dBm, output, modulation off. Switching an
   // output off never waits for a reconnection: it goes out only on a connection that is up.
   bool setRfFrequency(double hertz);
@@ -87,6 +99,8 @@ class TestSet {
   bool query(const std::string& command, std::string& reply, Duration timeout = replyTimeout);
   bool sendSetting(const std::string& templateText, double value, std::string_view baseUnit);
   Reading measure(const std::string& command, Quantity quantity, const std::string& bareUnit);
+  Reading readingOf(const std::string& reply, Quantity quantity, const std::string& bareUnit);
+  void dropPending();
   void fail(std::string_view what);
   void note(std::string_view direction, std::string_view text);
 
@@ -101,6 +115,13 @@ class TestSet {
   bool afOn_ = false;
   bool triedOnce_ = false;
   Instant lastAttempt_{};
+  // The query that ask() sent and collect() has not yet taken the reply of.
+  struct Pending {
+    Quantity quantity;
+    std::string bareUnit;
+    Instant deadline;
+  };
+  std::optional<Pending> pending_;
 };
 
 }  // namespace rv

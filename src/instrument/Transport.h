@@ -35,6 +35,9 @@ class Transport {
   virtual std::string lastError() const = 0;
   // Where the transport leads, for messages: "tcp://127.0.0.1:5025", "/dev/usbtmc0".
   virtual std::string address() const = 0;
+  // True when readLine with a deadline already passed takes a reply that is in without waiting.
+  // A transport whose read is itself the request for the reply (a USBTMC node) says false.
+  virtual bool takesRepliesWithoutWaiting() const { return true; }
 };
 
 }  // namespace rv

@@ -1,7 +1,9 @@
 #include "main/Arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "instrument/InstrumentAddress.h"
 #include "ui/ScreenKit.h"
@@ -22,6 +24,15 @@ auto nonEmpty(std::string what) {
   };
 }
 
+// Refuses a name that is no file: "no such file: NAME" or "NAME is a folder, not a file".
+std::string existingFile(const std::string& name) {
+  std::error_code error;
+  const auto status = std::filesystem::status(name, error);
+  if (!std::filesystem::exists(status)) return "no such file: " + name;
+  if (std::filesystem::is_directory(status)) return name + " is a folder, not a file";
+  return {};
+}
+
 // What the run keeps of the radio's alignment, and the file the restore reads.
 void addKeepOptions(CLI::App& app, KeepOptions& keep) {
   app.add_option("--archive-dir", keep.archiveDir, "keep the archive and the record in DIR")
@@ -36,7 +47,7 @@ void addKeepOptions(CLI::App& app, KeepOptions& keep) {
       ->check(nonEmpty("the value"));
   app.add_option("--defaults", keep.defaultsFile, "item 1 restores FILE, not INI2150Q.DAT")
       ->type_name("FILE")
-      ->check(CLI::Validator(CLI::ExistingFile).description(""));  // --help shows FILE alone
+      ->check(existingFile);
 }
 
 // Refuses a value that is no YYYY-MM-DD date.
@@ -93,13 +104,13 @@ void addInstrumentOptions(CLI::App& app, InstrumentOptions& instruments) {
       ->disable_flag_override();
   app.add_option("--instrument-drivers", instruments.drivers, "read the drivers from FILE")
       ->type_name("FILE")
-      ->check(CLI::Validator(CLI::ExistingFile).description(""));
+      ->check(existingFile);
 }
 
 // Options of both executables.
 void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
-  app.add_flag("--help", flags.help, "show this text and exit")->disable_flag_override();
-  app.add_flag("--version", flags.version, "show the version and exit")->disable_flag_override();
+  app.add_flag("-h,--help", flags.help, "show this text and exit")->disable_flag_override();
+  app.add_flag("-V,--version", flags.version, "show the version and exit")->disable_flag_override();
   addKeepOptions(app, options.keep);
   app.add_option("--trace", options.trace, "write every request and answer on the line to FILE")
       ->type_name("FILE")
@@ -119,8 +130,18 @@ void addRadioOptions(CLI::App& app, ProgramOptions& options) {
 
 // Options of the trainer alone: its simulated radio.
 void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
-  app.add_option_function<std::uint32_t>(
-         "--seed", [&trainer](const std::uint32_t& seed) { trainer.seed = seed; },
+  app.add_option_function<std::string>(
+         "--seed",
+         [&trainer](const std::string& text) {
+           std::uint32_t seed = 0;
+           const char* end = text.data() + text.size();
+           const auto [stop, error] = std::from_chars(text.data(), end, seed);
+           if (error != std::errc{} || stop != end) {
+             throw CLI::ValidationError(
+                 "--seed", "'" + text + "' is not a whole number from 0 to 4294967295");
+           }
+           trainer.seed = seed;
+         },
          "simulate radio number N (0 to 4294967295)")
       ->type_name("N");
   app.add_option_function<std::vector<std::string>>(
@@ -128,17 +149,29 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
          [&trainer](const std::vector<std::string>& kinds) {
            for (const std::string& kind : kinds) {
              const std::optional<FaultOption> fault = parseFault(kind);
-             if (!fault) throw CLI::ValidationError("--fault", "no such fault: " + kind);
+             if (!fault) throw CLI::ValidationError("--fault", faultProblem(kind));
              trainer.faults.push_back(*fault);
            }
          },
-         "make the simulated line fail; repeatable (see below)")
+         "make the simulated line fail after contact; repeatable")
       ->type_name("KIND")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--scpi-port", trainer.scpiPort, "serve the simulated test set on port N")
-      ->type_name("N")
-      ->check(CLI::Range(0, 65535).description(""));
+  app.add_option_function<std::string>(
+         "--scpi-port",
+         [&trainer](const std::string& text) {
+           int port = 0;
+           const char* end = text.data() + text.size();
+           const auto [stop, error] = std::from_chars(text.data(), end, port);
+           if (error != std::errc{} || stop != end || port < 0 || port > 65535) {
+             throw CLI::ValidationError(
+                 "--scpi-port",
+                 "'" + text + "' is not a port number from 0 to 65535 (0: a free one)");
+           }
+           trainer.scpiPort = port;
+         },
+         "serve the simulated test set on port N")
+      ->type_name("N");
 }
 
 // The whole option set of `kind`, bound to `flags` and `options`, in the order --help lists it.
@@ -159,10 +192,87 @@ std::string_view baseName(const char* path) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-// "  --port DEVICE" padded to the description column.
+// The option of `app` called `name` ("--port" or "-h"); null for none.
+const CLI::Option* optionCalled(const CLI::App& app, std::string_view name) {
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& known : option->get_lnames()) {
+      if (name == "--" + known) return option;
+    }
+    for (const std::string& known : option->get_snames()) {
+      if (name == "-" + known) return option;
+    }
+  }
+  return nullptr;
+}
+
+// The option name of a word: "--port" of "--port=x"; the word itself when it has no '='.
+std::string_view nameIn(std::string_view word) {
+  return word.starts_with("--") ? word.substr(0, word.find('=')) : word;
+}
+
+bool takesValue(const CLI::Option& option) {
+  return option.get_items_expected_min() > 0;
+}
+
+// The first thing wrong with the words of the command line that the parser would tell only
+// vaguely: an unknown option, an operand, a value given to a flag or missing for an option, or an
+// option given twice that is taken once. Empty when there is none of these.
+std::string wordProblem(const CLI::App& app, int argc, const char* const* argv) {
+  std::vector<const CLI::Option*> seen;
+  for (int at = 1; at < argc; ++at) {
+    const std::string_view word = argv[at];
+    if (word == "--" && at + 1 == argc) break;
+    if (word == "--") return "unexpected operand '" + std::string(argv[at + 1]) + "'";
+    if (word.size() < 2 || word[0] != '-') {
+      return "unexpected operand '" + std::string(word) + "' (only options are taken)";
+    }
+    const std::size_t equals = word.starts_with("--") ? word.find('=') : std::string_view::npos;
+    const std::string_view name = nameIn(word);
+    const CLI::Option* option = optionCalled(app, name);
+    if (option == nullptr) return "unknown option '" + std::string(name) + "'";
+    const std::string shown(name);
+    if (!takesValue(*option)) {
+      if (equals != std::string_view::npos) return shown + " takes no value";
+    } else if (equals == std::string_view::npos) {
+      if (at + 1 == argc || optionCalled(app, nameIn(argv[at + 1])) != nullptr) {
+        return shown + " needs a value: " + shown + " " + option->get_type_name();
+      }
+      ++at;
+    } else if (equals + 1 == word.size()) {
+      return shown + " needs a value: " + shown + "=" + option->get_type_name();
+    }
+    const bool repeatable = option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
+    if (takesValue(*option) && !repeatable &&
+        std::find(seen.begin(), seen.end(), option) != seen.end()) {
+      return shown + " is given twice; give it once";
+    }
+    seen.push_back(option);
+  }
+  return {};
+}
+
+// What the parser refused, as "--option: what is wrong" without its own wording around it.
+std::string parseProblem(const CLI::ParseError& error) {
+  std::string text = error.what();
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
+  return text;
+}
+
+// The problem with every control character of the words it quotes shown as '?', so that a word of
+// the command line cannot send the terminal a sequence of its own.
+std::string printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return text;
+}
+
+// "  -h, --help" or "  --port DEVICE", padded to the description column.
 std::string optionLine(const CLI::Option& option) {
-  std::string line = "  " + option.get_name();
-  if (option.get_type_size() > 0 && !option.get_type_name().empty()) {
+  std::string line = "  ";
+  for (const std::string& name : option.get_snames()) line += "-" + name + ", ";
+  for (const std::string& name : option.get_lnames()) line += "--" + name;
+  if (takesValue(option) && !option.get_type_name().empty()) {
     line += " " + option.get_type_name();
   }
   constexpr std::size_t column = 29;
@@ -179,11 +289,16 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
   CLI::App app;
   Flags flags;
   addOptions(app, kind, flags, line.options);
+  if (std::string problem = wordProblem(app, argc, argv); !problem.empty()) {
+    line.action = ArgumentAction::usageError;
+    line.problem = printable(std::move(problem));
+    return line;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     line.action = ArgumentAction::usageError;
-    line.problem = error.what();
+    line.problem = printable(parseProblem(error));
     return line;
   }
   if (flags.help || flags.version) {
@@ -191,7 +306,7 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
     line.action = !alone       ? ArgumentAction::usageError
                   : flags.help ? ArgumentAction::help
                                : ArgumentAction::version;
-    if (!alone) line.problem = "--help and --version are given alone";
+    if (!alone) line.problem = "--help and --version are given alone, without other options";
   }
   const InstrumentOptions& instruments = line.options.instruments;
   if (line.action == ArgumentAction::run && kind == ProgramKind::radio && instruments.identify &&
@@ -205,23 +320,26 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
 std::string usageText(std::string_view programName, ProgramKind kind) {
   std::string text = "Usage: ";
   text += programName;
-  text +=
-      " [OPTION]...\n"
-      "Aligns the RV2150QZ radio over a serial cable. Run it in a terminal of at least 80 x 24;\n";
+  text += " [OPTION]...\n";
   if (kind == ProgramKind::radio) {
-    text += "it asks for the monitor type and, unless --port names the device, for COM1 or COM2.\n";
+    text +=
+        "Aligns the RV2150QZ radio over a serial cable. Run it in a terminal of at least 80 x 24;\n"
+        "it asks for the monitor type and, unless --port names the device, for COM1 or COM2.\n";
   } else {
-    text += "it asks for the monitor type and the port (COM1 or COM2) itself.\n";
+    text +=
+        "Runs the RV2150QZ alignment program against a radio simulated inside it: no cable and\n"
+        "no hardware, for learning the program, training and demonstrations. Run it in a\n"
+        "terminal of at least 80 x 24 (30 rows show the bench's instruments below the screen);\n"
+        "it asks the program's questions, and COM1 and COM2 both lead to the simulated radio.\n";
   }
-  text += "Item 1 of the menu reads INI2150Q.DAT from the current directory.\n";
   text +=
-      "Before its first write the radio's memory is archived, and every value written is "
-      "recorded,\n"
-      "in $XDG_STATE_HOME/rv2150qz/";
+      "Item 1 of the menu reads INI2150Q.DAT from the current directory, else from rv2150qz/\n"
+      "in $XDG_DATA_HOME (~/.local/share) or in each of $XDG_DATA_DIRS (/usr/local/share,\n"
+      "/usr/share). Before its first write the radio's memory is archived, and every value\n"
+      "written is recorded, in $XDG_STATE_HOME/rv2150qz/";
   text += kind == ProgramKind::trainer ? "trainer" : "archive";
-  text += " (~/.local/state/rv2150qz/... when unset).\n";
+  text += " (~/.local/state/... when unset).\n";
   if (kind == ProgramKind::trainer) {
-    text += "This trainer talks to a simulated radio inside the program; no cable is used.\n";
     text +=
         "Its simulated test set answers SCPI on 127.0.0.1 (--scpi-port), and the band screens\n"
         "show its reading unless --instrument names another.\n";
@@ -235,7 +353,8 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   if (kind == ProgramKind::trainer) {
     text +=
         "\nKIND is echo, no-answer, drop=N, nak=N, late, garbage=N (every Nth answer) or\n"
-        "unplug=SECONDS (the line dies after that long and comes back 5 s later).\n";
+        "unplug=SECONDS (the line dies that long after contact and comes back 5 s later);\n"
+        "N and SECONDS are whole numbers from 1 to 86400.\n";
   }
   return text;
 }

@@ -72,8 +72,12 @@ struct CommandLine {
   std::string problem;  // on usageError: what was wrong, as one phrase
 };
 
-// GNU long options only. --help and --version are understood only alone; anything unknown, an
-// operand, or an option without its value is a usage error.
+// GNU long options, with -h and -V for --help and --version, which are understood only alone.
+// Anything unknown, an operand, a value missing or given to a flag, an option taken once given
+// twice, or a value an option's check refuses is a usage error; `problem` then says what is wrong
+// in the words of the command line ("unknown option '--x'", "--seed: 'a' is not a whole number
+// ..."). An option's check (CLI11 check() or ValidationError) gives one lower-case phrase, shown
+// after "--option: ".
 CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind);
 
 // The usage text with one line per option of `kind`, ending in a line end.

@@ -16,10 +16,12 @@
 #include "app/RunFiles.h"
 #include "app/StartUp.h"
 #include "app/StoreRecord.h"
+#include "defaults/DefaultsFile.h"
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
 #include "main/BenchInstruments.h"
+#include "main/OpenedFirstOpener.h"
 #include "main/RunTargets.h"
 #include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
@@ -128,6 +130,8 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   session.keeper = &keeping.keeper;
   session.defaultsFile = options.keep.defaultsFile;
   session.targets = targets;
+  session.defaultsPlaces = defaultsPlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                                          std::getenv("XDG_DATA_DIRS"));
   session.instruments = bench.instruments();
   if (targets != nullptr && targets->squelchLevel)
     session.instruments.squelchLevelDbm = *targets->squelchLevel;
@@ -206,7 +210,7 @@ std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind) 
       printTo(stdout, versionLine(name));
       return 0;
     case ArgumentAction::usageError:
-      printTo(stderr, usageText(name, kind) + name + ": " + line.problem + "\n");
+      printTo(stderr, name + ": " + line.problem + "\nTry '" + name + " --help'.\n");
       return 2;
     case ArgumentAction::run:
       break;
@@ -249,6 +253,18 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
       return 1;
     }
   }
+  // A device named on the command line is opened before the first question, so that one that
+  // is missing, forbidden or held is told before the technician answers anything.
+  std::optional<OpenedFirstOpener> openedFirst;
+  if (!options.port.empty()) {
+    PortOpening opening = opener.openDevice(options.port);
+    if (opening.port == nullptr) {
+      printTo(stderr, name + ": " + connectionFailureText({1, options.port}, opening) + "\n");
+      return 1;
+    }
+    openedFirst.emplace(opener, options.port, std::move(opening));
+  }
+  PortOpener& runOpener = openedFirst ? static_cast<PortOpener&>(*openedFirst) : opener;
   // An instrument that cannot be reached is told at once, as a port that cannot be opened is.
   BenchInstruments bench(clock);
   std::string problem;
@@ -257,7 +273,7 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
     printTo(stderr, name + ": " + problem + "\n");
     return 1;
   }
-  const RunEnd end = runOnTerminal(options, clock, opener, watcher, traceFile.get(), bench,
+  const RunEnd end = runOnTerminal(options, clock, runOpener, watcher, traceFile.get(), bench,
                                    targets.targets ? &*targets.targets : nullptr);
   bench.setTrace(nullptr);
   const ExitReport& report = end.report;

@@ -11,8 +11,9 @@
 namespace rv {
 
 // Acts on a command line that asks for something other than a run: prints the usage (--help, on
-// standard output), the version, or the usage and the problem (on standard error) and returns
-// the exit status to end with, 0 or 2. Returns nothing for a command line that asks for a run.
+// standard output), the version, or for a usage error "<program>: <problem>" and a line pointing
+// to --help (on standard error), and returns the exit status to end with, 0 or 2. Returns nothing
+// for a command line that asks for a run.
 std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind);
 
 // What an executable shows beside the run: the trainer's test bench.

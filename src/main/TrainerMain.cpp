@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
-  for (const rv::FaultOption& fault : trainer.faults) rv::applyFault(opener.radio(), fault);
+  rv::applyFaultsAfterContact(opener.radio(), trainer.faults);
   rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()));
   // The bench's simulated test set; the trainer's own program reads it over TCP unless another
   // instrument is named.

@@ -12,6 +12,7 @@ std::string GpibAdapterTransport::address() const {
 }
 
 TransportStatus GpibAdapterTransport::connect(Instant deadline) {
+  readAsked_ = false;
   TransportStatus status = adapter_->connect(deadline);
   // Controller mode, no reading after every command, LF appended, EOI asserted, the address.
   const std::string setUp[] = {"++mode 1", "++auto 0", "++eos 2", "++eoi 1",
@@ -30,9 +31,14 @@ TransportStatus GpibAdapterTransport::sendLine(std::string_view line, Instant de
 }
 
 TransportStatus GpibAdapterTransport::readLine(std::string& line, Instant deadline) {
-  const TransportStatus status = adapter_->sendLine("++read eoi", deadline);
-  if (status != TransportStatus::ok) return status;
-  return adapter_->readLine(line, deadline);
+  if (!readAsked_) {
+    const TransportStatus status = adapter_->sendLine("++read eoi", deadline);
+    if (status != TransportStatus::ok) return status;
+    readAsked_ = true;
+  }
+  const TransportStatus status = adapter_->readLine(line, deadline);
+  if (status != TransportStatus::timedOut) readAsked_ = false;
+  return status;
 }
 
 }  // namespace rv

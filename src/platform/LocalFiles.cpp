@@ -1,5 +1,6 @@
 #include "platform/LocalFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -57,6 +58,12 @@ IoStatus openStatus(const RegularFile& file) {
 }
 
 }  // namespace
+
+bool LocalFiles::exists(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return S_ISREG(info.st_mode);
+}
 
 IoStatus LocalFiles::readAll(const std::string& name, std::string& contents) {
   contents.clear();

@@ -16,6 +16,9 @@ class LocalFiles : public FileSource {
   // without waiting, nothing read); an input/output error deviceError; every other failure (no
   // permission, a directory, a file over sizeLimit) otherError.
   IoStatus readAll(const std::string& name, std::string& contents) override;
+  // True for a regular file, or a name that is there but cannot be looked at (so that reading it
+  // tells why).
+  bool exists(const std::string& name) override;
   Instant now() override { return clock_.now(); }
 
  private:

@@ -1,14 +1,17 @@
 #include "platform/LocalStateFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -49,19 +52,67 @@ void syncFolder(const std::string& folder) {
 
 class LocalLineFile : public LineFile {
  public:
-  explicit LocalLineFile(RegularFile file) : file_(std::move(file)) {}
+  LocalLineFile(RegularFile file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+  LocalLineFile(const LocalLineFile&) = delete;
+  LocalLineFile& operator=(const LocalLineFile&) = delete;
+  ~LocalLineFile() override {
+    file_.close();
+    if (size_ == 0) ::unlink(path_.c_str());
+  }
 
   bool writeLine(std::string_view line) override {
     std::string text(line);
     text += '\n';
-    return file_.writeAll(text) && ::fdatasync(file_.fd()) == 0;
+    if (file_.writeAll(text) && ::fdatasync(file_.fd()) == 0) {
+      size_ += static_cast<off_t>(text.size());
+      problem_.clear();
+      return true;
+    }
+    problem_ = problemOf(errno);
+    // Whatever part of the line went in is cut off again, and the next line starts after the
+    // last whole one.
+    if (::ftruncate(file_.fd(), size_) == 0) ::lseek(file_.fd(), size_, SEEK_SET);
+    return false;
   }
+  std::string problem() const override { return problem_; }
 
  private:
   RegularFile file_;
+  std::string path_;
+  off_t size_ = 0;
+  std::string problem_;
 };
 
+constexpr std::string_view temporaryEnding = ".dat.";
+constexpr std::size_t temporaryMarkLength = 6;  // the XXXXXX of mkostemp
+
+bool isTemporaryName(std::string_view name) {
+  if (name.size() < temporaryEnding.size() + temporaryMarkLength + 1) return false;
+  const std::string_view mark = name.substr(name.size() - temporaryMarkLength);
+  const std::string_view ending = name.substr(
+      name.size() - temporaryMarkLength - temporaryEnding.size(), temporaryEnding.size());
+  return ending == temporaryEnding && std::all_of(mark.begin(), mark.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) != 0;
+         });
+}
+
 }  // namespace
+
+LocalStateFiles::LocalStateFiles() : runStart_(static_cast<std::int64_t>(std::time(nullptr))) {}
+
+void LocalStateFiles::removeLeftovers(const std::string& folder) {
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!isTemporaryName(entry->d_name)) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_mtime >= runStart_) continue;
+    ::unlinkat(::dirfd(entries), entry->d_name, 0);
+  }
+  ::closedir(entries);
+}
 
 std::string LocalStateFiles::makeFolders(const std::string& folder) {
   for (std::size_t at = 1; at <= folder.size(); ++at) {
@@ -107,7 +158,7 @@ std::unique_ptr<LineFile> LocalStateFiles::createLines(const std::string& path,
     return nullptr;
   }
   problem.clear();
-  return std::make_unique<LocalLineFile>(std::move(file));
+  return std::make_unique<LocalLineFile>(std::move(file), path);
 }
 
 }  // namespace rv

@@ -112,7 +112,11 @@ bool Terminal::enterFullScreen() {
   if (fullScreen_) return true;
   const termios settings = fullScreenSettings(saved_);
   if (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0) return false;
-  write(codes_.enterFullScreen + codes_.hideCursor);
+  // A terminal such as the Linux console draws lines only once enacs has set its second
+  // character set up; outside a UTF-8 locale the painter uses that set.
+  const bool drawsLines = !utf8_ && !codes_.lineDrawingOn.empty();
+  write(codes_.enterFullScreen + (drawsLines ? codes_.enableLineDrawing : std::string()) +
+        codes_.hideCursor);
   rows_ = columns_ = 0;
   tooSmall_ = false;
   drawn_ = false;

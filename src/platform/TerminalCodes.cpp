@@ -63,6 +63,7 @@ void loadColors(TerminalCodes& codes) {
 void loadLineDrawing(TerminalCodes& codes) {
   codes.lineDrawingOn = capability("smacs");
   codes.lineDrawingOff = capability("rmacs");
+  codes.enableLineDrawing = capability("enacs");
   const std::string pairs = capability("acsc");
   for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
     const auto letter = static_cast<unsigned char>(pairs[i]);

@@ -26,6 +26,7 @@ struct TerminalCodes {
   std::string leaveFullScreen;          // rmcup
   std::string lineDrawingOn;            // smacs
   std::string lineDrawingOff;           // rmacs
+  std::string enableLineDrawing;        // enacs: makes smacs work; sent once before it is used
   std::array<char, 128> lineDrawing{};  // acsc: the terminal's character for each letter, or 0
   int colors = 0;
   bool autoMargins = false;  // am: writing the last column moves the cursor on

@@ -23,6 +23,7 @@ class UsbTmcTransport final : public Transport {
   void clear() override;
   std::string lastError() const override { return line_.lastError(); }
   std::string address() const override { return "usbtmc://" + device_; }
+  bool takesRepliesWithoutWaiting() const override { return !driverTimeout_; }
 
  private:
   TransportStatus readMessage(std::string& line, Instant deadline);

@@ -34,26 +34,56 @@ FaultRule everyRequest(RadioFault fault, int every = 1) {
   return rule;
 }
 
+const FaultName* faultCalled(std::string_view name) {
+  for (const FaultName& entry : faultNames) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+// The count of "drop=3"; empty unless it is a whole number from 1 to largestNumber.
+std::optional<int> countOf(std::string_view digits) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  if (number < 1 || number > largestNumber) return std::nullopt;
+  return number;
+}
+
+std::string numberName(LineFault kind) {
+  return kind == LineFault::unplug ? "SECONDS" : "N";
+}
+
 }  // namespace
 
 std::optional<FaultOption> parseFault(std::string_view text) {
   const std::size_t equals = text.find('=');
-  const std::string_view name = text.substr(0, equals);
-  for (const FaultName& entry : faultNames) {
-    if (entry.name != name) continue;
-    if (!entry.takesNumber) {
-      if (equals != std::string_view::npos) return std::nullopt;
-      return FaultOption{entry.kind};
-    }
-    if (equals == std::string_view::npos) return std::nullopt;
-    const std::string_view digits = text.substr(equals + 1);
-    int number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-    if (number < 1 || number > largestNumber) return std::nullopt;
-    return FaultOption{entry.kind, number};
+  const FaultName* entry = faultCalled(text.substr(0, equals));
+  if (entry == nullptr || entry->takesNumber == (equals == std::string_view::npos)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (!entry->takesNumber) return FaultOption{entry->kind};
+  const std::optional<int> count = countOf(text.substr(equals + 1));
+  if (!count) return std::nullopt;
+  return FaultOption{entry->kind, *count};
+}
+
+std::string faultProblem(std::string_view text) {
+  if (parseFault(text)) return {};
+  const std::size_t equals = text.find('=');
+  const std::string name(text.substr(0, equals));
+  const FaultName* entry = faultCalled(name);
+  if (entry == nullptr) {
+    return "no such fault '" + name +
+           "'; the faults are echo, no-answer, drop=N, nak=N, late, garbage=N and unplug=SECONDS";
+  }
+  if (!entry->takesNumber) return name + " takes no count (--fault " + name + ")";
+  const std::string number = numberName(entry->kind);
+  const std::string range = " a whole number from 1 to " + std::to_string(largestNumber);
+  if (equals == std::string_view::npos) {
+    return name + " needs a count: " + name + "=" + number + ", " + number + range;
+  }
+  return std::string(text) + ": " + number + " must be" + range;
 }
 
 void applyFault(SimulatedRadio& radio, const FaultOption& fault) {
@@ -80,6 +110,13 @@ void applyFault(SimulatedRadio& radio, const FaultOption& fault) {
       radio.unplugAfter(std::chrono::seconds(fault.count), unplugOutage);
       return;
   }
+}
+
+void applyFaultsAfterContact(SimulatedRadio& radio, std::vector<FaultOption> faults) {
+  if (faults.empty()) return;
+  radio.afterContact([&radio, faults = std::move(faults)] {
+    for (const FaultOption& fault : faults) applyFault(radio, fault);
+  });
 }
 
 }  // namespace rv

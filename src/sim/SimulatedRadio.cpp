@@ -95,6 +95,7 @@ void SimulatedRadio::addFault(FaultRule rule) {
 void SimulatedRadio::unplugAfter(Duration after, Duration outage) {
   unplugAfter_ = after;
   outage_ = outage;
+  if (firstHeard_) firstHeard_ = clock_.now();
 }
 
 bool SimulatedRadio::cablePulled() const {
@@ -181,6 +182,10 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
       break;
   }
   schedule(answer, start, characterTime);
+  if (afterContact_ && !fault && request.command == Command::writeRadioByte &&
+      request.data.starts_with(ModeByte::startUp) && (mode0004_ & ModeByte::adjustmentBit) != 0) {
+    std::exchange(afterContact_, nullptr)();
+  }
 }
 
 // The faults that change what a data frame holds; other answers and faults pass unchanged.

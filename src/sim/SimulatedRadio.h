@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,8 +126,12 @@ class SimulatedRadio {
   void setEchoEverything(bool on) { echoEverything_ = on; }
   // The cable comes off once this many requests have been heard.
   void pullCableAfter(std::size_t requests) { pullAfter_ = requests; }
-  // Or: the cable comes off `after` the first request and is back `outage` later.
+  // Or: the cable comes off `after` the first request (after now, once one was heard) and is back
+  // `outage` later.
   void unplugAfter(Duration after, Duration outage);
+  // Calls `arm` once, right after answering the write that sets the adjustment bit of mode byte
+  // "0004": the last step of the program's contact, so that faults armed there spare the contact.
+  void afterContact(std::function<void()> arm) { afterContact_ = std::move(arm); }
   bool cablePulled() const;
 
   // The fault that struck each heard request, in the order of requests(); empty for none.
@@ -173,6 +178,7 @@ class SimulatedRadio {
   std::optional<std::size_t> pullAfter_;
   std::optional<Instant> firstHeard_;
   std::optional<Duration> unplugAfter_;
+  std::function<void()> afterContact_;
   Duration outage_{0};
   std::vector<HeardRequest> requests_;
   std::vector<std::optional<RadioFault>> faultsApplied_;

@@ -75,19 +75,45 @@ class LiveReadingScenario : public BandScenario {
   Instant at_{0};
 };
 
+// The reading follows each key within a look of the screen: an ignored key a moment after each
+// arrow shows what the technician sees then.
 TEST_F(LiveReadingScenario, ABandShowsThePowerReadingAndItFollowsTheArrowKeys) {
   useTestSet();
   pressLater(keys::right, 2s);
+  pressLater("x", 300ms);
   pressLater(keys::right, 2s);
+  pressLater("x", 300ms);
   pressLater(keys::enter, 2s);
   pressLater(keys::escape, 2s);
   pressLater(keys::escape, 2s);
   run(adjustTransmitPower, 2);
-  // Band 1 holds 100 (0x64): 10.0 W, then 10.1 and 10.2 W after each Right.
+  // Band 1 holds 100 (0x64): 10.0 W, then 10.1 and 10.2 W after each Right; bands 2 and 3 hold
+  // 96 and 90.
   EXPECT_THAT(readings(),
               ElementsAre(rowTwenty("TEST SET   10.00 W"), rowTwenty("TEST SET   10.10 W"),
+                          rowTwenty("TEST SET   10.10 W"), rowTwenty("TEST SET   10.20 W"),
                           rowTwenty("TEST SET   10.20 W"), rowTwenty("TEST SET   9.60 W"),
                           rowTwenty("TEST SET   9.00 W")));
+}
+
+// An instrument that takes its time holds up no key: the key's live command goes out while the
+// reading is on its way, and the reading shows once it is in.
+TEST_F(LiveReadingScenario, AKeyIsNeverHeldUpByAMeasurementOnItsWay) {
+  useTestSet();
+  ASSERT_TRUE(testSet.identify().answered);  // as the program does before the run
+  instrument.latency = 800ms;
+  // Typed ahead while the band opens, so the Right waits as the first reading is asked for.
+  pressLater(keys::right, 100ms);
+  pressLater("x", 3s);  // by now the reading has come in
+  pressLater(keys::escape, 100ms);
+  pressLater(keys::escape, 1s);
+  pressLater(keys::escape, 1s);
+  run(adjustTransmitPower, 2);
+  ASSERT_GE(keyboard.seen.size(), 2u);
+  EXPECT_EQ(keyboard.seen[0].screen.textAt(20, 1, 40), std::string(40, ' '));
+  EXPECT_EQ(keyboard.seen[1].screen.textAt(20, 1, 40), rowTwenty("TEST SET   10.00 W"));
+  // The Right's live command (101, sent doubled) went out while the reading was on its way.
+  EXPECT_THAT(bench.dataOf("51"), Contains("CA"));
 }
 
 // The tone deviation with one key script, on a bench with or without a test set: what the radio
@@ -134,7 +160,7 @@ TEST(LiveReading, TheRadioHearsExactlyWhatItHearsWithoutATestSet) {
 TEST_F(LiveReadingScenario, ASilentTestSetIsToldAndTheBandStillStoresByHand) {
   useTestSet();
   instrument.silent = true;
-  pressLater(keys::right, 1s);
+  pressLater(keys::right, 3s);  // after the reply's two seconds
   pressLater(keys::enter, 1s);
   pressLater(keys::escape, 1s);
   pressLater(keys::escape, 1s);

@@ -98,6 +98,41 @@ TEST(Keeping, FirstProcedureArchivesTheMemoryItReadBeforeItsFirstStore) {
   EXPECT_NE(b.radio.memory(), before);
 }
 
+// A record line that cannot be written is told at row 1 at once and while it lasts; once the disk
+// takes lines again the waiting ones go in, in order, and the line goes.
+TEST(Keeping, ARecordThatCannotBeWrittenIsToldAtOnceAndCatchesUpWhenItCan) {
+  KeepingBench b;
+  b.disk.goodLines = 2;  // the heading and "archive written"
+  b.disk.failingLines = 1;
+  b.runWith(threeBandsRaised);
+  ASSERT_EQ(b.status, 0);
+  const auto& seen = b.keyboard.seen;
+  ASSERT_EQ(seen.size(), 11u);
+  EXPECT_EQ(seen[7].screen.rowText(1).substr(0, 43), "RECORD NOT WRITTEN: no space left on device")
+      << "band 2, right after band 1's store";
+  EXPECT_EQ(seen[7].screen.cell(1, 1).text, 15);
+  EXPECT_EQ(seen[9].screen.rowText(1), std::string(80, ' ')) << "band 3, once band 2 caught up";
+  const std::vector<std::string> record = b.record();
+  ASSERT_EQ(record.size(), 6u);
+  EXPECT_NE(record[2].find("band 1 address 000A"), std::string::npos);
+  EXPECT_NE(record[3].find("band 2 address 001A"), std::string::npos);
+  EXPECT_NE(record[4].find("band 3 address 002A"), std::string::npos);
+  EXPECT_NE(b.summary.find("record:  " + stem + ".log\n"), std::string::npos) << b.summary;
+}
+
+TEST(Keeping, ARecordThatStaysUnwritableIsToldOnTheMenuAndInTheSummary) {
+  KeepingBench b;
+  b.disk.goodLines = 2;
+  b.disk.failingLines = 1000;
+  b.runWith(threeBandsRaised);
+  const auto& seen = b.keyboard.seen;
+  ASSERT_EQ(seen.size(), 11u);
+  EXPECT_EQ(seen[10].screen.rowText(1).substr(0, 19), "RECORD NOT WRITTEN:") << "the menu";
+  EXPECT_NE(b.summary.find("record:  " + stem + ".log (incomplete: no space left on device)"),
+            std::string::npos)
+      << b.summary;
+}
+
 TEST(Keeping, RestoreAsFirstItemReadsArchivesThenWrites) {
   KeepingBench b;
   b.defaults.add("INI2150Q.DAT", [] {
@@ -119,7 +154,11 @@ TEST(Keeping, RestoreAsFirstItemReadsArchivesThenWrites) {
   }
   EXPECT_EQ(reads, (std::vector<std::string>{"140000", "140010", "140020", "140030"}));
   EXPECT_EQ(heard[b.disk.requestsAtArchive].command, "11");
-  EXPECT_EQ(b.record()[2], "2026-12-22 10:15:02 restore from INI2150Q.DAT: 30 writes 0 refused");
+  // A line for each of the 30 writes, as every other item has, then the restore's own line.
+  ASSERT_EQ(b.record().size(), 34u);
+  EXPECT_EQ(b.record()[2].substr(20, 29), "item 1 band 1 address 0003 be");
+  EXPECT_EQ(b.record()[31].substr(20, 27), "item 1 band 4 address 003C ");
+  EXPECT_EQ(b.record()[32], "2026-12-22 10:15:02 restore from INI2150Q.DAT: 30 writes 0 refused");
 }
 
 TEST(Keeping, RestoreWithoutAnAnswerWritesNothing) {

@@ -71,7 +71,12 @@ class TappedOpener final : public PortOpener {
     if (answers_) radio = std::make_unique<SimulatedPort>(radio_, clock_);
     return {std::make_unique<TappedPort>(std::move(radio), tap_), "tapped", {}};
   }
-  PortOpening openDevice(const std::string&) override { return open(1); }
+  // The device "/dev/missing" is not there; any other name is the tapped line.
+  PortOpening openDevice(const std::string& device) override {
+    if (device == missingDevice) return {nullptr, device, "the device is not there"};
+    return open(1);
+  }
+  static constexpr const char* missingDevice = "/dev/missing";
 
  private:
   rv::Clock& clock_;
@@ -83,9 +88,11 @@ class TappedOpener final : public PortOpener {
 // What the child runs in, and what the radio does.
 struct Setting {
   std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";
   bool radioAnswers = true;
   std::function<void(const fs::path&)> prepare;  // puts files into the working directory
   bool watched = false;  // the run is watched as the trainer's is, and has its closing word
+  std::string port;      // the --port device; empty to ask for COM1 or COM2
 };
 
 // A watcher with nothing to show whose closing word is one plain line.
@@ -194,12 +201,13 @@ class ProgramRun {
  private:
   [[noreturn]] static void runChild(const Setting& setting, int tap, const fs::path& dir) {
     ::setenv("TERM", setting.term.c_str(), 1);
-    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LANG", setting.lang.c_str(), 1);
     ::unsetenv("LC_ALL");
     if (::chdir(dir.c_str()) != 0) _exit(90);
     SteadyClock clock;
     TappedOpener opener(clock, tap, setting.radioAnswers);
     ProgramOptions options;
+    options.port = setting.port;
     ClosingWatcher watcher;
     _exit(programMain(options, clock, opener, setting.watched ? &watcher : nullptr));
   }
@@ -418,6 +426,68 @@ TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHears
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_EQ(run.wireSinceMark(), "");
   }
+}
+
+TEST(ProgramOnPty, ANamedDeviceThatCannotBeOpenedIsToldBeforeAnyQuestion) {
+  Setting missing;
+  missing.port = TappedOpener::missingDevice;
+  ProgramRun run(missing);
+  ASSERT_TRUE(run.started());
+  run.mark();
+  EXPECT_EQ(run.ended(std::chrono::seconds(5)), std::optional<int>(1));
+  const std::string said = run.screenSinceMark();
+  EXPECT_NE(said.find("/dev/missing: the device is not there"), std::string::npos) << said;
+  EXPECT_EQ(said.find("monitor"), std::string::npos) << "no question was asked: " << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+}
+
+TEST(ProgramOnPty, ANamedDeviceOpenedBeforeTheQuestionsCarriesTheRun) {
+  Setting named;
+  named.port = "/dev/ttyUSB7";
+  ProgramRun run(named);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.showed("monitor"));
+  run.type("c");
+  ASSERT_TRUE(run.showed("system"));
+  run.type("\r");
+  EXPECT_TRUE(run.heard("\x18")) << "the contact goes out on the port opened first";
+  ASSERT_TRUE(run.showed("MENU"));
+  run.type("\x1b");
+  EXPECT_EQ(run.ended(std::chrono::seconds(10)), std::optional<int>(0));
+}
+
+// The Linux console's line drawing works only once enacs has set its second character set up:
+// it is sent before the first frame is drawn with it.
+TEST(ProgramOnPty, OutsideUtf8TheLineDrawingSetIsEnabledBeforeItIsUsed) {
+  Setting console;
+  console.term = "linux";
+  console.lang = "C";
+  ProgramRun run(console);
+  ASSERT_TRUE(run.started());
+  run.mark();
+  // Everything from the start is kept: the mark stays where it is.
+  const auto waitFor = [&run](std::string_view text) {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (run.screenSinceMark().find(text) == std::string::npos) {
+      if (Clock::now() > until) return false;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+  };
+  ASSERT_TRUE(waitFor("monitor"));
+  run.type("c");
+  ASSERT_TRUE(waitFor("COM2"));
+  run.type("1");
+  ASSERT_TRUE(waitFor("system"));
+  run.type("\r");
+  ASSERT_TRUE(waitFor("\x0e"));
+  const std::string said = run.screenSinceMark();
+  const std::size_t enabled = said.find("\x1b)0");
+  const std::size_t used = said.find('\x0e');
+  ASSERT_NE(used, std::string::npos) << "the menu's frame is drawn with the line-drawing set";
+  EXPECT_LT(enabled, used);
+  run.type("\x1b");
+  EXPECT_EQ(run.ended(std::chrono::seconds(10)), std::optional<int>(0));
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ TEST(Arguments, HelpAndVersionAloneOtherwiseUsageErrors) {
       {{"rv2150qz"}, ArgumentAction::run},
       {{"rv2150qz", "--help"}, ArgumentAction::help},
       {{"rv2150qz", "--version"}, ArgumentAction::version},
-      {{"rv2150qz", "-h"}, ArgumentAction::usageError},
+      {{"rv2150qz", "-h"}, ArgumentAction::help},
+      {{"rv2150qz", "-V"}, ArgumentAction::version},
+      {{"rv2150qz", "-h", "-V"}, ArgumentAction::usageError},
       {{"rv2150qz", "--verbose"}, ArgumentAction::usageError},
       {{"rv2150qz", "/dev/ttyUSB0"}, ArgumentAction::usageError},
       {{"rv2150qz", "--help", "--version"}, ArgumentAction::usageError},
@@ -40,6 +42,65 @@ TEST(Arguments, HelpAndVersionAloneOtherwiseUsageErrors) {
     const CommandLine line = parsed(c.argv);
     EXPECT_EQ(line.action, c.action) << c.argv.back();
     EXPECT_EQ(line.problem.empty(), c.action != ArgumentAction::usageError) << c.argv.back();
+  }
+}
+
+// Every refusal is one phrase saying what is wrong, in the words of the command line.
+TEST(Arguments, EachUsageErrorSaysWhatIsWrong) {
+  struct Case {
+    std::vector<const char*> argv;
+    ProgramKind kind;
+    const char* problem;
+  } cases[] = {
+      {{"rv2150qz", "--verbose"}, ProgramKind::radio, "unknown option '--verbose'"},
+      {{"rv2150qz", "--verbose=2"}, ProgramKind::radio, "unknown option '--verbose'"},
+      {{"rv2150qz", "--x\x1b[2J\a"}, ProgramKind::radio, "unknown option '--x?[2J?'"},
+      {{"rv2150qz", "-x"}, ProgramKind::radio, "unknown option '-x'"},
+      {{"rv2150qz", "/dev/ttyUSB0"},
+       ProgramKind::radio,
+       "unexpected operand '/dev/ttyUSB0' (only options are taken)"},
+      {{"rv2150qz", "--", "x"}, ProgramKind::radio, "unexpected operand 'x'"},
+      {{"rv2150qz", "--port"}, ProgramKind::radio, "--port needs a value: --port DEVICE"},
+      {{"rv2150qz", "--port="}, ProgramKind::radio, "--port needs a value: --port=DEVICE"},
+      {{"rv2150qz", "--port", "--no-record"},
+       ProgramKind::radio,
+       "--port needs a value: --port DEVICE"},
+      {{"rv2150qz", "--port", "a", "--port", "b"},
+       ProgramKind::radio,
+       "--port is given twice; give it once"},
+      {{"rv2150qz", "--no-record=yes"}, ProgramKind::radio, "--no-record takes no value"},
+      {{"rv2150qz", "--help", "--port", "a"},
+       ProgramKind::radio,
+       "--help and --version are given alone, without other options"},
+      {{"rv2150qz", "--defaults", "/nonexistent/INI2150Q.DAT"},
+       ProgramKind::radio,
+       "--defaults: no such file: /nonexistent/INI2150Q.DAT"},
+      {{"rv2150qz", "--defaults", "/"},
+       ProgramKind::radio,
+       "--defaults: / is a folder, not a file"},
+      {{"rv2150qz", "--label", ""}, ProgramKind::radio, "--label: the value is empty"},
+      {{"trainer", "--port", "/dev/ttyUSB0"}, ProgramKind::trainer, "unknown option '--port'"},
+      {{"trainer", "--seed", "x1"},
+       ProgramKind::trainer,
+       "--seed: 'x1' is not a whole number from 0 to 4294967295"},
+      {{"trainer", "--fault", "drop=0"},
+       ProgramKind::trainer,
+       "--fault: drop=0: N must be a whole number from 1 to 86400"},
+      {{"trainer", "--fault", "unplug"},
+       ProgramKind::trainer,
+       "--fault: unplug needs a count: unplug=SECONDS, SECONDS a whole number from 1 to 86400"},
+      {{"trainer", "--fault=late=2"},
+       ProgramKind::trainer,
+       "--fault: late takes no count (--fault late)"},
+      {{"trainer", "--fault", "drops=2"},
+       ProgramKind::trainer,
+       "--fault: no such fault 'drops'; the faults are echo, no-answer, drop=N, nak=N, late, "
+       "garbage=N and unplug=SECONDS"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parsed(c.argv, c.kind);
+    EXPECT_EQ(line.action, ArgumentAction::usageError) << c.argv[1];
+    EXPECT_EQ(line.problem, c.problem) << c.argv[1];
   }
 }
 
@@ -244,7 +305,7 @@ TEST(Arguments, UsageStartsWithTheUsageLineAndListsEveryOptionOnALine) {
   for (const ProgramKind kind : {ProgramKind::radio, ProgramKind::trainer}) {
     const std::string text = usageText("rv2150qz", kind);
     EXPECT_EQ(text.rfind("Usage: rv2150qz [OPTION]...\n", 0), 0u);
-    for (const char* option : {"\n  --help ", "\n  --version ", "\n  --trace FILE "}) {
+    for (const char* option : {"\n  -h, --help ", "\n  -V, --version ", "\n  --trace FILE "}) {
       EXPECT_NE(text.find(option), std::string::npos) << option;
     }
     for (const char* option : {"\n  --list-ports ", "\n  --port DEVICE "}) {

@@ -11,8 +11,8 @@ namespace rv::test {
 namespace {
 
 const std::string folder = "/state";
-const std::string archivePath = "/state/20261222-101502-SN4711.dat";
-const std::string recordPath = "/state/20261222-101502-SN4711.log";
+const std::string archivePath = "/state/SN4711_20261222-101502.dat";
+const std::string recordPath = "/state/SN4711_20261222-101502.log";
 
 // The memory of a radio whose byte at address a is first + a.
 AdjustmentMemory memoryOf(int first = 0x40) {
@@ -25,7 +25,7 @@ AdjustmentMemory memoryOf(int first = 0x40) {
 
 struct KeeperBench {
   explicit KeeperBench(bool archive = true, bool record = true)
-      : run(disk, folder, "20261222-101502-SN4711"),
+      : run(disk, folder, "SN4711_20261222-101502"),
         log(record ? &run : nullptr, wall),
         keeper(archive ? &run : nullptr, log, wall, wall.time, "rv2150qz 1.20", "SN4711") {
     keeper.radioConnected("COM1 (/dev/ttyUSB0)", {0x3A, 0x10});
@@ -114,6 +114,8 @@ TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
       "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A sent 5A accepted",
       "2026-12-22 10:15:02 item 2 band 3 address 002A before 6A sent 70 refused",
       "2026-12-22 10:15:02 item 2 band 3 address 002A before ?? sent 71 accepted",
+      "2026-12-22 10:15:02 item 1 band 1 address 0003 before 43 sent 43 accepted",
+      "2026-12-22 10:15:02 item 1 band 1 address 000A before 4C sent 40 refused",
       "2026-12-22 10:15:02 restore from INI2150Q.DAT: 2 writes 1 refused",
       "2026-12-22 10:15:02 item 3 load failed: no answer from the radio",
       "2026-12-22 10:15:02 end of the run: exit status 0",

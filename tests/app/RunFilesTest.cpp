@@ -14,11 +14,13 @@ TEST(RunFiles, StemFromStartTimeAndSafeLabel) {
     const char* stem;
   } const cases[] = {
       {"", "20260102-030405"},
-      {"SN4711", "20260102-030405-SN4711"},
-      {"a/b c,d", "20260102-030405-a_b_c_d"},
-      {"../x", "20260102-030405-.._x"},
+      {"SN4711", "SN4711_20260102-030405"},
+      {"2", "2_20260102-030405"},
+      {"20260102-030405", "20260102-030405_20260102-030405"},
+      {"a/b c,d", "a_b_c_d_20260102-030405"},
+      {"../x", ".._x_20260102-030405"},
       {"1234567890123456789012345678901234567890XYZ",
-       "20260102-030405-1234567890123456789012345678901234567890"},
+       "1234567890123456789012345678901234567890_20260102-030405"},
   };
   for (const Case& c : cases) EXPECT_EQ(runStem(start, c.label), c.stem) << c.label;
 }
@@ -48,7 +50,8 @@ TEST(RunFiles, StateFolderFromOptionEnvironmentOrHome) {
 TEST(RunFiles, ArchiveAndRecordShareTheFirstFreeName) {
   MemoryStateFiles disk;
   disk.files["/s/20261222-101502.dat"] = "earlier archive";
-  disk.files["/s/20261222-101502-2.log"] = "earlier record";
+  disk.files["/s/20261222-101502_2.log"] = "earlier record";
+  disk.files["/s/20261222-101502-3.dat"] = "an archive named as runs named them before";
   RunFiles run(disk, "/s", "20261222-101502");
   EXPECT_EQ(run.archivePath(), "");
 
@@ -56,12 +59,27 @@ TEST(RunFiles, ArchiveAndRecordShareTheFirstFreeName) {
   std::string problem;
   EXPECT_NE(run.createRecord(problem), nullptr);
 
-  EXPECT_EQ(run.archivePath(), "/s/20261222-101502-3.dat");
-  EXPECT_EQ(run.recordPath(), "/s/20261222-101502-3.log");
-  EXPECT_EQ(disk.files["/s/20261222-101502-3.dat"], "new");
+  EXPECT_EQ(run.archivePath(), "/s/20261222-101502_3.dat");
+  EXPECT_EQ(run.recordPath(), "/s/20261222-101502_3.log");
+  EXPECT_EQ(disk.files["/s/20261222-101502_3.dat"], "new");
   EXPECT_EQ(disk.files["/s/20261222-101502.dat"], "earlier archive");
-  EXPECT_EQ(disk.files["/s/20261222-101502-2.log"], "earlier record");
+  EXPECT_EQ(disk.files["/s/20261222-101502_2.log"], "earlier record");
+  EXPECT_EQ(disk.files["/s/20261222-101502-3.dat"], "an archive named as runs named them before");
   EXPECT_EQ(disk.folders.count("/s"), 1u);
+}
+
+// A run labelled "2" and the second unlabelled run of the same second get names that cannot be
+// taken for each other.
+TEST(RunFiles, ALabelNeverLooksLikeTheNumberOfASecondRun) {
+  const LocalTime start{2026, 12, 22, 10, 10, 28};
+  MemoryStateFiles disk;
+  disk.files["/s/20261222-101028.dat"] = "first run";
+  RunFiles second(disk, "/s", runStem(start, ""));
+  RunFiles labelled(disk, "/s", runStem(start, "2"));
+  ASSERT_EQ(second.writeArchive("second run").status, NewFileStatus::ok);
+  ASSERT_EQ(labelled.writeArchive("labelled run").status, NewFileStatus::ok);
+  EXPECT_EQ(second.archivePath(), "/s/20261222-101028_2.dat");
+  EXPECT_EQ(labelled.archivePath(), "/s/2_20261222-101028.dat");
 }
 
 TEST(RunFiles, ARecordMadeFirstStillAvoidsAnEarlierArchive) {
@@ -70,9 +88,9 @@ TEST(RunFiles, ARecordMadeFirstStillAvoidsAnEarlierArchive) {
   RunFiles run(disk, "/s", "stem");
   std::string problem;
   ASSERT_NE(run.createRecord(problem), nullptr);
-  EXPECT_EQ(run.recordPath(), "/s/stem-2.log");
+  EXPECT_EQ(run.recordPath(), "/s/stem_2.log");
   ASSERT_EQ(run.writeArchive("new").status, NewFileStatus::ok);
-  EXPECT_EQ(run.archivePath(), "/s/stem-2.dat");
+  EXPECT_EQ(run.archivePath(), "/s/stem_2.dat");
 }
 
 TEST(RunFiles, FailuresSayWhy) {

@@ -64,6 +64,10 @@ class MemoryStateFiles : public StateFiles {
   std::map<std::string, std::string> files;
   std::set<std::string> folders;
   std::string refusal;  // when set, nothing can be written, for this reason
+  // After `goodLines` record lines the next `failingLines` fail, as on a disk that filled up and
+  // was given room again.
+  int goodLines = 0;
+  int failingLines = 0;
 
  private:
   class Lines : public LineFile {
@@ -71,9 +75,14 @@ class MemoryStateFiles : public StateFiles {
     Lines(MemoryStateFiles& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
     bool writeLine(std::string_view line) override {
       if (!owner_.refusal.empty()) return false;
+      if (owner_.goodLines-- <= 0 && owner_.failingLines > 0) {
+        --owner_.failingLines;
+        return false;
+      }
       owner_.files[path_] += std::string(line) + "\n";
       return true;
     }
+    std::string problem() const override { return "no space left on device"; }
 
    private:
     MemoryStateFiles& owner_;

@@ -33,6 +33,7 @@ class MemoryFiles : public FileSource {
     return IoStatus::ok;
   }
   Instant now() override { return Instant{0}; }
+  bool exists(const std::string& name) override { return files_.count(name) > 0; }
 
   // The name of every read attempted, in order.
   const std::vector<std::string>& reads() const { return reads_; }

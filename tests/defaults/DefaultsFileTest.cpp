@@ -132,5 +132,37 @@ TEST(DefaultsFileRead, FailedReadsGoToThePolicyAndFillNoSlot) {
   }
 }
 
+TEST(DefaultsPlaces, WorkingDirectoryThenTheUsersDataThenEachDataFolder) {
+  const std::string file = "/rv2150qz/INI2150Q.DAT";
+  struct Case {
+    const char* dataHome;
+    const char* home;
+    const char* dataDirs;
+    std::vector<std::string> places;
+  } const cases[] = {
+      {nullptr,
+       "/home/t",
+       nullptr,
+       {"INI2150Q.DAT", "/home/t/.local/share" + file, "/usr/local/share" + file,
+        "/usr/share" + file}},
+      {"/data",
+       "/home/t",
+       "/opt/share:/usr/share/",
+       {"INI2150Q.DAT", "/data" + file, "/opt/share" + file, "/usr/share" + file}},
+      {"",
+       "/home/t",
+       "",
+       {"INI2150Q.DAT", "/home/t/.local/share" + file, "/usr/local/share" + file,
+        "/usr/share" + file}},
+      // Relative folders are passed over; so is an empty entry between colons.
+      {"data", nullptr, "share::/usr/share", {"INI2150Q.DAT", "/usr/share" + file}},
+      {nullptr, "relative", "/", {"INI2150Q.DAT", file}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(defaultsPlaces(c.dataHome, c.home, c.dataDirs), c.places)
+        << (c.dataDirs ? c.dataDirs : "(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace rv::test

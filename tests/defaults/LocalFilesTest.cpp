@@ -55,6 +55,15 @@ TEST_F(LocalFilesTest, ReadsTheWholeFileUnchanged) {
   EXPECT_EQ(got, contents);
 }
 
+TEST_F(LocalFilesTest, ARegularFileExistsAFolderOrAMissingNameDoesNot) {
+  write("here", "x");
+  fs::create_directory(path("folder"));
+  EXPECT_TRUE(files_.exists(path("here")));
+  EXPECT_FALSE(files_.exists(path("missing")));
+  EXPECT_FALSE(files_.exists(path("here/below")));
+  EXPECT_FALSE(files_.exists(path("folder")));
+}
+
 TEST_F(LocalFilesTest, TellsTheFailureKinds) {
   write("big", std::string(FileSource::sizeLimit + 1, 'A'));
   write("limit", std::string(FileSource::sizeLimit, 'A'));

@@ -146,6 +146,53 @@ TEST_F(RestoreDefaultsTest, YesSendsTheThirtyWritesInOrder) {
   }
 }
 
+// The first place that holds a defaults file is read, and named on the screen.
+TEST_F(RestoreDefaultsTest, ReadsTheFirstPlaceThatHoldsTheFileAndNamesIt) {
+  const std::string home = "/home/t/.local/share/rv2150qz/INI2150Q.DAT";
+  const std::string shared = "/usr/share/rv2150qz/INI2150Q.DAT";
+  struct Case {
+    std::vector<std::string> present;
+    std::string read;
+  } const cases[] = {
+      {{defaultsFileName, home, shared}, defaultsFileName},
+      {{home, shared}, home},
+      {{shared}, shared},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    files = MemoryFiles();
+    for (const std::string& name : c.present) files.add(name, validFile);
+    radio.clearRequests();
+    session.defaultsPlaces = {defaultsFileName, home, shared};
+    keyboard.press("y");
+    run();
+    EXPECT_EQ(files.reads(), std::vector<std::string>{c.read});
+    EXPECT_EQ(screen.rowText(14).substr(21, 6 + c.read.size()), "FILE: " + c.read);
+    EXPECT_EQ(radio.requests().size(), defaultsWrites.size());
+  }
+}
+
+TEST_F(RestoreDefaultsTest, WithTheFileNowhereTheWorkingDirectorysIsMissing) {
+  session.defaultsPlaces = {defaultsFileName, "/usr/share/rv2150qz/INI2150Q.DAT"};
+  keyboard.press("y").press(keys::enter).press(keys::enter);
+  run();
+  EXPECT_EQ(files.reads(), std::vector<std::string>{defaultsFileName});
+  EXPECT_EQ(screen.textAt(19, 1, notFoundMessage.size()), notFoundMessage);
+  EXPECT_TRUE(nothingSent());
+}
+
+TEST_F(RestoreDefaultsTest, ALongFileNameIsCutAtItsFrontToFitTheRow) {
+  const std::string name = "/" + std::string(60, 'd') + "/INI2150Q.DAT";
+  session.defaultsFile = name;
+  files.add(name, validFile);
+  keyboard.press("y");
+  run();
+  const std::string row = screen.rowText(14);
+  EXPECT_EQ(row.substr(21, 9), "FILE: ...");
+  EXPECT_EQ(row.substr(row.find_last_not_of(' ') - 12, 13), "/INI2150Q.DAT");
+  EXPECT_EQ(row.find_last_not_of(' '), 78u) << "the last column stays blank";
+}
+
 TEST_F(RestoreDefaultsTest, RefusedFilesSendNothing) {
   struct Case {
     const char* what;

@@ -16,10 +16,21 @@ out=$("$program" --help </dev/null 2>/dev/null); check "--help" 0 $?
 out=$("$program" --version </dev/null 2>/dev/null); check "--version" 0 $?
 [[ $out == *" 1.20" ]] || { echo "FAIL: --version printed: $out"; failures=$((failures + 1)); }
 
+out=$("$program" -h </dev/null 2>/dev/null); check "-h" 0 $?
+[[ $out == Usage:* ]] || { echo "FAIL: -h printed: $out"; failures=$((failures + 1)); }
+out=$("$program" -V </dev/null 2>/dev/null); check "-V" 0 $?
+[[ $out == *" 1.20" ]] || { echo "FAIL: -V printed: $out"; failures=$((failures + 1)); }
+
+# A usage error is two lines on standard error: what is wrong, and where help is.
+name=$(basename "$program")
 for bad in --verbose -x /dev/ttyUSB0 "--help --version"; do
   # shellcheck disable=SC2086
   err=$("$program" $bad </dev/null 2>&1 >/dev/null); check "argument $bad" 2 $?
-  [[ $err == Usage:* ]] || { echo "FAIL: $bad printed: $err"; failures=$((failures + 1)); }
+  expected="Try '$name --help'."
+  if [[ $(printf '%s\n' "$err" | wc -l) != 2 || $err != "$name: "*$'\n'"$expected" ]]; then
+    echo "FAIL: $bad printed: $err"
+    failures=$((failures + 1))
+  fi
 done
 
 err=$("$program" </dev/null 2>&1 >/dev/null); check "stdin from /dev/null" 2 $?

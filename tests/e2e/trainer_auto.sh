@@ -36,7 +36,7 @@ status=$(exit_status_in "$work/status")
 [ "$status" = 0 ] || fail "exit status $status"
 closing=$(tm capture-pane -p -J -S -60 -t "$session")
 
-report=$(ls "$work"/state/rv2150qz/trainer/reports/*-SN-"$seed".json 2>/dev/null | head -1)
+report=$(ls "$work"/state/rv2150qz/trainer/reports/SN-"$seed"_*.json 2>/dev/null | head -1)
 [ -n "$report" ] || fail "no report named after the run's label"
 grep -qF "report:  ${report%.json}.txt" <<<"$closing" || fail "the report's path was not printed"
 python3 - "$report" <<'PY' || fail "the report is not all PASS"
@@ -82,7 +82,7 @@ expect_text "SEARCHING"
 kill -TERM "$(cat "$work/pid")"
 status=$(exit_status_in "$work/status")
 [ "$status" = 143 ] || fail "exit status $status after SIGTERM"
-report=$(ls "$work"/signal/rv2150qz/trainer/reports/*-killed.json 2>/dev/null | head -1)
+report=$(ls "$work"/signal/rv2150qz/trainer/reports/killed_*.json 2>/dev/null | head -1)
 [ -n "$report" ] || fail "no report after SIGTERM"
 python3 - "$report" <<'PY' || fail "the report after SIGTERM is not as expected"
 import json, sys

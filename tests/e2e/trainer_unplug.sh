@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The trainer with its cable pulled three seconds after the first request and back five seconds
+# The trainer with its cable pulled three seconds after the contact and back five seconds
 # later, driven in tmux as a technician would: transmit power while the cable is out shows the
 # lost line at row 24, ENTER goes back to the menu, and after the outage the same item runs again
 # on the reopened line; ESC on the menu ends with status 0 (the last transmitter-off was
@@ -32,7 +32,7 @@ expect_text "Please press and hold the system up button"
 tm send-keys -t unplug Enter
 expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
 
-# The contact request starts the three seconds; wait until the cable is surely out.
+# The contact starts the three seconds; wait until the cable is surely out.
 sleep 3.5
 tm send-keys -t unplug Down Enter
 expect_text "ERROR!   NO ANSWER FROM THE RADIO   (RETURN)"

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instrument/Transport.h"
@@ -26,6 +27,7 @@ class ScriptedInstrument : public Transport {
   std::function<std::string(const std::string&)> respond;
   bool refuses = false;  // connect() fails
   bool silent = false;   // queries get no answer: the deadline passes
+  Duration latency{0};   // how long each answer takes to come
   int connects = 0;
   std::vector<std::string> sent;
 
@@ -43,22 +45,23 @@ class ScriptedInstrument : public Transport {
     if (!up_) return TransportStatus::closed;
     sent.emplace_back(line);
     if (silent) return TransportStatus::ok;
+    std::string answer;
     if (respond) {
-      std::string answer = respond(std::string(line));
-      if (!answer.empty()) pending_.push_back(std::move(answer));
-      return TransportStatus::ok;
+      answer = respond(std::string(line));
+    } else if (const auto found = answers.find(std::string(line)); found != answers.end()) {
+      answer = found->second;
     }
-    const auto answer = answers.find(std::string(line));
-    if (answer != answers.end()) pending_.push_back(answer->second);
+    if (!answer.empty()) pending_.push_back({clock_.now() + latency, std::move(answer)});
     return TransportStatus::ok;
   }
   TransportStatus readLine(std::string& line, Instant deadline) override {
     if (!up_) return TransportStatus::closed;
-    if (pending_.empty()) {
+    if (pending_.empty() || pending_.front().first > deadline) {
       clock_.sleepUntil(deadline);
       return TransportStatus::timedOut;
     }
-    line = pending_.front();
+    clock_.sleepUntil(pending_.front().first);
+    line = pending_.front().second;
     pending_.erase(pending_.begin());
     return TransportStatus::ok;
   }
@@ -69,7 +72,7 @@ class ScriptedInstrument : public Transport {
  private:
   FakeClock& clock_;
   bool up_ = false;
-  std::vector<std::string> pending_;
+  std::vector<std::pair<Instant, std::string>> pending_;  // when each answer is in, and it
 };
 
 }  // namespace rv::test

@@ -120,6 +120,32 @@ TEST(TestSet, AfterAFailureTriesAgainAtMostEveryFiveSeconds) {
   EXPECT_TRUE(bench.testSet.answering());
 }
 
+TEST(TestSet, AnAskedReadingIsTakenOnceInAndNeverStandsInForAnotherReply) {
+  Bench bench;
+  ASSERT_TRUE(bench.testSet.identify().answered);
+  bench.instrument.latency = std::chrono::milliseconds(300);
+  ASSERT_TRUE(bench.testSet.ask(Quantity::power));
+  EXPECT_EQ(bench.testSet.collect(), std::nullopt);  // on its way
+  bench.clock.advance(std::chrono::milliseconds(300));
+  EXPECT_EQ(bench.testSet.collect(), Reading::of(24.62));
+  EXPECT_EQ(bench.testSet.collect(), std::nullopt);  // nothing asked
+
+  // A query while a reply is on its way waits for that reply first and drops it.
+  ASSERT_TRUE(bench.testSet.ask(Quantity::power));
+  bench.instrument.answers["MEAS:AFR:FM?"] = "2500";
+  EXPECT_EQ(bench.testSet.measureDeviation(), Reading::of(2.5));
+
+  // No reply within the reply time: not answering.
+  bench.instrument.silent = true;
+  ASSERT_TRUE(bench.testSet.ask(Quantity::deviation));
+  bench.clock.advance(std::chrono::milliseconds(1999));
+  EXPECT_EQ(bench.testSet.collect(), std::nullopt);
+  bench.clock.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(bench.testSet.collect(), Reading::failed());
+  EXPECT_FALSE(bench.testSet.answering());
+  EXPECT_FALSE(bench.testSet.ask(Quantity::power));  // until the next try
+}
+
 // Switching the output off is on the way out of a meter, just before the radio's own closing
 // requests: it never waits for a connection to come back.
 TEST(TestSet, SwitchingOffNeverWaitsForAReconnection) {

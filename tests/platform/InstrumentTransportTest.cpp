@@ -130,6 +130,15 @@ TEST(GpibAdapterTransport, SetsTheAdapterUpOnceAndAsksForEachReply) {
   EXPECT_EQ(line, "2.5E+01");
   EXPECT_EQ(transport.sendLine("++clr", soon(clock)), TransportStatus::failed);
   expectDeadlineHolds(transport, clock);
+  EXPECT_EQ(test::LocalServer::readLineFrom(pty.master()), "++read eoi");
+  // Looking again for the same reply asks the adapter no second time.
+  EXPECT_EQ(transport.readLine(line, clock.now()), TransportStatus::timedOut);
+  ASSERT_TRUE(pty.send("1.5E+03\n"));
+  ASSERT_EQ(transport.readLine(line, soon(clock)), TransportStatus::ok);
+  EXPECT_EQ(line, "1.5E+03");
+  ASSERT_TRUE(pty.send("\n"));
+  EXPECT_EQ(transport.sendLine("*IDN?", soon(clock)), TransportStatus::ok);
+  EXPECT_EQ(test::LocalServer::readLineFrom(pty.master()), "*IDN?");
 }
 
 TEST(GpibAdapterTransport, ALanAdapterIsReachedOverTcp) {

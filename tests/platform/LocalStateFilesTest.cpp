@@ -1,11 +1,17 @@
 #include "platform/LocalStateFiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <ctime>
+
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -72,6 +78,80 @@ TEST_F(LocalStateFilesTest, RecordLinesReachTheFileAsWritten) {
   EXPECT_EQ(contentsOf(path("r.log")), "one\n");
   EXPECT_TRUE(lines->writeLine("two"));
   EXPECT_EQ(contentsOf(path("r.log")), "one\ntwo\n");
+}
+
+// Files may not grow past `bytes` while this lives, as on a disk that is full there: a write
+// beyond fails with EFBIG instead of stopping the test with SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(LocalStateFilesTest, ALineThatDoesNotFitIsCutOffAndCanBeWrittenLater) {
+  std::string problem;
+  auto lines = files_.createLines(path("r.log"), problem);
+  ASSERT_NE(lines, nullptr);
+  {
+    const FileSizeLimit full(10);
+    EXPECT_TRUE(lines->writeLine("one"));
+    EXPECT_FALSE(lines->writeLine("a line too long to fit"));
+    EXPECT_EQ(lines->problem(), "file too large");
+    EXPECT_EQ(contentsOf(path("r.log")), "one\n") << "no part of the failed line stays";
+  }
+  EXPECT_TRUE(lines->writeLine("a line too long to fit"));
+  EXPECT_EQ(contentsOf(path("r.log")), "one\na line too long to fit\n");
+}
+
+TEST_F(LocalStateFilesTest, ARecordThatNeverGotALineIsRemovedWhenClosed) {
+  std::string problem;
+  auto lines = files_.createLines(path("r.log"), problem);
+  ASSERT_NE(lines, nullptr);
+  {
+    const FileSizeLimit full(4);
+    EXPECT_FALSE(lines->writeLine("the heading"));
+  }
+  lines.reset();
+  EXPECT_FALSE(fs::exists(path("r.log")));
+  EXPECT_EQ(entries(), 0u);
+}
+
+TEST_F(LocalStateFilesTest, LeftoversOfAKilledRunAreRemovedAndNothingElse) {
+  const std::time_t hourAgo = std::time(nullptr) - 3600;
+  const auto makeFile = [&](const std::string& name, bool old) {
+    std::ofstream(path(name)) << "x";
+    if (!old) return;
+    const timespec times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+    ::utimensat(AT_FDCWD, path(name).c_str(), times, 0);
+  };
+  makeFile("20261222-101502.dat.Ab3xZ9", true);  // a killed run's archive being written
+  makeFile("SN1_20261222-101502.dat", true);
+  makeFile("20261222-101502.log", true);
+  makeFile("photo.jpg.Ab3xZ9", true);
+  makeFile("notes.dat.Ab3x", true);
+  makeFile("20261222-101503.dat.Qw7Er2", false);  // another run writing now
+  fs::create_directory(path("old.dat.Zz9Zz9"));
+
+  files_.removeLeftovers(dir_.string());
+
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"SN1_20261222-101502.dat", "20261222-101502.log",
+                                         "photo.jpg.Ab3xZ9", "notes.dat.Ab3x",
+                                         "20261222-101503.dat.Qw7Er2", "old.dat.Zz9Zz9"}));
 }
 
 TEST_F(LocalStateFilesTest, NeverOpensAnExistingNameNotEvenAFifo) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/ScreenKit.h"
+
 namespace rv {
 namespace {
 
@@ -279,6 +281,34 @@ void expectShows(const ReplayTerminal& terminal, const ConsoleScreen& screen, Co
     EXPECT_EQ(terminal.row(), screen.cursorRow() - 1);
     EXPECT_EQ(terminal.column(), screen.cursorColumn() - 1);
   }
+}
+
+// A terminal without any line-drawing set gets frames of '+', '-' and '|'.
+TEST(ScreenPainter, WithoutALineDrawingSetFramesAreDrawnInAscii) {
+  TerminalCodes codes = ansiCodes(16, true, true);
+  codes.lineDrawingOn.clear();
+  codes.lineDrawingOff.clear();
+  codes.lineDrawing.fill(0);
+  ConsoleScreen screen;
+  drawFrame(screen, 2, 2, 6, 4, FrameStyle::doubleLine);
+  drawFrame(screen, 10, 2, 14, 4, FrameStyle::singleLine);
+  ScreenPainter painter(codes, false);
+  std::string out;
+  painter.paint(screen, 25, 80, out);
+  ReplayTerminal shown(25, 80, true);
+  shown.feed(out, false);
+  for (int left : {1, 9}) {
+    std::string top;
+    std::string middle;
+    for (int column = left; column < left + 5; ++column) {
+      top += static_cast<char>(shown.at(1, column).glyph);
+      middle += static_cast<char>(shown.at(2, column).glyph);
+      EXPECT_FALSE(shown.at(1, column).lineDrawing);
+    }
+    EXPECT_EQ(top, "+---+");
+    EXPECT_EQ(middle, "|   |");
+  }
+  EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
 }
 
 TEST(ScreenPainter, ChangesPaintedOneAfterAnotherShowWhatAWholePaintShows) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "ui/Cp437.h"
 
@@ -44,33 +46,39 @@ std::optional<Arms> boxArms(std::uint8_t code) {
 }
 
 // A glyph drawn as a filled part of its cell: the part's position and size as fractions of the
-// cell, and how much of the text colour covers it (shades are partly covered).
+// cell. Shades cover the whole cell with a pattern of dots in the text colour instead.
 struct Fill {
-  double x, y, width, height, opacity;
+  double x, y, width, height;
 };
 
 std::optional<Fill> blockFill(std::uint8_t code) {
   switch (code) {
-    case 176:
-      return Fill{0, 0, 1, 1, 0.25};
-    case 177:
-      return Fill{0, 0, 1, 1, 0.5};
-    case 178:
-      return Fill{0, 0, 1, 1, 0.75};
     case 219:
-      return Fill{0, 0, 1, 1, 1};
+      return Fill{0, 0, 1, 1};
     case 220:
-      return Fill{0, 0.5, 1, 0.5, 1};
+      return Fill{0, 0.5, 1, 0.5};
     case 221:
-      return Fill{0, 0, 0.5, 1, 1};
+      return Fill{0, 0, 0.5, 1};
     case 222:
-      return Fill{0.5, 0, 0.5, 1, 1};
+      return Fill{0.5, 0, 0.5, 1};
     case 223:
-      return Fill{0, 0, 1, 0.5, 1};
+      return Fill{0, 0, 1, 0.5};
     default:
       return std::nullopt;
   }
 }
+
+bool isShade(std::uint8_t code) {
+  return code >= 176 && code <= 178;
+}
+
+// The dots of a shade in its 4 x 4 pixel tile of four 2 x 2 squares: light (176) one square of
+// four, medium (177) two on a diagonal, dark (178) three, as a terminal draws them.
+constexpr std::array<std::array<std::pair<int, int>, 3>, 3> shadeDots = {{
+    {{{0, 0}, {-1, -1}, {-1, -1}}},
+    {{{0, 0}, {2, 2}, {-1, -1}}},
+    {{{0, 0}, {2, 2}, {2, 0}}},
+}};
 
 std::string number(double value) {
   char text[32];
@@ -154,14 +162,16 @@ class SvgWriter {
     const int width = (area_.lastColumn - area_.firstColumn + 1) * cellWidth;
     const int height = (area_.lastRow - area_.firstRow + 1) * cellHeight;
     out_.clear();
-    append(out_, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", number(width),
-           "\" height=\"", number(height), "\" viewBox=\"0 0 ", number(width), " ", number(height),
-           "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"16\" "
-           "shape-rendering=\"crispEdges\">\n");
+    shades_.clear();
     for (int row = area_.firstRow; row <= area_.lastRow; ++row) backgrounds(row);
     for (int row = area_.firstRow; row <= area_.lastRow; ++row) glyphs(row);
-    out_ += "</svg>\n";
-    return out_;
+    std::string svg;
+    append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", number(width), "\" height=\"",
+           number(height), "\" viewBox=\"0 0 ", number(width), " ", number(height),
+           "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"16\" "
+           "shape-rendering=\"crispEdges\">\n");
+    append(svg, shadePatterns(), out_, "</svg>\n");
+    return svg;
   }
 
  private:
@@ -193,8 +203,12 @@ class SvgWriter {
         append(out_, "<rect x=\"", number(x(column) + fill->x * cellWidth), "\" y=\"",
                number(y(row) + fill->y * cellHeight), "\" width=\"",
                number(fill->width * cellWidth), "\" height=\"", number(fill->height * cellHeight),
-               "\" fill=\"", palette[cell.text & 15], "\" fill-opacity=\"", number(fill->opacity),
-               "\"/>\n");
+               "\" fill=\"", palette[cell.text & 15], "\"/>\n");
+      } else if (isShade(cell.code)) {
+        shades_.insert({cell.code, cell.text & 15});
+        append(out_, "<rect x=\"", number(x(column)), "\" y=\"", number(y(row)), "\" width=\"",
+               number(cellWidth), "\" height=\"", number(cellHeight), "\" fill=\"url(#",
+               shadeId(cell.code, cell.text & 15), ")\"/>\n");
       } else if (isText(cell.code)) {
         column = textRun(row, column);
         continue;
@@ -204,7 +218,31 @@ class SvgWriter {
   }
 
   static bool isText(std::uint8_t code) {
-    return code != ' ' && code != 0 && code != 255 && !boxArms(code) && !blockFill(code);
+    return code != ' ' && code != 0 && code != 255 && !boxArms(code) && !blockFill(code) &&
+           !isShade(code);
+  }
+
+  static std::string shadeId(int code, int colour) {
+    return "shade" + std::to_string(code) + "-" + std::to_string(colour);
+  }
+
+  // One pattern for each shade and colour the picture uses, tiled from the picture's corner so
+  // that neighbouring cells join.
+  std::string shadePatterns() const {
+    if (shades_.empty()) return {};
+    std::string defs = "<defs>\n";
+    for (const auto& [code, colour] : shades_) {
+      append(defs, "<pattern id=\"", shadeId(code, colour),
+             "\" width=\"4\" height=\"4\" patternUnits=\"userSpaceOnUse\">");
+      for (const auto& [dx, dy] : shadeDots[static_cast<std::size_t>(code - 176)]) {
+        if (dx < 0) continue;
+        append(defs, "<rect x=\"", number(dx), "\" y=\"", number(dy),
+               "\" width=\"2\" height=\"2\" fill=\"", palette[static_cast<std::size_t>(colour)],
+               "\"/>");
+      }
+      defs += "</pattern>\n";
+    }
+    return defs + "</defs>\n";
   }
 
   // Writes the run of text glyphs of one colour that starts at `column`; returns the column
@@ -226,6 +264,7 @@ class SvgWriter {
   const ConsoleScreen& screen_;
   ScreenArea area_;
   std::string out_;
+  std::set<std::pair<int, int>> shades_;  // the shades drawn: glyph code and text colour
 };
 
 }  // namespace

@@ -16,7 +16,8 @@ struct ScreenArea {
 
 // The cells of `area` as an SVG picture: each cell 10 x 20 pixels in its colour pair (the text
 // console's 16 colours), line-drawing glyphs drawn as lines so that frames join from cell to
-// cell, shade and block glyphs as filled cells, every other glyph as its Unicode character.
+// cell, block glyphs as filled cells, shades as a pattern of dots in the text colour, every other
+// glyph as its Unicode character.
 // The cursor is not drawn. The same screen always gives the same text.
 std::string renderSvg(const ConsoleScreen& screen, const ScreenArea& area = {});
 
