@@ -39,14 +39,14 @@ TEST(TcpTransport, AsksAndReadsAReplyFromALocalServer) {
   ASSERT_TRUE(server.accept());
   ASSERT_EQ(transport.sendLine("*IDN?", soon(clock)), TransportStatus::ok);
   EXPECT_EQ(server.receiveLine(), "*IDN?");
-  server.send("Bench,SM-1,7,1.0\r\nlate\n");
+  ASSERT_TRUE(server.send("Bench,SM-1,7,1.0\r\nlate\n"));
   std::string line;
   ASSERT_EQ(transport.readLine(line, soon(clock)), TransportStatus::ok);
   EXPECT_EQ(line, "Bench,SM-1,7,1.0");
   // What came after the reply does not stand in for the next one.
   transport.clear();
   expectDeadlineHolds(transport, clock);
-  server.send("24.5\n");
+  ASSERT_TRUE(server.send("24.5\n"));
   ASSERT_EQ(transport.readLine(line, soon(clock)), TransportStatus::ok);
   EXPECT_EQ(line, "24.5");
 }

@@ -51,7 +51,10 @@ class LocalServer {
   }
   // One line the transport sent, without its LF; empty when none came.
   std::string receiveLine() { return readLineFrom(peer_); }
-  void send(std::string_view bytes) { (void)::write(peer_, bytes.data(), bytes.size()); }
+  // Writes `bytes` to the transport's end; false when the socket refuses them.
+  bool send(std::string_view bytes) {
+    return ::write(peer_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
 
   // A line from `fd`, waiting a generous while that only matters when something is broken.
   static std::string readLineFrom(int fd) {
