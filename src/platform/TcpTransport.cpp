@@ -15,7 +15,7 @@
 namespace rv {
 
 TcpTransport::TcpTransport(std::string host, int port, Clock& clock)
-    : host_(std::move(host)), port_(port), clock_(clock), line_(clock) {}
+    : host_(std::move(host)), port_(port), line_(clock) {}
 
 std::string TcpTransport::address() const {
   const bool v6 = host_.find(':') != std::string::npos;

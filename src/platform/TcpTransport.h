@@ -28,7 +28,6 @@ class TcpTransport final : public Transport {
 
   std::string host_;
   int port_;
-  Clock& clock_;
   DescriptorLine line_;
 };
 
