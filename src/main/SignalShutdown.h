@@ -5,7 +5,7 @@
 #include "app/PortSlot.h"
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
-#include "main/SignalWatch.h"
+#include "platform/SignalWatch.h"
 #include "platform/Terminal.h"
 
 namespace rv {

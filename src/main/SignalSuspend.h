@@ -3,7 +3,7 @@
 #include "adjust/Session.h"
 #include "app/PortSlot.h"
 #include "link/RadioLink.h"
-#include "main/SignalWatch.h"
+#include "platform/SignalWatch.h"
 #include "platform/Terminal.h"
 
 namespace rv {

@@ -8,9 +8,9 @@
 
 #include "defaults/DefaultsDoubles.h"
 #include "main/Arguments.h"
-#include "main/ComPortOpener.h"
-#include "main/PortListing.h"
 #include "main/RunTargets.h"
+#include "platform/ComPortOpener.h"
+#include "platform/PortListing.h"
 
 namespace rv {
 namespace {

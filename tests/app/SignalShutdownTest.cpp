@@ -9,7 +9,7 @@
 #include "AppBench.h"
 #include "LineBench.h"
 #include "link/LineTrace.h"
-#include "main/SignalWatch.h"
+#include "platform/SignalWatch.h"
 #include "platform/Terminal.h"
 
 namespace rv::test {
