@@ -5,7 +5,7 @@
 
 #include "core/Clock.h"
 #include "link/PortOpener.h"
-#include "main/Arguments.h"
+#include "options/Arguments.h"
 #include "ui/RunWatcher.h"
 
 namespace rv {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "defaults/DefaultsDoubles.h"
-#include "main/Arguments.h"
 #include "main/RunTargets.h"
+#include "options/Arguments.h"
 #include "platform/ComPortOpener.h"
 #include "platform/PortListing.h"
 

@@ -1,4 +1,4 @@
-#include "main/Arguments.h"
+#include "options/Arguments.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
