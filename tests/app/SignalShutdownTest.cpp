@@ -1,4 +1,4 @@
-#include "main/SignalShutdown.h"
+#include "app/SignalShutdown.h"
 
 #include <csignal>
 #include <cstdio>
