@@ -1,11 +1,11 @@
 #include "adjust/BandTable.h"
 
-#include "link/TextForms.h"
+#include "link/AdjustmentMemory.h"
 
 namespace rv {
 
 std::string bandAddress(int row, int offset) {
-  return addressText(bandTable.row(row).memoryBlock + offset);
+  return MemoryMap::text(MemoryMap::address(row, offset));
 }
 
 }  // namespace rv

@@ -60,19 +60,23 @@ bool loadImageForProcedure(Session& session) {
   return true;
 }
 
-void BandStore::write(std::string_view address, std::string_view byteText) {
-  const Answer answer = session_.radio.storeAdjustmentByte(address, byteText);
+void BandStore::write(int address, std::string_view byteText) {
+  const Answer answer = session_.radio.storeAdjustmentByte(MemoryMap::text(address), byteText);
   const bool refused = wasRefused(answer.text);
   if (refused) allStored_ = false;
-  if (session_.keeper == nullptr) return;
   Delivery delivery = Delivery::answered;
   if (!answer.wentOut) {
     delivery = Delivery::notSent;
   } else if (answer.kind == AnswerKind::timeOut) {
     delivery = Delivery::unanswered;
   }
-  session_.keeper->stored(session_.menuSelection,
-                          {hexTextValue(address), std::string(byteText), !refused, delivery});
+  const MemoryWrite made{address, std::string(byteText), !refused, delivery};
+  if (collected_ != nullptr) {
+    collected_->push_back(made);
+    return;
+  }
+  if (session_.keeper == nullptr) return;
+  session_.keeper->stored(session_.menuSelection, made);
   showKeeperTrouble(session_);
 }
 

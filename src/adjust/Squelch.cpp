@@ -7,6 +7,7 @@
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/Keyboard.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr std::int16_t barMaximum = 137;  // the reading that fills the bar
 constexpr std::int16_t meterStep = 5;     // above the meter's last step: the single line
 constexpr int receiveRow = 2;             // 465.0250 MHz narrow
-constexpr int squelchOffset = 0xF;        // band 1 keeps the measured squelch level
 
 // Receiver on the test channel, transmitter off, the level meter ready.
 void prepareReceiveTest(RadioLink& radio) {
@@ -99,7 +99,7 @@ void adjustSquelch(Session& session) {
     return;
   }
   BandStore store(session);
-  store.write(bandAddress(1, squelchOffset), *lastDigits);
+  store.write(MemoryMap::squelchLevel, *lastDigits);
   store.endBand();
 }
 

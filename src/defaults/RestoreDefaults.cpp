@@ -18,11 +18,10 @@ namespace {
 constexpr std::string_view question = "Are you sure ? ( : Yes    : No) :   ";
 constexpr std::string_view pleaseWait = "PLEASE WAIT";
 constexpr std::string_view fileError = "ERROR!   FILE --INI2150Q.DAT--   (RETURN)";
-constexpr std::string_view storeError = "ERROR!   VALUE NOT STORED IN THE RADIO   (RETURN)";
 
 enum class RestoreOutcome {
   stored,     // all 30 values sent and taken
-  notStored,  // all 30 sent, but at least one answered "TIME OUT" or NAK
+  notStored,  // all 30 sent, but at least one went unanswered or was refused
   refused,    // the file was refused; nothing sent
   notRead,    // the memory to archive first could not be read, or the technician left; nothing
               // sent and the reason already shown
@@ -93,19 +92,15 @@ RestoreOutcome sendDefaults(Session& session, FileSource& files, const std::stri
   const int count = readDefaultsFile(files, session.policy, table, name);
   if (!isValidTable(count, table)) return RestoreOutcome::refused;
   if (!memoryKept(session)) return RestoreOutcome::notRead;
-  bool allStored = true;
   std::vector<MemoryWrite> writes;
-  for (const DefaultsWrite& write : defaultsWrites) {
-    const std::string answer =
-        session.radio.writeAdjustmentByte(std::string(write.address), table.slot(write.slot));
-    if (wasRefused(answer)) allStored = false;
-    writes.push_back({hexTextValue(write.address), table.slot(write.slot), !wasRefused(answer)});
-  }
+  BandStore store(session, writes);
+  for (const DefaultsWrite& write : defaultsWrites)
+    store.write(write.address, table.slot(write.slot));
   if (session.keeper != nullptr) {
     session.keeper->restored(name, writes);
     showKeeperTrouble(session);
   }
-  return allStored ? RestoreOutcome::stored : RestoreOutcome::notStored;
+  return store.allStored() ? RestoreOutcome::stored : RestoreOutcome::notStored;
 }
 
 // Shows the question and waits for Y or N in either case; every other key is ignored.
@@ -136,7 +131,7 @@ void restoreDefaults(Session& session, FileSource& files) {
     case RestoreOutcome::notStored:
       // A lost line is told by the menu once the item has returned.
       if (!session.radio.lineLost())
-        showMessageAndWait(session.screen, session.keyboard, storeError);
+        showMessageAndWait(session.screen, session.keyboard, valueNotStoredMessage);
       break;
     case RestoreOutcome::stored:
     case RestoreOutcome::notRead:

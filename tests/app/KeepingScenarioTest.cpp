@@ -48,7 +48,7 @@ struct KeepingBench : AppBench {
     DefaultsTable table;
     EXPECT_EQ(readDefaultsItems(disk.files[stem + ".dat"], table), 48);
     for (const DefaultsWrite& write : defaultsWrites) {
-      base[hexTextValue(write.address)] =
+      base[static_cast<std::size_t>(write.address)] =
           static_cast<std::uint8_t>(hexTextValue(table.slot(write.slot)));
     }
     return base;
@@ -87,7 +87,7 @@ TEST(Keeping, FirstProcedureArchivesTheMemoryItReadBeforeItsFirstStore) {
   EXPECT_EQ(b.archivedOver({}), [&] {
     auto expected = decltype(before){};
     for (const DefaultsWrite& w : defaultsWrites) {
-      expected[hexTextValue(w.address)] = before[hexTextValue(w.address)];
+      expected[static_cast<std::size_t>(w.address)] = before[static_cast<std::size_t>(w.address)];
     }
     return expected;
   }());
