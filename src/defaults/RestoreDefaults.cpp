@@ -65,14 +65,10 @@ bool memoryKept(Session& session) {
   return readMemoryForWriting(session, memory);
 }
 
-bool isUpperHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 // A value that goes to the radio must be one byte in the radio's text form; anything else would
 // put a different frame on the line than the file means.
 bool isByteText(const std::string& text) {
-  return text.size() == 2 && isUpperHexDigit(text[0]) && isUpperHexDigit(text[1]);
+  return text.size() == 2 && isUpperHexText(text);
 }
 
 bool isValidTable(int count, const DefaultsTable& table) {

@@ -21,9 +21,7 @@ constexpr std::string_view strayBytes{"\x7F\x00", 2};
 constexpr std::chrono::nanoseconds garbageSpan = std::chrono::milliseconds(1500);
 
 bool hexData(std::string_view data) {
-  return !data.empty() && std::all_of(data.begin(), data.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-  });
+  return !data.empty() && isUpperHexText(data);
 }
 
 const std::string ackText(1, cc::ack);
