@@ -61,16 +61,16 @@ bool loadImageForProcedure(Session& session) {
 }
 
 void BandStore::write(int address, std::string_view byteText) {
-  const Answer answer = session_.radio.storeAdjustmentByte(MemoryMap::text(address), byteText);
-  const bool refused = wasRefused(answer.text);
-  if (refused) allStored_ = false;
+  const LinkResult<> result =
+      session_.radio.writeAdjustmentByte(MemoryMap::text(address), byteText);
+  if (!result.taken()) allStored_ = false;
   Delivery delivery = Delivery::answered;
-  if (!answer.wentOut) {
+  if (!result.wentOut) {
     delivery = Delivery::notSent;
-  } else if (answer.kind == AnswerKind::timeOut) {
+  } else if (!result.heard()) {
     delivery = Delivery::unanswered;
   }
-  const MemoryWrite made{address, std::string(byteText), !refused, delivery};
+  const MemoryWrite made{address, std::string(byteText), result.taken(), delivery};
   if (collected_ != nullptr) {
     collected_->push_back(made);
     return;

@@ -80,14 +80,15 @@ void adjustSquelch(Session& session) {
   std::int16_t level = 0;
   bool noReadingShown = false;
   while (!endsMeter(lastKey) && !session.radio.lineLost()) {
-    const Measurement reading = session.radio.readMeasurement(CommandData::measurementChannel);
-    if (reading.valid) {
-      lastDigits = reading.digits;
-      level = static_cast<std::int16_t>(reading.value);
+    const LinkResult<Measurement> reading =
+        session.radio.readMeasurement(CommandData::measurementChannel);
+    if (reading.value) {
+      lastDigits = reading.value->digits;
+      level = static_cast<std::int16_t>(reading.value->level);
     }
     showReading(meter, level);
     // An unanswered reading is the meter's "no reading", not a lost line.
-    const bool noReading = !reading.valid && reading.answer == timeOutAnswer;
+    const bool noReading = !reading.value && !reading.heard();
     if (noReading != noReadingShown) showNoReading(session.screen, noReading);
     noReadingShown = noReading;
     lastKey = session.keyboard.pollKey();

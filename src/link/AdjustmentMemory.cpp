@@ -19,7 +19,7 @@ std::optional<AdjustmentMemory> readAdjustmentMemory(RadioLink& link) {
   AdjustmentMemory memory;
   for (int block = 0; block < AdjustmentMemory::blockCount; ++block) {
     const std::optional<AdjustmentBlock> read =
-        link.readAdjustmentBlock(MemoryMap::blockText(block));
+        link.readAdjustmentBlock(MemoryMap::blockText(block)).value;
     if (!read) return std::nullopt;
     std::copy(read->begin(), read->end(),
               memory.bytes.begin() + block * AdjustmentMemory::blockSize);

@@ -27,6 +27,20 @@ std::optional<std::string> dataField(std::string_view command, std::string_view 
 
 }  // namespace
 
+LinkStatus statusOf(const Answer& answer) {
+  if (answer.deviceError) return LinkStatus::deviceError;
+  switch (answer.kind) {
+    case AnswerKind::ack:
+    case AnswerKind::frame:
+      return LinkStatus::answered;
+    case AnswerKind::nak:
+      return LinkStatus::refused;
+    case AnswerKind::timeOut:
+      break;
+  }
+  return LinkStatus::notAnswered;
+}
+
 Answer decodeAnswer(std::string_view command, std::string_view received) {
   Answer answer;
   if (received.empty()) return answer;
