@@ -1,8 +1,10 @@
 #include "adjust/AdjustValue.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "adjust/LiveReading.h"
 #include "ui/KeyInput.h"
 
 namespace rv {
@@ -41,7 +43,24 @@ class LiveBand {
   Session& session_;
 };
 
+// The next key; while none is there, the live reading (when there is one) is kept fresh. A reading
+// that came in during the wait is shown before the key is looked at.
+std::string nextKeyShowing(Session& session, LiveReading* reading) {
+  if (reading == nullptr) return nextKey(session.keyboard);
+  for (;;) {
+    reading->takeArrived();
+    std::string key = session.keyboard.pollKey();
+    if (!key.empty()) return key;
+    reading->refreshIfDue();
+    session.keyboard.waitForKey();
+  }
+}
+
 }  // namespace
+
+Quantity readingFor(LiveUpdate kind) {
+  return kind == LiveUpdate::power ? Quantity::power : Quantity::deviation;
+}
 
 std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t middle) {
   if (stored < 0 || stored > maximum) return middle;
@@ -49,7 +68,12 @@ std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t midd
 }
 
 std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_t maximum,
-                               const std::function<void(std::int16_t)>& sendChange) {
+                               const std::function<void(std::int16_t)>& sendChange,
+                               Quantity measured) {
+  std::optional<LiveReading> reading;
+  if (session.instruments.monitor != nullptr)
+    reading.emplace(session.screen, session.colors, session.instruments, measured);
+  if (reading) reading->refreshIfDue();  // the first reading as the band opens
   std::int16_t current = start;
   std::int16_t shown = start;
   const LiveBand live(session, [&] {
@@ -59,7 +83,7 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
   for (;;) {
     // A lost line ends the adjustment at once: nothing more is sent, and the caller stores nothing.
     if (session.radio.lineLost()) return start;
-    const std::string key = nextKey(session.keyboard);
+    const std::string key = nextKeyShowing(session, reading ? &*reading : nullptr);
     if (key == keys::right) {
       if (current < maximum) ++current;
     } else if (key == keys::left) {
@@ -90,9 +114,10 @@ void showStartValue(Session& session, const ScreenLines& lines, std::int16_t sta
 void adjustValue(Session& session, const ScreenLines& lines, std::int16_t& value,
                  std::int16_t maximum, LiveUpdate kind, std::int16_t companion) {
   showStartValue(session, lines, value, maximum);
-  value = runAdjustmentKeys(session, value, maximum, [&](std::int16_t current) {
-    sendLiveUpdate(session.radio, kind, current, companion);
-  });
+  value = runAdjustmentKeys(
+      session, value, maximum,
+      [&](std::int16_t current) { sendLiveUpdate(session.radio, kind, current, companion); },
+      readingFor(kind));
 }
 
 }  // namespace rv

@@ -7,6 +7,7 @@
 
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/AlignmentKeeper.h"
+#include "adjust/Instruments.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
 #include "link/RadioLink.h"
@@ -40,6 +41,7 @@ struct Session {
   std::function<void()> resumeLive;
   AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
   std::string defaultsFile;           // the restore's file; empty for the working directory's
+  Instruments instruments;            // the bench's test set; none without an instrument option
   // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
   // is there is read. Empty: the working directory's alone.
   std::vector<std::string> defaultsPlaces;

@@ -1,5 +1,6 @@
 #include "adjust/Squelch.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,32 @@ void showNoReading(ConsoleScreen& screen, bool shown) {
   writeAt(screen, 15, 28, shown ? std::string(text) : std::string(text.size(), ' '));
 }
 
+// The generator feeds the radio the test channel, unmodulated, for as long as the meter runs; its
+// output goes off on every way out of the meter.
+class GeneratorFeed {
+ public:
+  GeneratorFeed(TestSet* generator, const std::string& frequencyMHz, double levelDbm)
+      : generator_(generator) {
+    if (generator_ == nullptr) return;
+    double megahertz = 0.0;
+    std::from_chars(frequencyMHz.data(), frequencyMHz.data() + frequencyMHz.size(), megahertz);
+    generator_->setRfFrequency(megahertz * 1e6);
+    generator_->setRfModulationOff();
+    generator_->setRfLevel(levelDbm);
+    generator_->setRfOutput(true);
+  }
+  ~GeneratorFeed() { stop(); }
+  void stop() {
+    if (generator_ != nullptr) generator_->setRfOutput(false);
+    generator_ = nullptr;
+  }
+  GeneratorFeed(const GeneratorFeed&) = delete;
+  GeneratorFeed& operator=(const GeneratorFeed&) = delete;
+
+ private:
+  TestSet* generator_;
+};
+
 bool endsMeter(const std::string& key) {
   return key == keys::enter || key == keys::escape;
 }
@@ -68,6 +95,7 @@ void adjustSquelch(Session& session) {
   const std::string frequency(channel.frequencyText);
   showChannel(session, channel.frequencyText, channel.widthText);
   prepareReceiveTest(session.radio);
+  GeneratorFeed feed(session.instruments.generator, frequency, session.instruments.squelchLevelDbm);
 
   AdjustmentScreen& meter = session.adjustment;
   meter.resetBar();
@@ -93,6 +121,7 @@ void adjustSquelch(Session& session) {
     noReadingShown = noReading;
     lastKey = session.keyboard.pollKey();
   }
+  feed.stop();
 
   if (session.radio.lineLost()) return;  // nothing is stored; the menu tells the lost line
   if (!lastDigits) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "instrument/InstrumentAddress.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -48,6 +49,30 @@ void addKeepOptions(CLI::App& app, KeepOptions& keep) {
       ->check(existingFile);
 }
 
+// Refuses a value that is no instrument address, saying why.
+std::string checkAddress(const std::string& value) {
+  InstrumentAddress address;
+  std::string error;
+  return parseInstrumentAddress(value, address, error) ? std::string() : error;
+}
+
+// The bench's instruments.
+void addInstrumentOptions(CLI::App& app, InstrumentOptions& instruments) {
+  app.add_option("--instrument", instruments.instrument, "read power and deviation from URI")
+      ->type_name("URI")
+      ->check(nonEmpty("URI"))
+      ->check(checkAddress);
+  app.add_option("--generator", instruments.generator, "use the RF generator at URI")
+      ->type_name("URI")
+      ->check(nonEmpty("URI"))
+      ->check(checkAddress);
+  app.add_flag("--identify", instruments.identify, "show what each instrument is, then exit")
+      ->disable_flag_override();
+  app.add_option("--instrument-drivers", instruments.drivers, "read the drivers from FILE")
+      ->type_name("FILE")
+      ->check(existingFile);
+}
+
 // Options of both executables.
 void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_flag("-h,--help", flags.help, "show this text and exit")->disable_flag_override();
@@ -56,6 +81,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_option("--trace", options.trace, "write every request and answer on the line to FILE")
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
+  addInstrumentOptions(app, options.instruments);
 }
 
 // Options of rv2150qz alone: the host's serial line.
@@ -96,6 +122,21 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
       ->type_name("KIND")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option_function<std::string>(
+         "--scpi-port",
+         [&trainer](const std::string& text) {
+           int port = 0;
+           const char* end = text.data() + text.size();
+           const auto [stop, error] = std::from_chars(text.data(), end, port);
+           if (error != std::errc{} || stop != end || port < 0 || port > 65535) {
+             throw CLI::ValidationError(
+                 "--scpi-port",
+                 "'" + text + "' is not a port number from 0 to 65535 (0: a free one)");
+           }
+           trainer.scpiPort = port;
+         },
+         "serve the simulated test set on port N")
+      ->type_name("N");
 }
 
 // The whole option set of `kind`, bound to `flags` and `options`, in the order --help lists it.
@@ -199,7 +240,7 @@ std::string optionLine(const CLI::Option& option) {
   if (takesValue(option) && !option.get_type_name().empty()) {
     line += " " + option.get_type_name();
   }
-  constexpr std::size_t column = 22;
+  constexpr std::size_t column = 29;
   line.resize(std::max(line.size() + 2, column), ' ');
   return line + option.get_description() + "\n";
 }
@@ -232,6 +273,12 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
                                : ArgumentAction::version;
     if (!alone) line.problem = "--help and --version are given alone, without other options";
   }
+  const InstrumentOptions& instruments = line.options.instruments;
+  if (line.action == ArgumentAction::run && kind == ProgramKind::radio && instruments.identify &&
+      instruments.instrument.empty() && instruments.generator.empty()) {
+    line.action = ArgumentAction::usageError;
+    line.problem = "--identify needs --instrument URI or --generator URI";
+  }
   return line;
 }
 
@@ -257,6 +304,11 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
       "written is recorded, in $XDG_STATE_HOME/rv2150qz/";
   text += kind == ProgramKind::trainer ? "trainer" : "archive";
   text += " (~/.local/state/... when unset).\n";
+  if (kind == ProgramKind::trainer) {
+    text +=
+        "Its simulated test set answers SCPI on 127.0.0.1 (--scpi-port), and the band screens\n"
+        "show its reading unless --instrument names another.\n";
+  }
   text += "\nOptions:\n";
   CLI::App app;
   Flags flags;

@@ -18,6 +18,15 @@ enum class ProgramKind { radio, trainer };
 struct TrainerOptions {
   std::optional<std::uint32_t> seed;  // --seed N: the same number gives the same simulated radio
   std::vector<FaultOption> faults;    // --fault KIND, repeatable, in the order given
+  int scpiPort = 0;  // --scpi-port N: the simulated test set's port on 127.0.0.1; 0: a free one
+};
+
+// The bench's instruments: none unless --instrument names one.
+struct InstrumentOptions {
+  std::string instrument;  // --instrument URI: the service monitor
+  std::string generator;   // --generator URI: a generator of its own; empty: the monitor's
+  std::string drivers;     // --instrument-drivers FILE; empty: the drivers shipped inside
+  bool identify = false;   // --identify: tell what each instrument is, then exit
 };
 
 // What the run keeps of the radio's alignment, and the file the restore reads.
@@ -38,6 +47,7 @@ struct ProgramOptions {
   std::string trace;                      // the file to write the line trace to; empty: none
   ProgramKind kind = ProgramKind::radio;  // which executable runs
   KeepOptions keep;
+  InstrumentOptions instruments;
   TrainerOptions trainer;
 };
 

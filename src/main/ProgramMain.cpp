@@ -19,6 +19,7 @@
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
 #include "main/Arguments.h"
+#include "main/BenchInstruments.h"
 #include "main/OpenedFirstOpener.h"
 #include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
@@ -85,7 +86,7 @@ struct RunEnd {
 };
 
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
-                     RunWatcher* watcher, TraceFile* traceFile) {
+                     RunWatcher* watcher, TraceFile* traceFile, BenchInstruments& bench) {
   SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -106,11 +107,15 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   session.defaultsFile = options.keep.defaultsFile;
   session.defaultsPlaces = defaultsPlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
                                           std::getenv("XDG_DATA_DIRS"));
+  session.instruments = bench.instruments();
   const auto finishKeeping = [&keeping](int status) {
     const std::string summary = keeping.keeper.finish(status);
     if (!summary.empty()) printTo(stdout, summary);
   };
-  shutdown.setExitHook(finishKeeping);
+  shutdown.setExitHook([&finishKeeping, &bench](int status) {
+    finishKeeping(status);
+    bench.switchGeneratorOff();
+  });
 
   if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
     return {{2, terminalSetupProblem(status)}};
@@ -138,6 +143,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
     trace.emplace(*traceFile, clock);
     radio.setTrace(&*trace);
     shutdown.setTrace(&*trace);
+    bench.setTrace(traceFile);
   }
 
   Program program{session, port, opener, files, options.port};
@@ -172,6 +178,7 @@ std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind) 
 int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                 RunWatcher* watcher) {
   const std::string& name = options.programName;
+  if (options.instruments.identify) return identifyInstruments(options, clock);
   if (const std::string problem = terminalProblem(); !problem.empty()) {
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
@@ -197,7 +204,16 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
     openedFirst.emplace(opener, options.port, std::move(opening));
   }
   PortOpener& runOpener = openedFirst ? static_cast<PortOpener&>(*openedFirst) : opener;
-  const RunEnd end = runOnTerminal(options, clock, runOpener, watcher, traceFile.get());
+  // An instrument that cannot be reached is told at once, as a port that cannot be opened is.
+  BenchInstruments bench(clock);
+  std::string problem;
+  std::string identities;
+  if (!bench.start(options.instruments, options.port, problem, identities)) {
+    printTo(stderr, name + ": " + problem + "\n");
+    return 1;
+  }
+  const RunEnd end = runOnTerminal(options, clock, runOpener, watcher, traceFile.get(), bench);
+  bench.setTrace(nullptr);
   const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   if (watcher != nullptr && end.screenShown) {

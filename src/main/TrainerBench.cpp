@@ -14,6 +14,26 @@ TrainerBench::TrainerBench(SimulatedRadio& radio, std::uint32_t seed)
 void TrainerBench::update(int item, int step) {
   adjusted_.note(radio_, item);
   showBench(panel_, radio_, model_, {item, step});
+  if (scpiPort_ != 0) {
+    const std::string where = " SCPI 127.0.0.1:" + std::to_string(scpiPort_) + " ";
+    panel_.write(1, Panel::columns - static_cast<int>(where.size()) - 2, where, 7);
+  }
+  BenchSnapshot snapshot;
+  snapshot.keyed = radio_.transmitterKeyed();
+  if (snapshot.keyed) {
+    snapshot.powerWatts =
+        model_.liveReading(powerRowFor(channelOf(radio_.live().synthesizerCode)), radio_);
+    const std::optional<std::size_t> row = rowFor(item, step);
+    if (row && benchRows()[*row].unit == "kHz")
+      snapshot.deviationKHz = model_.liveReading(*row, radio_);
+  }
+  const std::lock_guard<std::mutex> lock(testSetGuard_);
+  testSet_.show(snapshot);
+}
+
+std::optional<std::string> TrainerBench::answerScpi(std::string_view line) {
+  const std::lock_guard<std::mutex> lock(testSetGuard_);
+  return testSet_.answer(line);
 }
 
 std::string TrainerBench::closingText(bool leftFromMenu, bool panelShown) const {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "main/ProgramMain.h"
 #include "sim/BenchModel.h"
 #include "sim/BenchReadout.h"
 #include "sim/SimulatedRadio.h"
+#include "sim/SimulatedTestSet.h"
 #include "ui/Panel.h"
 
 namespace rv {
@@ -24,11 +28,20 @@ class TrainerBench final : public RunWatcher {
   // had room for the bench, a line saying that a taller one shows it.
   std::string closingText(bool leftFromMenu, bool panelShown) const override;
 
+  // The simulated test set's reply to one SCPI line, from the bench as the last update left it.
+  // Called from the thread that serves the test set.
+  std::optional<std::string> answerScpi(std::string_view line);
+  // Shows where the simulated test set is served, on the panel's title row.
+  void setScpiPort(int port) { scpiPort_ = port; }
+
  private:
   SimulatedRadio& radio_;
   BenchModel model_;
   Panel panel_;
   AdjustedSettings adjusted_;
+  std::mutex testSetGuard_;  // the test set is read from the server's thread
+  SimulatedTestSet testSet_;
+  int scpiPort_ = 0;
 };
 
 }  // namespace rv

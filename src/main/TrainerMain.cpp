@@ -1,9 +1,12 @@
 // rv2150qz-trainer: the alignment program with a simulated radio in place of the serial line.
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "main/ProgramMain.h"
 #include "main/TrainerBench.h"
 #include "main/TrainerPortOpener.h"
+#include "platform/ScpiServer.h"
 #include "platform/SteadyClock.h"
 #include "sim/FaultOption.h"
 
@@ -15,5 +18,23 @@ int main(int argc, char** argv) {
   rv::TrainerPortOpener opener(clock);
   rv::applyFaultsAfterContact(opener.radio(), trainer.faults);
   rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()));
-  return rv::programMain(line.options, clock, opener, &bench);
+  // The bench's simulated test set; the trainer's own program reads it over TCP unless another
+  // instrument is named.
+  rv::ScpiServer server;
+  std::string problem;
+  if (!server.start(
+          trainer.scpiPort,
+          [&bench](std::string_view request) { return bench.answerScpi(request); }, problem)) {
+    std::fprintf(stderr, "%s: cannot serve the simulated test set on port %d: %s\n",
+                 line.options.programName.c_str(), trainer.scpiPort, problem.c_str());
+    return 1;
+  }
+  bench.setScpiPort(server.port());
+  std::printf("Simulated test set on 127.0.0.1:%d (SCPI)\n", server.port());
+  std::fflush(stdout);
+  rv::ProgramOptions options = line.options;
+  if (options.instruments.instrument.empty())
+    options.instruments.instrument = "tcp://127.0.0.1:" + std::to_string(server.port());
+  bench.update(0, 0);
+  return rv::programMain(options, clock, opener, &bench);
 }

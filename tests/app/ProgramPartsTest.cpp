@@ -158,6 +158,54 @@ TEST(Arguments, BothProgramsTakeWhatTheRunKeeps) {
   }
 }
 
+TEST(Arguments, BothProgramsTakeTheInstrumentsAndTheTrainerItsScpiPort) {
+  const std::string drivers = std::string(RV_SOURCE_DIR) + "/data/instruments.ini";
+  for (ProgramKind kind : {ProgramKind::radio, ProgramKind::trainer}) {
+    const CommandLine line = parsed(
+        {"rv2150qz", "--instrument", "TCPIP0::10.0.0.5::5025::SOCKET", "--generator",
+         "gpib:///dev/ttyACM0?addr=7", "--instrument-drivers", drivers.c_str(), "--identify"},
+        kind);
+    ASSERT_EQ(line.action, ArgumentAction::run) << line.problem;
+    EXPECT_EQ(line.options.instruments.instrument, "TCPIP0::10.0.0.5::5025::SOCKET");
+    EXPECT_EQ(line.options.instruments.generator, "gpib:///dev/ttyACM0?addr=7");
+    EXPECT_EQ(line.options.instruments.drivers, drivers);
+    EXPECT_TRUE(line.options.instruments.identify);
+  }
+  const InstrumentOptions plain = parsed({"rv2150qz"}).options.instruments;
+  EXPECT_EQ(plain.instrument + plain.generator + plain.drivers, "");
+  EXPECT_FALSE(plain.identify);
+  EXPECT_EQ(parsed({"rv2150qz-trainer", "--scpi-port", "5025"}, ProgramKind::trainer)
+                .options.trainer.scpiPort,
+            5025);
+  EXPECT_EQ(parsed({"rv2150qz-trainer"}, ProgramKind::trainer).options.trainer.scpiPort, 0);
+  // The trainer identifies its own simulated test set; the radio program needs an instrument.
+  EXPECT_EQ(parsed({"rv2150qz-trainer", "--identify"}, ProgramKind::trainer).action,
+            ArgumentAction::run);
+  struct Refused {
+    std::vector<const char*> argv;
+    ProgramKind kind;
+    std::string problem;  // a part of it
+  } refused[] = {
+      {{"rv2150qz", "--identify"}, ProgramKind::radio, "--identify needs"},
+      {{"rv2150qz", "--instrument", "http://10.0.0.5"},
+       ProgramKind::radio,
+       "no instrument address"},
+      {{"rv2150qz", "--generator", "serial://ttyUSB1"},
+       ProgramKind::radio,
+       "no instrument address"},
+      {{"rv2150qz", "--instrument", ""}, ProgramKind::radio, "URI is empty"},
+      {{"rv2150qz", "--instrument-drivers", "/nonexistent.ini"}, ProgramKind::radio, ""},
+      {{"rv2150qz", "--scpi-port", "5025"}, ProgramKind::radio, ""},
+      {{"rv2150qz-trainer", "--scpi-port", "65536"}, ProgramKind::trainer, ""},
+      {{"rv2150qz-trainer", "--scpi-port", "-1"}, ProgramKind::trainer, ""},
+  };
+  for (const Refused& r : refused) {
+    const CommandLine bad = parsed(r.argv, r.kind);
+    EXPECT_EQ(bad.action, ArgumentAction::usageError) << r.argv.back();
+    EXPECT_NE(bad.problem.find(r.problem), std::string::npos) << bad.problem;
+  }
+}
+
 TEST(Arguments, TheRadioProgramTakesAPortAndAListRequest) {
   struct Case {
     std::vector<const char*> argv;

@@ -1,0 +1,120 @@
+#include "sim/SimulatedTestSet.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace rv {
+namespace {
+
+constexpr std::string_view notANumber = "9.91E37";
+constexpr std::size_t errorQueueSize = 10;
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// With a point whatever the locale, as SCPI writes numbers.
+std::string number(double value, int decimals) {
+  char text[400];
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+void SimulatedTestSet::pushError(int code, std::string_view text) {
+  if (errors_.size() >= errorQueueSize) errors_.pop_front();
+  errors_.push_back(std::to_string(code) + ",\"" + std::string(text) + "\"");
+}
+
+bool SimulatedTestSet::setNumber(std::string_view argument, double& target) {
+  double value = 0.0;
+  const auto [end, error] =
+      std::from_chars(argument.data(), argument.data() + argument.size(), value);
+  if (error != std::errc() || end != argument.data() + argument.size()) {
+    pushError(-224, "Illegal parameter value");
+    return false;
+  }
+  target = value;
+  return true;
+}
+
+bool SimulatedTestSet::setSwitch(std::string_view argument, bool& target) {
+  const std::string word = upper(argument);
+  if (word == "ON" || word == "1") {
+    target = true;
+  } else if (word == "OFF" || word == "0") {
+    target = false;
+  } else {
+    pushError(-224, "Illegal parameter value");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> SimulatedTestSet::answer(std::string_view line) {
+  line = trim(line);
+  const std::size_t blank = line.find(' ');
+  const std::string header = upper(line.substr(0, blank));
+  const std::string_view argument =
+      blank == std::string_view::npos ? std::string_view() : trim(line.substr(blank + 1));
+  // The trainer's own control, heard even while silent: SIM:SIL ON stops every answer.
+  if (header == "SIM:SIL") {
+    setSwitch(argument, silent_);
+    return std::nullopt;
+  }
+  if (silent_) return std::nullopt;
+
+  if (header == "*IDN?") return std::string(identity);
+  if (header == "*OPC?") return "1";
+  if (header == "*CLS") {
+    errors_.clear();
+    return std::nullopt;
+  }
+  if (header == "SYST:ERR?") {
+    if (errors_.empty()) return "0,\"No error\"";
+    std::string entry = errors_.front();
+    errors_.pop_front();
+    return entry;
+  }
+  if (header == "MEAS:RFR:POW?") {
+    return snapshot_.keyed ? number(snapshot_.powerWatts, 3) : std::string(notANumber);
+  }
+  if (header == "MEAS:AFR:FM?") {
+    if (!snapshot_.keyed || !snapshot_.deviationKHz) return std::string(notANumber);
+    return number(*snapshot_.deviationKHz * 1000.0, 1);
+  }
+  if (header == "RFG:FREQ?") return number(generator_.rfHertz, 0);
+  if (header == "RFG:AMPL?") return number(generator_.rfDbm, 1);
+  if (header == "RFG:OUTP?") return generator_.rfOn ? "1" : "0";
+  if (header == "AFG1:OUTP?") return generator_.afOn ? "1" : "0";
+  if (header == "RFG:FREQ")
+    setNumber(argument, generator_.rfHertz);
+  else if (header == "RFG:AMPL")
+    setNumber(argument, generator_.rfDbm);
+  else if (header == "RFG:OUTP")
+    setSwitch(argument, generator_.rfOn);
+  else if (header == "AFG1:FREQ")
+    setNumber(argument, generator_.afHertz);
+  else if (header == "AFG1:LEV")
+    setNumber(argument, generator_.afMillivolts);
+  else if (header == "AFG1:OUTP")
+    setSwitch(argument, generator_.afOn);
+  else if (header == "*RST")
+    pushError(-200, "Execution error; the bench keeps its set-up");
+  else
+    pushError(-113, "Undefined header");
+  return std::nullopt;
+}
+
+}  // namespace rv
