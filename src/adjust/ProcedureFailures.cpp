@@ -10,16 +10,6 @@
 
 namespace rv {
 
-namespace {
-
-// Blanks columns 1 to 79 of `row`: a write into column 80 of row 24 would scroll the screen.
-void blankRow(ConsoleScreen& screen, int row) {
-  screen.moveCursor(row, 1);
-  screen.writeText(std::string(ConsoleScreen::columns - 1, ' '));
-}
-
-}  // namespace
-
 void showKeeperTrouble(Session& session) {
   ConsoleScreen& screen = session.screen;
   std::string line = session.keeper != nullptr ? session.keeper->trouble() : std::string();

@@ -17,11 +17,7 @@ ColorScheme askMonitorType(ConsoleScreen& screen, Keyboard& keyboard) {
   drawBanner(screen);
   writeAt(screen, 10, 10, "Color or Monochrome monitor ? ( : Color    : Monochrome) :   ");
   placeLetters(screen, whiteOnBlack, greyOnBlack, {{10, 41, "C"}, {10, 52, "M"}});
-  screen.moveCursor(10, 69);
-  screen.showCursor(true);
-  const char answer = nextLetter(keyboard, "CM", true);
-  screen.showCursor(false);
-  return colorSchemeFor(answer);
+  return colorSchemeFor(askLetter(screen, keyboard, 10, 69, "CM"));
 }
 
 void clearPortScreen(Session& session) {

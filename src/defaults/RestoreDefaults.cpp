@@ -8,7 +8,6 @@
 #include "defaults/DefaultsFile.h"
 #include "link/TextForms.h"
 #include "ui/ColorScheme.h"
-#include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -106,11 +105,7 @@ char askConfirmation(Session& session) {
   writeAt(screen, 10, 22, question);
   placeLetters(screen, session.colors.bright(), session.colors.normal(),
                {{10, 38, "Y"}, {10, 47, "N"}});
-  screen.moveCursor(10, 56);
-  screen.showCursor(true);
-  const char answer = nextLetter(session.keyboard, "YN", true);
-  screen.showCursor(false);
-  return answer;
+  return askLetter(screen, session.keyboard, 10, 56, "YN");
 }
 
 }  // namespace
