@@ -81,8 +81,4 @@ int decodeOffset(int stored, int base) {
   return base - (stored - 0x80);
 }
 
-bool wasRefused(std::string_view answer) {
-  return answer == timeOutAnswer || (!answer.empty() && answer.back() == ControlCharacters::nak);
-}
-
 }  // namespace rv

@@ -43,7 +43,4 @@ std::string encodeOffset(int value, int base);
 // it after bit 7 is taken away.
 int decodeOffset(int stored, int base);
 
-// True when the radio did not take the request: the answer is exactly "TIME OUT" or ends in NAK.
-bool wasRefused(std::string_view answer);
-
 }  // namespace rv

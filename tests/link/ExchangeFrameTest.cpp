@@ -237,8 +237,10 @@ TEST_F(ExchangeFrame, OtherErrorsArePassedOver) {
 
 TEST_F(ExchangeFrame, PulledCableEndsEveryExchangeAsTimeOut) {
   radio.pullCableAfter(1);
-  EXPECT_EQ(link.probeRadio().text, ack);
-  EXPECT_EQ(link.probeRadio().text, timeOut);
+  EXPECT_EQ(link.probeRadio().status, LinkStatus::answered);
+  const LinkResult<> pulled = link.probeRadio();
+  EXPECT_EQ(pulled.text, timeOut);
+  EXPECT_EQ(pulled.status, LinkStatus::deviceError);
   EXPECT_EQ(link.exchangeFrame("22", "0014"), timeOut);
   EXPECT_EQ(radio.requests().size(), 1u);
   EXPECT_TRUE(port.disconnected());
