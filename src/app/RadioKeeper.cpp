@@ -126,7 +126,7 @@ std::string writeOutcome(const MemoryWrite& write) {
 void RadioKeeper::stored(int item, const MemoryWrite& write) {
   const std::string before = tally(write);
   record_.write("item " + std::to_string(item) + " band " +
-                std::to_string(write.address / AdjustmentMemory::blockSize + 1) + " address " +
+                std::to_string(MemoryMap::bandOf(write.address)) + " address " +
                 addressText(write.address) + " before " + before + " " + writeOutcome(write));
 }
 

@@ -28,7 +28,7 @@ std::string blockComment(const AdjustmentMemory& memory, int block) {
   std::string line = "block " + MemoryMap::blockText(block) + ":";
   for (int k = 0; k < AdjustmentMemory::blockSize; ++k) {
     line += ' ';
-    line += byteText(memory.bytes[block * AdjustmentMemory::blockSize + k]);
+    line += byteText(memory.bytes[static_cast<std::size_t>(MemoryMap::blockBase(block + 1) + k)]);
   }
   return line;
 }
