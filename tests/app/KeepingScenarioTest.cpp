@@ -161,6 +161,29 @@ TEST(Keeping, RestoreAsFirstItemReadsArchivesThenWrites) {
   EXPECT_EQ(b.record()[32], "2026-12-22 10:15:02 restore from INI2150Q.DAT: 30 writes 0 refused");
 }
 
+// The restore's writes are kept as the procedures' are: a write that got no answer is not counted
+// as refused, and its address is no longer known.
+TEST(Keeping, RestoreRecordsAnUnansweredWriteApartFromARefusedOne) {
+  KeepingBench b;
+  std::string text;
+  for (int slot = 1; slot <= 47; ++slot) text += "07\r\n";
+  b.defaults.add("INI2150Q.DAT", text + "*\r\n");
+  b.radio.addFault(faultOn("11", "001A", RadioFault::dropAnswer, 1));
+  b.radio.addFault(faultOn("11", "0035", RadioFault::nak, 1));
+  b.runWith({keys::enter, "y", keys::enter});
+  ASSERT_EQ(b.status, 0);
+  const auto line = [&](std::string_view address) {
+    for (const std::string& entry : b.record()) {
+      if (entry.find("address " + std::string(address)) != std::string::npos) return entry;
+    }
+    return std::string();
+  };
+  EXPECT_NE(line("001A").find("written 07 unanswered"), std::string::npos) << line("001A");
+  EXPECT_NE(line("0035").find("sent 07 refused"), std::string::npos) << line("0035");
+  EXPECT_NE(line("0003").find("sent 07 accepted"), std::string::npos) << line("0003");
+  EXPECT_EQ(b.record()[32], "2026-12-22 10:15:02 restore from INI2150Q.DAT: 30 writes 1 refused");
+}
+
 TEST(Keeping, RestoreWithoutAnAnswerWritesNothing) {
   KeepingBench b;
   std::string text;
