@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace rv {
@@ -37,9 +36,5 @@ inline constexpr BandTable bandTable{
 };
 
 inline constexpr std::string_view squelchReceiveCode = bandTable.squelchReceiveCode;
-
-// The address text of the setting at `offset` (0x0 to 0xF) in row `row`'s block: row 2, offset 0xA
-// gives the memory map's text of band 2's transmit power.
-std::string bandAddress(int row, int offset);
 
 }  // namespace rv
