@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS rv2150qz rv2150qz-trainer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/INI2150Q.DAT
+install(FILES ${PROJECT_SOURCE_DIR}/data/INI2150Q.DAT ${PROJECT_SOURCE_DIR}/data/trainer-targets.ini
         DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 # The package's changelog, in Debian's format, goes in compressed under the name Debian's tools
 # look for; the project's own list of changes goes beside it as it is.

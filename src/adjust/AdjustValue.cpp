@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "adjust/LiveReading.h"
+#include "adjust/BandBench.h"
 #include "ui/KeyInput.h"
 
 namespace rv {
@@ -43,19 +43,6 @@ class LiveBand {
   Session& session_;
 };
 
-// The next key; while none is there, the live reading (when there is one) is kept fresh. A reading
-// that came in during the wait is shown before the key is looked at.
-std::string nextKeyShowing(Session& session, LiveReading* reading) {
-  if (reading == nullptr) return nextKey(session.keyboard);
-  for (;;) {
-    reading->takeArrived();
-    std::string key = session.keyboard.pollKey();
-    if (!key.empty()) return key;
-    reading->refreshIfDue();
-    session.keyboard.waitForKey();
-  }
-}
-
 }  // namespace
 
 Quantity readingFor(LiveUpdate kind) {
@@ -67,38 +54,94 @@ std::int16_t limitStartValue(int stored, std::int16_t maximum, std::int16_t midd
   return static_cast<std::int16_t>(stored);
 }
 
+namespace {
+
+// --auto on one band: the search's end decides the band, unless a key other than ESC stopped it
+// and the technician goes on by hand. None: the keys decide.
+std::optional<std::int16_t> automaticBand(Session& session, BandBench& bench, std::int16_t start,
+                                          std::int16_t current) {
+  const std::optional<SearchResult> result = bench.search(current);
+  if (!result) {
+    bench.close(start, BandRecord::End::notDone);
+    return start;
+  }
+  switch (result->end) {
+    case SearchEnd::inside:
+      bench.close(result->value, BandRecord::End::stored);
+      return result->value;
+    case SearchEnd::outside:
+      bench.close(start, BandRecord::End::kept);
+      return start;
+    case SearchEnd::aborted:
+      session.automaticEnded = true;
+      bench.close(start, BandRecord::End::aborted);
+      return start;
+    case SearchEnd::stopped:
+      if (result->key != keys::escape) return std::nullopt;
+      session.automaticEnded = true;
+      bench.close(start, BandRecord::End::aborted);
+      return start;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_t maximum,
                                const std::function<void(std::int16_t)>& sendChange,
                                Quantity measured) {
-  std::optional<LiveReading> reading;
-  if (session.instruments.monitor != nullptr)
-    reading.emplace(session.screen, session.colors, session.instruments, measured);
-  if (reading) reading->refreshIfDue();  // the first reading as the band opens
   std::int16_t current = start;
   std::int16_t shown = start;
-  const LiveBand live(session, [&] {
+  const auto resume = [&] {
     session.radio.setTransmitPower(session.keyedPower, true);
     sendChange(current);
-  });
-  for (;;) {
-    // A lost line ends the adjustment at once: nothing more is sent, and the caller stores nothing.
-    if (session.radio.lineLost()) return start;
-    const std::string key = nextKeyShowing(session, reading ? &*reading : nullptr);
-    if (key == keys::right) {
-      if (current < maximum) ++current;
-    } else if (key == keys::left) {
-      if (current > 0) --current;
-    } else if (key == keys::enter) {
-      return current;
-    } else if (key == keys::escape) {
-      return start;
-    }
-    if (current != shown) {
-      session.adjustment.updateBar(current, maximum);
-      session.adjustment.showPercentage(current, maximum);
-      shown = current;
+  };
+  const LiveBand live(session, resume);
+  // Every change, by an arrow key or by the search, goes out the same way.
+  const auto show = [&](std::int16_t value, bool rekey) {
+    current = value;
+    if (current == shown) return;
+    session.adjustment.updateBar(current, maximum);
+    session.adjustment.showPercentage(current, maximum);
+    shown = current;
+    if (rekey) {
+      resume();
+    } else {
       sendChange(current);
     }
+  };
+  BandBench bench(
+      session, start, maximum, measured, [&](std::int16_t value) { show(value, false); }, resume);
+  if (session.automatic && !session.automaticEnded) {
+    if (const std::optional<std::int16_t> decided = automaticBand(session, bench, start, current))
+      return *decided;
+  }
+  for (;;) {
+    // A lost line ends the adjustment at once: nothing more is sent, and the caller stores nothing.
+    if (session.radio.lineLost()) {
+      bench.close(start, BandRecord::End::aborted);
+      return start;
+    }
+    const std::string key = bench.nextKey();
+    std::int16_t next = current;
+    if (key == keys::right) {
+      if (current < maximum) ++next;
+    } else if (key == keys::left) {
+      if (current > 0) --next;
+    } else if (key == keys::enter) {
+      bench.close(current, BandRecord::End::stored);
+      return current;
+    } else if (key == keys::escape) {
+      // Under --auto, ESC ends the whole run the safe way.
+      const bool endsRun = session.automatic && !session.automaticEnded;
+      if (endsRun) session.automaticEnded = true;
+      bench.close(start, endsRun ? BandRecord::End::aborted : BandRecord::End::kept);
+      return start;
+    } else if (bench.isSearchKey(key)) {
+      bench.search(current);
+      continue;
+    }
+    if (next != current) show(next, bench.handChange());
   }
 }
 

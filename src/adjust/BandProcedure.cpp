@@ -54,6 +54,8 @@ void runBandProcedure(Session& session, const BandProcedure& procedure) {
   for (const BandPass& pass : procedure.passes) {
     // After a lost line no further band opens; the menu tells the technician.
     if (session.radio.lineLost()) return;
+    // ESC under --auto ends the run: the closing requests go out, no further band opens.
+    if (session.automatic && session.automaticEnded) break;
     tuneBand(session, pass.band);
     std::int16_t value =
         limitStartValue(procedure.value(image, pass.band), procedure.maximum, procedure.middle);

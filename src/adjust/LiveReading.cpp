@@ -58,7 +58,15 @@ void LiveReading::refreshIfDue() {
   }
 }
 
+void LiveReading::showMeasured(const Reading& reading) {
+  asked_ = false;
+  measured_ = true;
+  if (instruments_.clock != nullptr) last_ = instruments_.clock->now();
+  show(reading);
+}
+
 void LiveReading::show(const Reading& reading) {
+  latest_ = reading;
   const std::string text = readingText(reading, quantity_);
   if (text == shown_) return;
   shown_ = text;

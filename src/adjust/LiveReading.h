@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "adjust/Instruments.h"
@@ -28,6 +29,11 @@ class LiveReading {
   // takeArrived(), then asks for the next reading when the last was asked for refreshInterval ago
   // (or none was). Returns at once, unless the transport cannot do otherwise.
   void refreshIfDue();
+  // Shows `reading`, measured by someone else (the automatic search), as the latest one. Their
+  // query took any reply this one was waiting for out of the way.
+  void showMeasured(const Reading& reading);
+  // The latest reading shown; none before the first.
+  const std::optional<Reading>& latest() const { return latest_; }
 
  private:
   void show(const Reading& reading);
@@ -40,6 +46,7 @@ class LiveReading {
   bool asked_ = false;  // a reading is on its way
   Instant last_{};
   std::string shown_;
+  std::optional<Reading> latest_;
 };
 
 // The text of a reading: "TEST SET   24.62 W", "TEST SET   1.48 kHz", "TEST SET   no reading",

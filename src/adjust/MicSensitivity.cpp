@@ -88,7 +88,7 @@ void adjustMicSensitivity(Session& session) {
   if (!loadImageForProcedure(session)) return;
   runPass(session, MicPass::narrow);
   if (session.radio.lineLost()) return;  // the menu tells it
-  runPass(session, MicPass::wide);
+  if (!(session.automatic && session.automaticEnded)) runPass(session, MicPass::wide);
   // Leave microphone test mode: bit 4 off, bit 3 on.
   session.radio.updateRadioByte(ModeByte::testMode, ModeByte::audioTestBit, ModeByte::bandSetUpBit);
 }

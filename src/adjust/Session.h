@@ -7,6 +7,8 @@
 
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/AlignmentKeeper.h"
+#include "adjust/AlignmentLog.h"
+#include "adjust/AlignmentTargets.h"
 #include "adjust/Instruments.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
@@ -41,7 +43,12 @@ struct Session {
   std::function<void()> resumeLive;
   AlignmentKeeper* keeper = nullptr;  // keeps the archive and the record; none keeps nothing
   std::string defaultsFile;           // the restore's file; empty for the working directory's
-  Instruments instruments;            // the bench's test set; none without an instrument option
+  const AlignmentTargets* targets = nullptr;  // what the automatic alignment aims at; none: nothing
+  Instruments instruments;      // the bench's test set; none without an instrument option
+  AlignmentLog* log = nullptr;  // gathers the alignment report; none without an instrument
+  // --auto: items 2 to 8 run one after the other, each band searched and stored by itself.
+  bool automatic = false;
+  bool automaticEnded = false;  // ESC, or a test set gone, ended the --auto run
   // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
   // is there is read. Empty: the working directory's alone.
   std::vector<std::string> defaultsPlaces;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -83,6 +84,52 @@ class GeneratorFeed {
   TestSet* generator_;
 };
 
+// With a generator feeding the radio: row 20 offers the reading once two readings in a row are
+// equal, and the report gets the meter's row. Without one it shows and records nothing.
+class SteadyOffer {
+ public:
+  SteadyOffer(Session& session, bool fed) : session_(session), fed_(fed) {}
+
+  // Takes the reading of one pass of the meter (none when the radio gave no level); true while
+  // the last two were equal.
+  bool take(std::optional<int> level) {
+    if (!fed_) return false;
+    const bool steady = level && previous_ && *level == *previous_;
+    previous_ = level;
+    const std::string_view text =
+        steady ? "READING STEADY: ENTER STORES IT" : "WAITING FOR TWO EQUAL READINGS ";
+    if (text != shown_) {
+      shown_ = text;
+      setColors(session_.screen, session_.colors.normal());
+      writeAt(session_.screen, 20, 10, text);
+    }
+    return steady;
+  }
+
+  void record(int level, BandRecord::End end) {
+    if (!fed_ || session_.log == nullptr) return;
+    BandRecord row;
+    row.item = 8;
+    row.step = 1;
+    row.band = bandLabel(8, 1);
+    row.unit = "dBm";
+    row.maximum = 255;
+    row.startValue = row.finalValue = level;
+    row.end = end;
+    char note[64];
+    std::snprintf(note, sizeof note, "generator at %.1f dBm; level %d stored",
+                  session_.instruments.squelchLevelDbm, level);
+    if (end == BandRecord::End::stored) row.note = note;
+    session_.log->bandClosed(row);
+  }
+
+ private:
+  Session& session_;
+  bool fed_;
+  std::optional<int> previous_;
+  std::string_view shown_;
+};
+
 bool endsMeter(const std::string& key) {
   return key == keys::enter || key == keys::escape;
 }
@@ -107,6 +154,8 @@ void adjustSquelch(Session& session) {
   std::optional<std::string> lastDigits;
   std::int16_t level = 0;
   bool noReadingShown = false;
+  SteadyOffer offer(session, session.instruments.generator != nullptr);
+  const bool automatic = session.automatic && !session.automaticEnded;
   while (!endsMeter(lastKey) && !session.radio.lineLost()) {
     const LinkResult<Measurement> reading =
         session.radio.readMeasurement(CommandData::measurementChannel);
@@ -119,18 +168,28 @@ void adjustSquelch(Session& session) {
     const bool noReading = !reading.value && !reading.heard();
     if (noReading != noReadingShown) showNoReading(session.screen, noReading);
     noReadingShown = noReading;
+    // Under --auto the steady reading is taken as ENTER takes it.
+    if (offer.take(reading.value ? std::optional<int>(level) : std::nullopt) && automatic) break;
     lastKey = session.keyboard.pollKey();
   }
   feed.stop();
 
   if (session.radio.lineLost()) return;  // nothing is stored; the menu tells the lost line
+  // ESC under --auto ends the run the safe way: nothing is stored.
+  if (automatic && lastKey == keys::escape) {
+    session.automaticEnded = true;
+    offer.record(level, BandRecord::End::aborted);
+    return;
+  }
   if (!lastDigits) {
+    offer.record(level, BandRecord::End::aborted);
     showProcedureError(session, noAnswerMessage);
     return;
   }
   BandStore store(session);
   store.write(MemoryMap::squelchLevel, *lastDigits);
   store.endBand();
+  offer.record(level, BandRecord::End::stored);
 }
 
 }  // namespace rv

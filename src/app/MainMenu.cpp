@@ -1,5 +1,6 @@
 #include "app/MainMenu.h"
 
+#include "adjust/AutomaticRun.h"
 #include "adjust/ProcedureFailures.h"
 #include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
@@ -13,7 +14,22 @@ constexpr int noticeRow = 24;
 
 }  // namespace
 
+void MainMenu::runAutomatic() {
+  for (int item = 2; item <= menuItemCount && !session_.automaticEnded; ++item) {
+    if (const std::string obstacle = automaticObstacle(session_, item); !obstacle.empty()) {
+      recordNotDone(session_, item, obstacle);
+      continue;
+    }
+    session_.menuSelection = item;
+    runSelectedItem();
+    if (session_.radio.lineLost()) break;
+  }
+  // From here on the technician goes on by hand.
+  session_.automatic = false;
+}
+
 void MainMenu::run() {
+  if (session_.automatic) runAutomatic();
   drawMenu();
   for (;;) {
     const std::string key = nextMenuKey();

@@ -22,7 +22,9 @@ class MainMenu {
   MainMenu(Session& session, FileSource& files, const MenuTable& items = menuItems())
       : session_(session), files_(files), items_(items) {}
 
-  // Draws the menu and runs its key loop. Returns after ESC, once the radio's test state has been
+  // Under --auto, first runs items 2 to 8 in menu order (each item the instrument cannot serve
+  // reported NOT DONE), until ESC or a test set that stops answering ends the run. Then draws the
+  // menu and runs its key loop. Returns after ESC, once the radio's test state has been
   // reset; the program then ends.
   void run();
 
@@ -39,6 +41,7 @@ class MainMenu {
   void moveBar(int step);
   std::string nextMenuKey();
   void showTransmitterNotice();
+  void runAutomatic();
 
   Session& session_;
   FileSource& files_;

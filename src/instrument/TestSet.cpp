@@ -240,7 +240,9 @@ bool TestSet::setAfLevel(double millivolts) {
 bool TestSet::setAfOutput(bool on) {
   if (on ? !ready() : !connectedNow()) return false;
   const std::string& command = on ? driver_->afOutputOn : driver_->afOutputOff;
-  return !command.empty() && send(command);
+  if (command.empty() || !send(command)) return false;
+  afOn_ = on;
+  return true;
 }
 
 std::vector<std::string> TestSet::readErrorQueue() {

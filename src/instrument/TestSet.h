@@ -83,6 +83,8 @@ class TestSet {
 
   // True while the RF output is on as this program last switched it.
   bool rfOutputOn() const { return rfOn_; }
+  // True while the audio output was last switched on.
+  bool afOutputOn() const { return afOn_; }
   // False once a call has failed, until one succeeds again.
   bool answering() const { return answering_; }
   // The driver chosen by the last identification; null before one succeeded.
@@ -110,6 +112,7 @@ class TestSet {
   bool connected_ = false;
   bool answering_ = true;
   bool rfOn_ = false;
+  bool afOn_ = false;
   bool triedOnce_ = false;
   Instant lastAttempt_{};
   // The query that ask() sent and collect() has not yet taken the reply of.

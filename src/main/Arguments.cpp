@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 
 #include "instrument/InstrumentAddress.h"
@@ -49,6 +50,39 @@ void addKeepOptions(CLI::App& app, KeepOptions& keep) {
       ->check(existingFile);
 }
 
+// Refuses a value that is no YYYY-MM-DD date.
+std::string calendarDate(const std::string& value) {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  char end = 0;
+  if (value.size() != 10 ||
+      std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 ||
+      value[4] != '-' || value[7] != '-' || month < 1 || month > 12 || day < 1 || day > 31) {
+    return "DATE is YYYY-MM-DD";
+  }
+  return {};
+}
+
+// The automatic alignment's targets and its report.
+void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
+  app.add_option("--targets", alignment.targets, "align to the targets in FILE")
+      ->type_name("FILE")
+      ->check(nonEmpty("FILE"));
+  app.add_option("--report", alignment.report, "redraw the text and HTML forms of a JSON report")
+      ->type_name("FILE")
+      ->check(nonEmpty("FILE"));
+  app.add_flag("--auto", alignment.automatic, "align items 2 to 8 to the targets by themselves")
+      ->disable_flag_override();
+  app.add_option("--operator", alignment.operatorName, "name NAME as the operator in the report")
+      ->type_name("NAME")
+      ->check(nonEmpty("NAME"));
+  app.add_option("--calibration-due", alignment.calibrationDue,
+                 "the instruments' calibration is due on DATE (YYYY-MM-DD)")
+      ->type_name("DATE")
+      ->check(calendarDate);
+}
+
 // Refuses a value that is no instrument address, saying why.
 std::string checkAddress(const std::string& value) {
   InstrumentAddress address;
@@ -81,6 +115,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_option("--trace", options.trace, "write every request and answer on the line to FILE")
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
+  addAlignmentOptions(app, options.alignment);
   addInstrumentOptions(app, options.instruments);
 }
 

@@ -38,6 +38,15 @@ struct KeepOptions {
   std::string defaultsFile;  // the restore's file; empty: INI2150Q.DAT of the working directory
 };
 
+// What the automatic alignment aims at and what its report holds.
+struct AlignmentOptions {
+  std::string targets;       // --targets FILE; empty: the trainer's own, or the user's targets.ini
+  std::string report;        // --report FILE.json: redraw that report's text and HTML forms, no run
+  bool automatic = false;    // --auto: items 2 to 8 one after the other, each band by itself
+  std::string operatorName;  // --operator NAME for the report; empty: the login name
+  std::string calibrationDue;  // --calibration-due YYYY-MM-DD of the instruments, for the report
+};
+
 // Everything the command line sets for one run. Plain values, passed down by reference; an option
 // is added here and registered in Arguments.cpp, in the group of the executables that have it.
 struct ProgramOptions {
@@ -49,6 +58,9 @@ struct ProgramOptions {
   KeepOptions keep;
   InstrumentOptions instruments;
   TrainerOptions trainer;
+  AlignmentOptions alignment;
+  // Not an option: the targets a run aligns to when --targets names no file (the trainer's own).
+  std::string_view builtInTargets;
 };
 
 // What the command line asks for.

@@ -74,6 +74,8 @@ bool BenchInstruments::start(const InstrumentOptions& options, const std::string
       return false;
     }
     report += testSet->address() + ": " + identity.idn + " (driver " + identity.driver + ")\n";
+    identities_.push_back({testSet == monitor_.get() ? "service monitor" : "generator",
+                           testSet->address(), identity.idn, identity.driver});
   }
   return true;
 }
@@ -90,6 +92,7 @@ Instruments BenchInstruments::instruments() {
 void BenchInstruments::switchGeneratorOff() {
   TestSet* generator = instruments().generator;
   if (generator != nullptr && generator->rfOutputOn()) generator->setRfOutput(false);
+  if (generator != nullptr && generator->afOutputOn()) generator->setAfOutput(false);
 }
 
 int identifyInstruments(const ProgramOptions& options, Clock& clock) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "adjust/Instruments.h"
 #include "core/Clock.h"
@@ -12,6 +13,14 @@
 #include "main/Arguments.h"
 
 namespace rv {
+
+// What one instrument said it is when the run started.
+struct BenchIdentity {
+  std::string role;  // "service monitor" or "generator"
+  std::string address;
+  std::string idn;
+  std::string driver;
+};
 
 // The instruments named on the command line: their drivers, transports and test sets, connected
 // and identified before the run, and their traffic in the line trace when there is one.
@@ -27,10 +36,12 @@ class BenchInstruments final : private InstrumentTrace {
   // the driver chosen.
   bool start(const InstrumentOptions& options, const std::string& radioPort, std::string& problem,
              std::string& report);
+  // Each instrument identified by start(), the monitor first.
+  const std::vector<BenchIdentity>& identities() const { return identities_; }
   // For the session: none when no instrument is named.
   Instruments instruments();
-  // Switches the RF generator's output off when this program left it on: on the way out after a
-  // signal, once the radio's closing requests are out.
+  // Switches the generator's RF and audio outputs off when this program left them on: on the way
+  // out after a signal, once the radio's closing requests are out.
   void switchGeneratorOff();
   // Every command and reply from now on goes to `sink` too; null stops that.
   void setTrace(TraceSink* sink) { sink_ = sink; }
@@ -48,6 +59,7 @@ class BenchInstruments final : private InstrumentTrace {
   std::unique_ptr<Transport> generatorLink_;
   std::unique_ptr<TestSet> monitor_;
   std::unique_ptr<TestSet> generator_;
+  std::vector<BenchIdentity> identities_;
 };
 
 // --identify: identifies the instruments of `options`, prints a line for each and returns 0, or

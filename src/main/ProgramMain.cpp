@@ -12,6 +12,7 @@
 #include "app/ErrorTrap.h"
 #include "app/PortSlot.h"
 #include "app/RadioKeeper.h"
+#include "app/ReportKeeper.h"
 #include "app/RunFiles.h"
 #include "app/StartUp.h"
 #include "app/StoreRecord.h"
@@ -21,6 +22,7 @@
 #include "main/Arguments.h"
 #include "main/BenchInstruments.h"
 #include "main/OpenedFirstOpener.h"
+#include "main/RunTargets.h"
 #include "main/SignalCheckedPort.h"
 #include "main/SignalShutdown.h"
 #include "main/SignalSuspend.h"
@@ -69,6 +71,31 @@ struct RunKeeping {
   RadioKeeper keeper;
 };
 
+// The login name, for a report without --operator.
+std::string loginName() {
+  for (const char* variable : {"LOGNAME", "USER"}) {
+    if (const char* name = std::getenv(variable); name != nullptr && name[0] != '\0') return name;
+  }
+  return "(unknown)";
+}
+
+// Everything of the report but its rows and the archive's name.
+AlignmentReport reportHeader(const ProgramOptions& options, const LocalTime& start,
+                             const BenchInstruments& bench) {
+  AlignmentReport header;
+  header.program = options.programName + " " + std::string(versionText);
+  header.started = start;
+  header.radioLabel = options.keep.label;
+  header.operatorName =
+      options.alignment.operatorName.empty() ? loginName() : options.alignment.operatorName;
+  for (const BenchIdentity& identity : bench.identities()) {
+    const std::string& due = options.alignment.calibrationDue;
+    header.instruments.push_back({identity.role, identity.address, identity.idn, identity.driver,
+                                  due, calibrationPast(due, start)});
+  }
+  return header;
+}
+
 std::string terminalSetupProblem(TerminalStatus status) {
   if (status == TerminalStatus::noCursorAddressing) {
     const char* type = std::getenv("TERM");
@@ -86,7 +113,8 @@ struct RunEnd {
 };
 
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
-                     RunWatcher* watcher, TraceFile* traceFile, BenchInstruments& bench) {
+                     RunWatcher* watcher, TraceFile* traceFile, BenchInstruments& bench,
+                     const AlignmentTargets* targets) {
   SignalWatch signals;
   ConsoleScreen screen;
   Terminal terminal(screen);
@@ -105,11 +133,32 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   RunKeeping keeping(options);
   session.keeper = &keeping.keeper;
   session.defaultsFile = options.keep.defaultsFile;
+  session.targets = targets;
   session.defaultsPlaces = defaultsPlaces(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
                                           std::getenv("XDG_DATA_DIRS"));
   session.instruments = bench.instruments();
-  const auto finishKeeping = [&keeping](int status) {
-    const std::string summary = keeping.keeper.finish(status);
+  if (targets != nullptr && targets->squelchLevel)
+    session.instruments.squelchLevelDbm = *targets->squelchLevel;
+  session.automatic = options.alignment.automatic;
+  std::optional<ReportKeeper> reportKeeper;
+  if (session.instruments.monitor != nullptr || session.instruments.generator != nullptr) {
+    reportKeeper.emplace(keeping.disk,
+                         reportFolder(options.keep.archiveDir, std::getenv("XDG_STATE_HOME"),
+                                      std::getenv("HOME"), options.kind == ProgramKind::trainer),
+                         reportHeader(options, keeping.start, bench));
+    session.log = &*reportKeeper;
+  }
+  const auto finishKeeping = [&keeping, &reportKeeper, &options](int status) {
+    std::string summary = keeping.keeper.finish(status);
+    if (reportKeeper) {
+      const std::string archive = keeping.files.archivePath();
+      std::string stem = runStem(keeping.start, options.keep.label);
+      if (!archive.empty()) {
+        stem = archive.substr(archive.rfind('/') + 1);
+        stem.resize(stem.size() - 4);  // ".dat"
+      }
+      summary += reportKeeper->finish(archive, stem);
+    }
     if (!summary.empty()) printTo(stdout, summary);
   };
   shutdown.setExitHook([&finishKeeping, &bench](int status) {
@@ -179,6 +228,24 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                 RunWatcher* watcher) {
   const std::string& name = options.programName;
   if (options.instruments.identify) return identifyInstruments(options, clock);
+  // A faulty targets file is told first, whatever else stops the run.
+  LocalFiles files(clock);
+  const RunTargets targets =
+      loadRunTargets(options, files, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (!targets.problem.empty()) {
+    printTo(stderr, name + ": " + targets.problem + "\n");
+    return 1;
+  }
+  if (options.alignment.automatic && options.instruments.instrument.empty()) {
+    printTo(stderr, name + ": --auto needs a test set: name it with --instrument URI\n");
+    return 1;
+  }
+  if (options.alignment.automatic && !targets.targets) {
+    printTo(stderr, name + ": --auto needs targets: name a file with --targets FILE or write " +
+                        userTargetsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")) +
+                        "\n");
+    return 1;
+  }
   if (const std::string problem = terminalProblem(); !problem.empty()) {
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
@@ -212,7 +279,8 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
     printTo(stderr, name + ": " + problem + "\n");
     return 1;
   }
-  const RunEnd end = runOnTerminal(options, clock, runOpener, watcher, traceFile.get(), bench);
+  const RunEnd end = runOnTerminal(options, clock, runOpener, watcher, traceFile.get(), bench,
+                                   targets.targets ? &*targets.targets : nullptr);
   bench.setTrace(nullptr);
   const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");

@@ -2,11 +2,13 @@
 #include "main/ComPortOpener.h"
 #include "main/PortListing.h"
 #include "main/ProgramMain.h"
+#include "main/ReportRedraw.h"
 #include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {
   const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::radio);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::radio)) return *status;
+  if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
   if (line.options.listPorts) return rv::listPorts(line.options.programName);
   rv::SteadyClock clock;
   rv::ComPortOpener opener(clock);

@@ -4,15 +4,18 @@
 #include <string>
 
 #include "main/ProgramMain.h"
+#include "main/ReportRedraw.h"
 #include "main/TrainerBench.h"
 #include "main/TrainerPortOpener.h"
 #include "platform/ScpiServer.h"
 #include "platform/SteadyClock.h"
 #include "sim/FaultOption.h"
+#include "sim/TrainerTargets.h"
 
 int main(int argc, char** argv) {
-  const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
+  rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::trainer)) return *status;
+  if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
   std::printf("Simulated test set on 127.0.0.1:%d (SCPI)\n", server.port());
   std::fflush(stdout);
   rv::ProgramOptions options = line.options;
+  options.builtInTargets = rv::trainerTargetsText();
   if (options.instruments.instrument.empty())
     options.instruments.instrument = "tcp://127.0.0.1:" + std::to_string(server.port());
   bench.update(0, 0);

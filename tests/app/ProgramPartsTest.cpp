@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "defaults/DefaultsDoubles.h"
 #include "main/Arguments.h"
 #include "main/ComPortOpener.h"
 #include "main/PortListing.h"
+#include "main/RunTargets.h"
 
 namespace rv {
 namespace {
@@ -366,3 +368,57 @@ TEST(MissingPortText, SaysWhereItLookedAndWhatItFound) {
 
 }  // namespace
 }  // namespace rv
+
+namespace rv::test {
+namespace {
+
+TEST(RunTargets, TheUsersFileLivesInTheConfigurationFolder) {
+  EXPECT_EQ(userTargetsPath("/x/cfg", "/home/t"), "/x/cfg/rv2150qz/targets.ini");
+  EXPECT_EQ(userTargetsPath(nullptr, "/home/t"), "/home/t/.config/rv2150qz/targets.ini");
+  EXPECT_EQ(userTargetsPath("", "/home/t"), "/home/t/.config/rv2150qz/targets.ini");
+  EXPECT_EQ(userTargetsPath("cfg", "/home/t"), "/home/t/.config/rv2150qz/targets.ini");
+  EXPECT_EQ(userTargetsPath(nullptr, nullptr), "");
+}
+
+TEST(RunTargets, TheNamedFileThenTheBuiltInOnesThenTheUsersFile) {
+  const std::string user = "/home/t/.config/rv2150qz/targets.ini";
+  const std::string good = "[transmit power]\nband 1 = 25 0.5 W\n";
+  const std::string bad = "[transmit power]\nband 9 = 25 0.5 W\n";
+  struct Case {
+    std::string chosen;
+    std::string_view builtIn;
+    std::map<std::string, std::string> files;
+    bool targets;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"", "", {}, false, ""},
+      {"", "", {{user, good}}, true, ""},
+      {"",
+       "",
+       {{user, bad}},
+       false,
+       "the targets file " + user + ", line 2: [transmit power] has no key \"band 9\""},
+      {"", good, {{user, bad}}, true, ""},
+      {"/t.ini",
+       good,
+       {{"/t.ini", bad}},
+       false,
+       "the targets file /t.ini, line 2: [transmit power] has no key \"band 9\""},
+      {"/t.ini", "", {}, false, "the targets file /t.ini, no such file"},
+      {"/t.ini", "", {{"/t.ini", good}, {user, bad}}, true, ""},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    options.alignment.targets = c.chosen;
+    options.builtInTargets = c.builtIn;
+    MemoryFiles files;
+    for (const auto& [name, text] : c.files) files.add(name, text);
+    const RunTargets run = loadRunTargets(options, files, nullptr, "/home/t");
+    EXPECT_EQ(run.targets.has_value(), c.targets) << c.chosen << "|" << c.builtIn;
+    EXPECT_EQ(run.problem, c.problem) << c.chosen << "|" << c.builtIn;
+  }
+}
+
+}  // namespace
+}  // namespace rv::test

@@ -38,5 +38,42 @@ lines=$(printf '%s\n' "$err" | wc -l)
 [[ $lines == 1 && $err == *"standard input is not a terminal"* ]] \
   || { echo "FAIL: with stdin from /dev/null it printed: $err"; failures=$((failures + 1)); }
 
+# A faulty targets file is refused with its line before anything else happens.
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+printf '[transmit power]\nband 1 = 25 0.5 kHz\n' >"$folder/targets.ini"
+err=$(XDG_CONFIG_HOME=$folder/none "$program" --targets "$folder/targets.ini" </dev/null 2>&1 >/dev/null)
+check "a faulty targets file" 1 $?
+[[ $err == *"targets.ini, line 2: the target is in W or mW, not \"kHz\""* ]] \
+  || { echo "FAIL: the faulty targets file gave: $err"; failures=$((failures + 1)); }
+
+# --auto needs a test set; the trainer always has its own.
+if [[ $program != *trainer ]]; then
+  err=$(XDG_CONFIG_HOME=$folder/none "$program" --auto </dev/null 2>&1 >/dev/null)
+  check "--auto without an instrument" 1 $?
+  [[ $err == *"--auto needs a test set"* ]] \
+    || { echo "FAIL: --auto without an instrument gave: $err"; failures=$((failures + 1)); }
+fi
+
+# --report redraws the text and HTML forms of a JSON report into the reports folder.
+cat >"$folder/old.json" <<'JSON'
+{"format":"rv2150qz alignment report","version":1,"program":"rv2150qz 1.20",
+ "started":"2026-12-22T10:15:02","radio":"SN4711","operator":"Dana","archive":"",
+ "instruments":[],"rows":[{"item":6,"name":"TONE DEVIATION","band":"band 1 455.0250 NARROW",
+ "unit":"kHz","maximum":6,"target":{"value":0.75,"tolerance":0.08},"startValue":3,
+ "finalValue":4,"before":null,"after":{"mean":0.76,"deviation":0.0,"count":3},
+ "tried":[{"value":4,"readings":[0.76,0.76,0.76]}],"keyedSeconds":1.5,"automatic":true,
+ "verdict":"PASS","note":""}]}
+JSON
+out=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/old.json" </dev/null 2>&1)
+check "--report" 0 $?
+reports=$folder/state/rv2150qz/reports
+[[ $program == *trainer ]] && reports=$folder/state/rv2150qz/trainer/reports
+grep -q "TONE DEVIATION" "$reports/old.txt" && grep -q "<svg" "$reports/old.html" \
+  || { echo "FAIL: --report printed $out and wrote: $(ls -R "$folder")"; failures=$((failures + 1)); }
+echo '{"format":"something else"}' >"$folder/bad.json"
+err=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/bad.json" </dev/null 2>&1)
+check "--report of no report" 1 $?
+
 [ "$failures" -eq 0 ] && echo "command line checks passed"
 exit $((failures > 0))

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "adjust/AlignmentTargets.h"
 #include "app/AppBench.h"
+#include "instrument/ScriptedInstrument.h"
+#include "instrument/TestSet.h"
 #include "tools/screens/SvgScreen.h"
 #include "ui/Keyboard.h"
 
@@ -25,7 +28,16 @@ struct Picture {
   std::string file;
   std::vector<Key> keys;
   void (*prepare)(SimulatedRadio&) = nullptr;
+  // Keys the test set's `measurements`th reading brings, the first of them the shot; none: the
+  // bench has no test set.
+  int measurements = 0;
+  std::vector<std::string> keysThen{};
 };
+
+// A test set on the bench whose readings follow the radio: a tenth of a watt per power step.
+constexpr std::string_view drivers =
+    "[generic]\nmeasure_power = MEAS:RFR:POW?\nmeasure_deviation = MEAS:AFR:FM?\n";
+constexpr std::string_view targets = "[transmit power]\nband 1 = 11.0 0.2 W\nlimit = 12.0 W\n";
 
 const std::vector<Key> toTheMenu = {{"C"}, {"1"}, {keys::enter}};
 
@@ -53,6 +65,12 @@ std::vector<Picture> pictures() {
        then(then(toTheMenu, then(repeated(keys::down, 7), {{keys::enter}})),
             then(repeated("x", 5), {{keys::escape, true}, {keys::escape}})),
        [](SimulatedRadio& radio) { radio.setSignalLevel(0x5A); }},
+      // Band 1 of transmit power under automatic search, after the A key, with the test set.
+      {"auto-search.svg",
+       then(toTheMenu, {{keys::down}, {keys::enter}, {"a"}}),
+       nullptr,
+       8,
+       {"x", keys::escape, keys::escape, keys::escape, keys::escape}},
       // The radio refuses the store of band 1 of transmit power.
       {"store-failure.svg",
        then(toTheMenu, {{keys::down},
@@ -77,11 +95,33 @@ bool writeFile(const std::string& path, const std::string& text) {
 bool takePicture(const Picture& picture, ConsoleScreen& shot) {
   test::AppBench bench;
   if (picture.prepare != nullptr) picture.prepare(bench.radio);
+  test::ScriptedInstrument instrument{bench.clock};
+  InstrumentDrivers table;
+  std::string error;
+  table.parse(drivers, error);
+  TestSet testSet{instrument, bench.clock, table};
+  const TargetsRead read = parseTargets(targets);
+  int readings = 0;
+  instrument.respond = [&](const std::string& command) -> std::string {
+    if (command == "*IDN?") return "Bench,SM-1,0001,1.0";
+    if (command != "MEAS:RFR:POW?") return "";
+    if (++readings == picture.measurements) {
+      for (const std::string& key : picture.keysThen) bench.keyboard.press(key, bench.clock.now());
+    }
+    if (!bench.radio.transmitterKeyed()) return "9.91E37";
+    return std::to_string(bench.radio.live().powerLevel / 10.0);
+  };
+  if (picture.measurements > 0) {
+    bench.session.instruments.monitor = bench.session.instruments.generator = &testSet;
+    bench.session.instruments.clock = &bench.clock;
+    bench.session.targets = &*read.targets;
+  }
   std::size_t shotIndex = picture.keys.size();
   for (std::size_t i = 0; i < picture.keys.size(); ++i) {
     bench.keyboard.press(picture.keys[i].text);
     if (picture.keys[i].shot) shotIndex = i;
   }
+  if (picture.measurements > 0) shotIndex = picture.keys.size();
   const ExitReport report = startUp(bench.program);
   if (report.status != 0 || !bench.keyboard.finished()) return false;
   shot = bench.keyboard.seen.at(shotIndex).screen;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adjust/AlignmentTargets.h"
+#include "adjust/SearchRunner.h"
+
+namespace rv {
+
+// What the run keeps of one band opened with an instrument on the bench.
+struct BandRecord {
+  enum class End {
+    open,     // the band is still open
+    stored,   // ENTER, or the search ended inside tolerance under --auto
+    kept,     // ESC, or --auto kept the start value: the start value written back
+    aborted,  // the test set stopped answering, or ESC ended the --auto run, in this band
+    notDone,  // not opened: no target, or an item whose needs the instrument cannot meet
+  };
+  int item = 0;      // the menu item, 2 to 8
+  int step = 0;      // the band, or the pass
+  std::string band;  // "band 1 455.0250 NARROW", "narrow 475.0250 NARROW"
+  std::string unit;  // "W", "kHz", "dBm"
+  int maximum = 0;
+  std::optional<Target> target;
+  int startValue = 0;
+  int finalValue = 0;
+  std::vector<double> before;  // the readings at the start value
+  std::vector<double> after;   // the readings at the final value
+  std::vector<MeasuredValue> tried;
+  Duration keyed{0};
+  bool automatic = false;  // the final value came from a search
+  End end = End::open;
+  std::string note;
+};
+
+// Where the run's alignment report gathers its rows; the program's implementation is
+// app/ReportKeeper. A session without one records nothing.
+class AlignmentLog {
+ public:
+  virtual ~AlignmentLog() = default;
+  // A band opened; an open band that never closes (a signal ends the run) is reported ABORTED.
+  virtual void bandOpened(const BandRecord& record) = 0;
+  // The band ended, or was not done at all.
+  virtual void bandClosed(const BandRecord& record) = 0;
+};
+
+// "band 1 455.0250 NARROW" for the bands, "narrow 465.0250 NARROW" for the passes of the
+// microphone and the LTR deviations, "465.0250 NARROW" for the squelch meter.
+std::string bandLabel(int item, int step);
+
+}  // namespace rv

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "adjust/AutoSearch.h"
+#include "core/Clock.h"
+
+namespace rv {
+
+// One reading of the test set as a search sees it.
+struct BenchReading {
+  enum class Kind {
+    value,
+    none,          // the test set answered that it has no reading
+    notAnswering,  // the test set did not answer, or answered garbage
+  };
+  Kind kind = Kind::notAnswering;
+  double value = 0;
+};
+
+// A value a search measured, with the readings averaged for it (the one discarded after the
+// change left out).
+struct MeasuredValue {
+  std::int16_t value = 0;
+  std::vector<double> readings;
+};
+
+double meanOf(const std::vector<double>& readings);
+// The sample standard deviation; 0 for fewer than two readings.
+double deviationOf(const std::vector<double>& readings);
+
+// How each value is measured, from the targets file.
+struct SearchTiming {
+  Duration settle = std::chrono::milliseconds(300);  // after each change, before reading
+  int readings = 3;                                  // averaged per value
+  Duration keyLimit = std::chrono::seconds(30);      // longest time keyed in one go
+};
+
+// What a search drives: the radio's live value, the transmitter, the test set's reading and the
+// keyboard. The band screen sends each value through the same code path as the arrow keys.
+class SearchBench {
+ public:
+  virtual ~SearchBench() = default;
+  // Sets `value` live, exactly as an arrow key that reached it would.
+  virtual void setValue(std::int16_t value) = 0;
+  virtual BenchReading measure() = 0;
+  // Unkeys the transmitter for a rest (false), or keys it again with the live value (true).
+  virtual void setKeyed(bool keyed) = 0;
+  // The transmitter rests for `left` more; zero when the rest is over.
+  virtual void showRest(Duration left) = 0;
+  // A key pressed since the last poll; empty when none.
+  virtual std::string pollKey() = 0;
+};
+
+enum class SearchEnd {
+  inside,   // ended on a value read inside tolerance
+  outside,  // ended on the closest value, which is out of tolerance
+  stopped,  // a key stopped the search on the value then set
+  aborted,  // the test set stopped answering: start value back, transmitter off
+};
+
+struct SearchResult {
+  SearchEnd end = SearchEnd::aborted;
+  std::int16_t value = 0;  // the value the radio is left on
+  std::vector<MeasuredValue> measured;
+  Duration keyed{0};       // the time the transmitter was keyed during the search
+  std::string key;         // the key that stopped the search
+  bool overLimit = false;  // a reading came above the limit
+};
+
+// Runs one band's search from `goal.start`, the value the radio is on: for each value the search
+// asks for, sets it, waits `settle`, discards one reading and averages `readings` more. A band
+// that `transmits` never stays keyed longer than the key limit in one go: before a value that
+// would pass it, the transmitter rests as long as it was keyed. A reading above the limit sends
+// the safe value at once. Ends on the closest value, set live; any key stops it at once on the
+// value then set; a test set that stops answering puts the start value back and unkeys.
+SearchResult runAutoSearch(SearchBench& bench, Clock& clock, const SearchGoal& goal,
+                           const SearchTiming& timing, bool transmits);
+
+}  // namespace rv

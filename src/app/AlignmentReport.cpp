@@ -1,0 +1,36 @@
+#include "app/AlignmentReport.h"
+
+#include <cmath>
+
+namespace rv {
+
+namespace {
+
+constexpr std::string_view verdictWords[] = {"PASS", "FAIL", "NOT DONE", "ABORTED"};
+
+}  // namespace
+
+std::string_view verdictText(Verdict verdict) {
+  return verdictWords[static_cast<int>(verdict)];
+}
+
+std::optional<Verdict> verdictFromText(std::string_view text) {
+  for (int i = 0; i < 4; ++i) {
+    if (verdictWords[i] == text) return static_cast<Verdict>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<ReadingSummary> summaryOf(const std::vector<double>& readings) {
+  if (readings.empty()) return std::nullopt;
+  return ReadingSummary{meanOf(readings), deviationOf(readings), static_cast<int>(readings.size())};
+}
+
+Verdict verdictOf(const ReportRow& row) {
+  if (!row.target || !row.after) return Verdict::fail;
+  // A reading printed at the edge of the tolerance counts as inside.
+  const bool inside = std::abs(row.after->mean - row.target->value) <= row.target->tolerance + 1e-9;
+  return inside ? Verdict::pass : Verdict::fail;
+}
+
+}  // namespace rv

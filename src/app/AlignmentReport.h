@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adjust/AlignmentTargets.h"
+#include "adjust/SearchRunner.h"
+#include "core/WallClock.h"
+
+namespace rv {
+
+// One instrument of the bench as the run found it.
+struct ReportInstrument {
+  std::string role;            // "service monitor", "generator"
+  std::string address;         // the URI it was reached at
+  std::string identity;        // its *IDN? answer
+  std::string driver;          // the driver section chosen for it
+  std::string calibrationDue;  // --calibration-due, YYYY-MM-DD; empty when not given
+  bool calibrationPast = false;
+};
+
+enum class Verdict { pass, fail, notDone, aborted };
+
+// The word a verdict is printed as: PASS, FAIL, NOT DONE, ABORTED.
+std::string_view verdictText(Verdict verdict);
+std::optional<Verdict> verdictFromText(std::string_view text);
+
+// The mean and the standard deviation of a value's readings.
+struct ReadingSummary {
+  double mean = 0;
+  double deviation = 0;
+  int count = 0;
+};
+
+// A summary of `readings`; none when there are none.
+std::optional<ReadingSummary> summaryOf(const std::vector<double>& readings);
+
+// One band or pass that was opened, by the search or by hand with the instrument on.
+struct ReportRow {
+  int item = 0;      // the menu item, 2 to 8
+  std::string name;  // "TX POWER"
+  std::string band;  // "band 1 455.0250 NARROW"
+  std::string unit;  // "W", "kHz", "dBm"
+  int maximum = 0;   // the top of the value's range
+  std::optional<Target> target;
+  int startValue = 0;
+  int finalValue = 0;                    // the value stored, or left on the radio
+  std::optional<ReadingSummary> before;  // at the start value
+  std::optional<ReadingSummary> after;   // at the final value
+  std::vector<MeasuredValue> tried;      // every value measured, in order, with its readings
+  double keyedSeconds = 0;
+  bool automatic = false;  // found by the search, not by hand
+  Verdict verdict = Verdict::notDone;
+  std::string note;  // why a row is NOT DONE or ABORTED, or "OUT OF TOLERANCE"
+};
+
+// The report of one run with an instrument on the bench.
+struct AlignmentReport {
+  std::string program;  // "rv2150qz 1.20"
+  LocalTime started;
+  std::string radioLabel;
+  std::string operatorName;
+  std::string archive;  // the archive's file name; empty when none was taken
+  std::vector<ReportInstrument> instruments;
+  std::vector<ReportRow> rows;
+};
+
+// The verdict of a row that ended normally: PASS when its final reading lies within tolerance.
+Verdict verdictOf(const ReportRow& row);
+
+}  // namespace rv

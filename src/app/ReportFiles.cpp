@@ -1,0 +1,86 @@
+#include "app/ReportFiles.h"
+
+#include "app/ReportHtml.h"
+#include "app/ReportJson.h"
+#include "app/ReportText.h"
+
+namespace rv {
+
+namespace {
+
+constexpr int mostSuffixes = 999;
+
+std::string withSuffix(const std::string& folder, const std::string& stem, int suffix,
+                       std::string_view ending) {
+  std::string path = folder + "/" + stem;
+  if (suffix > 1) path += "-" + std::to_string(suffix);
+  return path + std::string(ending);
+}
+
+}  // namespace
+
+std::string reportFolder(std::string_view archiveDir, const char* xdgStateHome, const char* home,
+                         bool trainer) {
+  if (!archiveDir.empty()) return std::string(archiveDir) + "/reports";
+  std::string base;
+  if (xdgStateHome != nullptr && xdgStateHome[0] == '/') {
+    base = xdgStateHome;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::string(home) + "/.local/state";
+  } else {
+    return {};
+  }
+  return base + (trainer ? "/rv2150qz/trainer/reports" : "/rv2150qz/reports");
+}
+
+ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
+                        const AlignmentReport& report, bool withJson) {
+  ReportPaths paths;
+  if (folder.empty()) {
+    paths.problem = "no state folder (HOME is not set)";
+    return paths;
+  }
+  if (std::string problem = files.makeFolders(folder); !problem.empty()) {
+    paths.problem = problem;
+    return paths;
+  }
+  struct Form {
+    std::string_view ending;
+    std::string contents;
+    std::string* path;
+  };
+  std::vector<Form> forms;
+  if (withJson) forms.push_back({".json", reportJson(report), &paths.json});
+  forms.push_back({".txt", reportText(report), &paths.text});
+  forms.push_back({".html", reportHtml(report), &paths.html});
+  for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
+    bool free = true;
+    for (const Form& form : forms)
+      free = free && !files.exists(withSuffix(folder, stem, suffix, form.ending));
+    if (!free) continue;
+    for (const Form& form : forms) {
+      const std::string path = withSuffix(folder, stem, suffix, form.ending);
+      const NewFileResult result = files.writeNew(path, form.contents);
+      if (result.status == NewFileStatus::ok) {
+        *form.path = path;
+      } else if (paths.problem.empty()) {
+        paths.problem = path + ": " +
+                        (result.status == NewFileStatus::nameTaken ? "name taken" : result.problem);
+      }
+    }
+    return paths;
+  }
+  paths.problem = "every name of this report is taken";
+  return paths;
+}
+
+ReportPaths redrawReport(StateFiles& files, const std::string& folder, const std::string& jsonPath,
+                         std::string_view jsonText) {
+  const ReportRead read = reportFromJson(jsonText);
+  if (!read.report) return {{}, {}, {}, jsonPath + ": " + read.problem};
+  std::string stem = jsonPath.substr(jsonPath.rfind('/') + 1);
+  if (stem.size() > 5 && stem.ends_with(".json")) stem.resize(stem.size() - 5);
+  return writeReport(files, folder, stem, *read.report, false);
+}
+
+}  // namespace rv

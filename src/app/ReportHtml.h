@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "app/AlignmentReport.h"
+
+namespace rv {
+
+// A self-contained printable HTML page of `report`: the header, the instruments, and per band
+// its row with a small SVG plot of every reading against its value, the target +- tolerance
+// shaded and the final value marked. No script, no file or address outside the page.
+std::string reportHtml(const AlignmentReport& report);
+
+// `text` with &, <, >, " and ' written as character references.
+std::string htmlEscaped(std::string_view text);
+
+}  // namespace rv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/AlignmentReport.h"
+#include "defaults/ArchiveFile.h"  // dateTimeText
+
+namespace rv {
+
+// The printable text form of `report`: no line longer than 80 columns.
+std::string reportText(const AlignmentReport& report);
+
+// A reading in `unit` with the decimals that unit is read to ("25.00", "1.480", "-118.0").
+std::string figureText(double value, std::string_view unit);
+
+}  // namespace rv

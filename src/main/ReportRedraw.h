@@ -1,0 +1,11 @@
+#pragma once
+
+#include "main/Arguments.h"
+
+namespace rv {
+
+// --report FILE.json: redraws the text and HTML forms of that report into the reports folder and
+// prints where they went. Returns the exit status: 0, or 1 with the reason on standard error.
+int redrawReportFile(const ProgramOptions& options);
+
+}  // namespace rv

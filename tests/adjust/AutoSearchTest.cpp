@@ -1,0 +1,346 @@
+#include "adjust/AutoSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "adjust/SearchRunner.h"
+#include "support/FakeClock.h"
+
+namespace rv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The radio's response on a simulated bench: the reading at a value, given a source of noise.
+using Response = std::function<double(int value, std::mt19937& noise)>;
+
+// What the search did on the bench, in the order it happened.
+struct Event {
+  enum Kind { set, keyed, unkeyed, measured } kind;
+  int value = 0;
+  Instant at{0};
+};
+
+// A bench that answers every reading from `response` after `readingTime` of simulated time; it
+// stops answering after `answers` readings, and a key comes at `keyAt`.
+class SimulatedBench : public SearchBench {
+ public:
+  SimulatedBench(FakeClock& clock, Response response, int start)
+      : clock_(clock), response_(std::move(response)), value_(start) {}
+
+  void setValue(std::int16_t value) override {
+    value_ = value;
+    events.push_back({Event::set, value, clock_.now()});
+  }
+  BenchReading measure() override {
+    clock_.advance(readingTime);
+    if (answers-- <= 0) return {BenchReading::Kind::notAnswering, 0};
+    events.push_back({Event::measured, value_, clock_.now()});
+    return {BenchReading::Kind::value, response_(value_, noise_)};
+  }
+  void setKeyed(bool keyed) override {
+    events.push_back({keyed ? Event::keyed : Event::unkeyed, value_, clock_.now()});
+  }
+  void showRest(Duration left) override {
+    if (left > Duration{0}) ++restsShown;
+  }
+  std::string pollKey() override {
+    if (!keyAt || clock_.now() < *keyAt) return {};
+    keyAt.reset();
+    return "x";
+  }
+
+  double readingAt(int value) { return response_(value, noise_); }
+  std::vector<int> valuesSet() const {
+    std::vector<int> values;
+    for (const Event& e : events) {
+      if (e.kind == Event::set) values.push_back(e.value);
+    }
+    return values;
+  }
+
+  Duration readingTime = 10ms;
+  int answers = 1000;
+  std::optional<Instant> keyAt;
+  int restsShown = 0;
+  std::vector<Event> events;
+
+ private:
+  FakeClock& clock_;
+  Response response_;
+  std::mt19937 noise_{7};
+  int value_;
+};
+
+Response linear(double target, double perStep, int right) {
+  return [=](int v, std::mt19937&) { return target + perStep * (v - right); };
+}
+
+// The value of 0 to `maximum` whose noiseless reading lies closest to `target`.
+int closestValue(const Response& response, int maximum, double target) {
+  std::mt19937 unused;
+  int best = 0;
+  for (int v = 1; v <= maximum; ++v) {
+    if (std::abs(response(v, unused) - target) < std::abs(response(best, unused) - target))
+      best = v;
+  }
+  return best;
+}
+
+TEST(AutoSearchTest, EachResponseShapeEndsWithinTwelveValuesOnTheRightValue) {
+  struct Case {
+    const char* shape;
+    Response response;
+    SearchGoal goal;
+    SearchEnd end;
+    bool closest;  // the final value is the one whose reading lies closest to the target
+  };
+  std::uniform_real_distribution<double> oneStep(-0.25, 0.25);
+  const Case cases[] = {
+      {"linear power", linear(25.0, 0.25, 97), {80, 127, 25.0, 0.5, 27.0}, SearchEnd::inside, true},
+      {"linear power from above",
+       linear(25.0, 0.26, 90),
+       {96, 127, 25.0, 0.5, 27.0},
+       SearchEnd::inside,
+       true},
+      {"linear level", linear(2.3, 0.08, 22), {16, 31, 2.3, 0.1, {}}, SearchEnd::inside, true},
+      {"linear deviation", linear(0.75, 0.10, 5), {3, 6, 0.75, 0.08, {}}, SearchEnd::inside, true},
+      {"noisy by one step",
+       [&](int v, std::mt19937& noise) { return 25.0 + 0.25 * (v - 97) + oneStep(noise); },
+       {64, 127, 25.0, 0.5, 27.0},
+       SearchEnd::inside,
+       false},
+      {"saturating",
+       [](int v, std::mt19937&) { return 30.0 * (1 - std::exp(-v / 40.0)); },
+       {20, 127, 25.0, 0.5, 27.0},
+       SearchEnd::inside,
+       false},
+      {"saturating short of the target",
+       [](int v, std::mt19937&) { return std::min(20.0, 0.25 * v); },
+       {64, 127, 25.0, 0.5, 27.0},
+       SearchEnd::outside,
+       true},
+      {"flat",
+       [](int, std::mt19937&) { return 1.2; },
+       {16, 31, 2.3, 0.1, {}},
+       SearchEnd::outside,
+       true},
+      {"inverted",
+       [](int v, std::mt19937&) { return 2.3 - 0.08 * (v - 9); },
+       {20, 31, 2.3, 0.1, {}},
+       SearchEnd::inside,
+       true},
+      {"inverted deviation",
+       [](int v, std::mt19937&) { return 0.75 - 0.10 * (v - 1); },
+       {5, 6, 0.75, 0.08, {}},
+       SearchEnd::inside,
+       true},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock;
+    SimulatedBench bench(clock, c.response, c.goal.start);
+    const SearchResult result = runAutoSearch(bench, clock, c.goal, {}, true);
+    EXPECT_EQ(result.end, c.end) << c.shape;
+    EXPECT_LE(result.measured.size(), static_cast<std::size_t>(AutoSearch::mostTries)) << c.shape;
+    EXPECT_FALSE(result.overLimit) << c.shape;
+    if (c.closest) {
+      const int closest = closestValue(c.response, c.goal.maximum, c.goal.target);
+      EXPECT_DOUBLE_EQ(std::abs(bench.readingAt(result.value) - c.goal.target),
+                       std::abs(bench.readingAt(closest) - c.goal.target))
+          << c.shape;
+    }
+    if (c.end == SearchEnd::inside) {
+      EXPECT_NEAR(bench.readingAt(result.value), c.goal.target, c.goal.tolerance + 0.25) << c.shape;
+    }
+    // The radio is left on the value the search ended on, and it was measured.
+    const std::vector<int> set = bench.valuesSet();
+    EXPECT_EQ(set.empty() ? c.goal.start : set.back(), result.value) << c.shape;
+    bool measured = false;
+    for (const MeasuredValue& m : result.measured) {
+      EXPECT_EQ(m.readings.size(), 3u) << c.shape;
+      measured = measured || m.value == result.value;
+    }
+    EXPECT_TRUE(measured) << c.shape;
+  }
+}
+
+TEST(AutoSearchTest, TheStartValueIsMeasuredFirstAndFirstReadingsAfterAChangeAreDiscarded) {
+  FakeClock clock;
+  SimulatedBench bench(clock, linear(2.3, 0.08, 22), 16);
+  const SearchResult result = runAutoSearch(bench, clock, {16, 31, 2.3, 0.1, {}}, {}, true);
+  ASSERT_FALSE(result.measured.empty());
+  EXPECT_EQ(result.measured.front().value, 16);
+  int measuredEvents = 0;
+  for (const Event& e : bench.events) measuredEvents += e.kind == Event::measured;
+  EXPECT_EQ(measuredEvents, 4 * static_cast<int>(result.measured.size()));
+  // Each value is read only after the settle time from its request.
+  Instant setAt{0};
+  bool first = true;
+  for (const Event& e : bench.events) {
+    if (e.kind == Event::set) {
+      setAt = e.at;
+      first = true;
+    } else if (e.kind == Event::measured && first) {
+      EXPECT_GE(e.at - setAt, 300ms);
+      first = false;
+    }
+  }
+}
+
+TEST(AutoSearchTest, AReadingOverTheLimitSendsTheStartValueAtOnceAndNothingHigherFollows) {
+  struct Case {
+    const char* shape;
+    int start;
+    int jumpAt;  // from this value on the reading jumps to 29 W
+  };
+  const Case cases[] = {{"jump above the target", 80, 92},
+                        {"jump near the start", 96, 98},
+                        {"start over the limit", 100, 100}};
+  for (const Case& c : cases) {
+    FakeClock clock;
+    const Response response = [&](int v, std::mt19937&) {
+      return v >= c.jumpAt ? 29.0 : 25.0 + 0.25 * (v - 100);
+    };
+    SimulatedBench bench(clock, response, c.start);
+    const SearchGoal goal{static_cast<std::int16_t>(c.start), 127, 25.0, 0.5, 27.0};
+    const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
+    EXPECT_TRUE(result.overLimit) << c.shape;
+    EXPECT_LE(result.measured.size(), 12u) << c.shape;
+    const int safe = c.start >= c.jumpAt ? 0 : c.start;
+    // The request right after the first over-limit reading is the safe value, and no value above
+    // the highest one under the limit is set after it.
+    int highestUnder = -1;
+    int ceiling = -1;
+    bool over = false;
+    int after = -1;
+    for (const Event& e : bench.events) {
+      if (e.kind == Event::measured && !over) {
+        if (bench.readingAt(e.value) > 27.0) {
+          over = true;
+          ceiling = highestUnder >= 0 ? highestUnder : e.value - 1;
+        } else {
+          highestUnder = std::max(highestUnder, e.value);
+        }
+      } else if (e.kind == Event::set && over) {
+        if (after < 0) {
+          after = e.value;
+          EXPECT_EQ(e.value, safe) << c.shape;
+        } else {
+          EXPECT_LE(e.value, ceiling) << c.shape;
+        }
+      }
+    }
+    EXPECT_GE(after, 0) << c.shape;
+    EXPECT_LE(bench.readingAt(result.value), 27.0) << c.shape;
+  }
+}
+
+TEST(AutoSearchTest, ATestSetThatStopsAnsweringPutsTheStartValueBackAndUnkeys) {
+  for (int answers : {0, 5, 9}) {
+    FakeClock clock;
+    SimulatedBench bench(clock, linear(25.0, 0.25, 97), 70);
+    bench.answers = answers;
+    const SearchResult result = runAutoSearch(bench, clock, {70, 127, 25.0, 0.5, 27.0}, {}, true);
+    EXPECT_EQ(result.end, SearchEnd::aborted) << answers;
+    EXPECT_EQ(result.value, 70) << answers;
+    ASSERT_GE(bench.events.size(), 2u);
+    const Event& last = bench.events.back();
+    EXPECT_EQ(last.kind, Event::unkeyed) << answers;
+    EXPECT_EQ(last.value, 70) << answers;
+  }
+}
+
+TEST(AutoSearchTest, AKeyStopsTheSearchAtOnceOnTheValueThenSet) {
+  for (Duration keyAt : {150ms, 400ms, 700ms, 900ms}) {
+    FakeClock clock;
+    SimulatedBench bench(clock, linear(25.0, 0.25, 97), 70);
+    bench.keyAt = Instant{keyAt};
+    const SearchResult result = runAutoSearch(bench, clock, {70, 127, 25.0, 0.5, 27.0}, {}, true);
+    EXPECT_EQ(result.end, SearchEnd::stopped) << keyAt.count();
+    EXPECT_EQ(result.key, "x");
+    const std::vector<int> set = bench.valuesSet();
+    EXPECT_EQ(result.value, set.empty() ? 70 : set.back()) << keyAt.count();
+    // Nothing is sent or read once the key came.
+    for (const Event& e : bench.events) EXPECT_LT(e.at, Instant{keyAt} + 20ms) << keyAt.count();
+  }
+}
+
+TEST(AutoSearchTest, TheTransmitterRestsAsLongAsItWasKeyedOnceTheKeyLimitWouldPass) {
+  FakeClock clock;
+  // Readings slow enough that one value takes 0.7 s, so that 2 s of keying hold two values.
+  SimulatedBench bench(
+      clock, [](int v, std::mt19937&) { return 30.0 * (1 - std::exp(-v / 40.0)); }, 20);
+  bench.readingTime = 100ms;
+  const SearchTiming timing{300ms, 3, 2s};
+  const SearchResult result = runAutoSearch(bench, clock, {20, 127, 25.0, 0.5, 27.0}, timing, true);
+  EXPECT_NE(result.end, SearchEnd::aborted);
+  Instant keyedSince{0};
+  Duration keyedTotal{0};
+  int rests = 0;
+  for (const Event& e : bench.events) {
+    if (e.kind == Event::unkeyed) {
+      EXPECT_LE(e.at - keyedSince, timing.keyLimit);
+      keyedTotal += e.at - keyedSince;
+      const Duration keyedFor = e.at - keyedSince;
+      keyedSince = e.at + keyedFor;  // the next keying may not come before this
+      ++rests;
+    } else if (e.kind == Event::keyed) {
+      EXPECT_GE(e.at, keyedSince);
+      keyedSince = e.at;
+    } else if (e.kind == Event::measured) {
+      EXPECT_LE(e.at - keyedSince, timing.keyLimit);
+    }
+  }
+  EXPECT_GE(rests, 1);
+  EXPECT_GE(bench.restsShown, rests);
+  keyedTotal += clock.now() - keyedSince;
+  EXPECT_EQ(result.keyed, keyedTotal);
+}
+
+TEST(AutoSearchTest, TheEngineAloneEndsOnTheClosestTriedValueAndTheStartWinsATie) {
+  AutoSearch search({10, 31, 2.3, 0.1, {}});
+  ASSERT_EQ(search.next(), 10);
+  search.told(10, 2.0);
+  const std::int16_t second = *search.next();
+  EXPECT_NE(second, 10);
+  search.told(second, 2.0);  // no effect seen yet
+  EXPECT_EQ(search.best(), 10);
+  EXPECT_FALSE(search.inside());
+  while (const std::optional<std::int16_t> v = search.next()) search.told(*v, 2.0);
+  EXPECT_EQ(search.best(), 10);
+  EXPECT_LE(search.tries().size(), 12u);
+}
+
+}  // namespace
+}  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+TEST(AutoSearchTest, PowerIsApproachedFromBelowWithOrWithoutALimit) {
+  struct Case {
+    bool fromBelow;
+    std::optional<double> limit;
+    bool below;  // the second value lies below the start
+  };
+  const Case cases[] = {
+      {true, {}, true}, {true, 27.0, true}, {false, 27.0, true}, {false, {}, false}};
+  for (const Case& c : cases) {
+    SearchGoal goal{30, 127, 25.0, 0.5, c.limit};
+    goal.fromBelow = c.fromBelow;
+    AutoSearch search(goal);
+    ASSERT_EQ(search.next(), 30);
+    search.told(30, 7.5);  // far below the target: halving the larger side would go up
+    ASSERT_TRUE(search.next());
+    EXPECT_EQ(*search.next() < 30, c.below) << c.fromBelow << " " << c.limit.has_value();
+  }
+}
+
+}  // namespace
+}  // namespace rv::test

@@ -1,0 +1,101 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppBench.h"
+#include "adjust/AlignmentLog.h"
+#include "app/MainMenu.h"
+#include "instrument/ScriptedInstrument.h"
+#include "instrument/TestSet.h"
+#include "ui/Keyboard.h"
+
+namespace rv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A monitor with an RF generator and no audio generator.
+constexpr std::string_view drivers =
+    "[generic]\nmeasure_power = MEAS:RFR:POW?\nmeasure_deviation = MEAS:AFR:FM?\n"
+    "rf_frequency = RFG:FREQ {Hz}\nrf_level = RFG:AMPL {dBm}\nrf_output_on = RFG:OUTP ON\n"
+    "rf_output_off = RFG:OUTP OFF\nrf_modulation_off = AFG1:OUTP OFF\n";
+
+class RecordingLog : public AlignmentLog {
+ public:
+  void bandOpened(const BandRecord&) override {}
+  void bandClosed(const BandRecord& record) override { closed.push_back(record); }
+  std::vector<BandRecord> closed;
+};
+
+// --auto from the menu on the simulated radio: a tenth of a watt per power step.
+struct AutomaticBench : AppBench {
+  AutomaticBench() {
+    session.colors = colorSchemeFor('C');
+    session.menuSelection = 1;
+    port.fill(std::make_unique<SimulatedPort>(radio, clock));
+    std::string error;
+    EXPECT_TRUE(table.parse(drivers, error)) << error;
+    instrument.respond = [this](const std::string& command) -> std::string {
+      if (command == "*IDN?") return "Bench,SM-1,0001,1.0";
+      if (!radio.transmitterKeyed()) return "9.91E37";
+      if (command == "MEAS:RFR:POW?") return std::to_string(radio.live().powerLevel / 10.0);
+      return std::to_string(radio.live().deviationStep * 100) + " Hz";
+    };
+    testSet.identify();
+    const TargetsRead read = parseTargets(
+        "[transmit power]\nband 1 = 11.0 0.2 W\nband 2 = 11.0 0.2 W\nband 3 = 11.0 0.2 W\n"
+        "[mic sensitivity]\nnarrow = 1.5 0.1 kHz\naudio = 1000 Hz 10 mV\n");
+    EXPECT_TRUE(read.targets) << read.problem;
+    targets = *read.targets;
+    session.targets = &targets;
+    session.instruments.monitor = session.instruments.generator = &testSet;
+    session.instruments.clock = &clock;
+    session.log = &log;
+    session.automatic = true;
+    radio.setSignalLevel(0x5A);
+  }
+
+  ScriptedInstrument instrument{clock};
+  InstrumentDrivers table;
+  TestSet testSet{instrument, clock, table};
+  AlignmentTargets targets;
+  RecordingLog log;
+};
+
+TEST(AutomaticRun, ItemsTwoToEightRunInOrderAndWhatTheBenchCannotServeIsNotDone) {
+  AutomaticBench b;
+  b.keyboard.press(keys::escape, Instant{std::chrono::hours(1)});  // on the menu, long after
+  MainMenu(b.session, b.files).run();
+  std::vector<std::pair<int, BandRecord::End>> rows;
+  for (const BandRecord& record : b.log.closed) rows.emplace_back(record.item, record.end);
+  using End = BandRecord::End;
+  const std::vector<std::pair<int, End>> expected = {
+      {2, End::stored},  {2, End::stored},  {2, End::stored},  {3, End::notDone}, {3, End::notDone},
+      {4, End::notDone}, {4, End::notDone}, {4, End::notDone}, {4, End::notDone}, {5, End::notDone},
+      {5, End::notDone}, {5, End::notDone}, {5, End::notDone}, {6, End::notDone}, {6, End::notDone},
+      {6, End::notDone}, {6, End::notDone}, {7, End::notDone}, {7, End::notDone}, {8, End::stored}};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(b.log.closed[3].note, "no audio generator");
+  EXPECT_EQ(b.log.closed[9].note, "NO TARGET FOR THIS BAND");
+  // Every power stored at 11.0 W, the squelch level the radio read stored at 000F.
+  for (int address : {0x0A, 0x1A, 0x2A}) EXPECT_EQ(b.radio.memory()[address], 110) << address;
+  EXPECT_EQ(b.radio.memory()[0x0F], 0x5A);
+  // The items that were skipped never ran: nothing was written to the microphone's or the TX
+  // limiting's addresses, while the items without targets wrote their start values back.
+  std::vector<std::string> addresses;
+  for (const HeardRequest& r : b.radio.requests()) {
+    if (r.command == "11") addresses.push_back(r.data.substr(0, 4));
+  }
+  for (const char* skipped : {"0003", "0013", "0023", "0033", "0005", "0015", "0025", "0035"}) {
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), skipped), 0) << skipped;
+  }
+  EXPECT_EQ(std::count(addresses.begin(), addresses.end(), "0006"), 1);
+  EXPECT_FALSE(b.session.automatic);
+  EXPECT_TRUE(b.keyboard.finished());
+}
+
+}  // namespace
+}  // namespace rv::test

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# --auto on the trainer with a radio of a new seed: every band is brought inside tolerance by the
+# search, the report says PASS on every row, and every stored value is the one a hand alignment
+# to the same targets ends on: the value whose reading is the target itself.
+set -u
+trainer=$1
+data_dir=$2
+session=auto
+# shellcheck source=tests/e2e/tmux_session.sh
+. "$(dirname "$0")/tmux_session.sh"
+
+seed=${RV_SEED:-$(( (RANDOM << 15) | RANDOM ))}
+on_fail() { echo "(seed $seed)"; cat "$work"/state/rv2150qz/trainer/*.log 2>/dev/null | tail -5; }
+
+cd "$data_dir" || exit 1
+tm new-session -d -s "$session" -x 80 -y 25 \
+  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --seed $seed --auto \
+   --operator Tess --label SN-$seed; echo \$? > '$work/status'; sleep 60" || exit 1
+
+expect_text "Color or Monochrome monitor ?"
+tm send-keys -t "$session" c
+expect_text "Using COM1 or COM2 ?"
+tm send-keys -t "$session" 1
+expect_text "Please press and hold the system up button"
+tm send-keys -t "$session" Enter
+# The squelch meter is the last item: its store ends the automatic run.
+waited=0
+until grep -qs "item 8 band 1 address 000F" "$work"/state/rv2150qz/trainer/*.log; do
+  [ "$waited" -ge 1200 ] && fail "the automatic run did not reach the squelch store in 120 s"
+  sleep 0.1
+  waited=$((waited + 1))
+done
+expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+tm send-keys -t "$session" Escape
+status=$(exit_status_in "$work/status")
+[ "$status" = 0 ] || fail "exit status $status"
+closing=$(tm capture-pane -p -J -S -60 -t "$session")
+
+report=$(ls "$work"/state/rv2150qz/trainer/reports/SN-"$seed"_*.json 2>/dev/null | head -1)
+[ -n "$report" ] || fail "no report named after the run's label"
+grep -qF "report:  ${report%.json}.txt" <<<"$closing" || fail "the report's path was not printed"
+python3 - "$report" <<'PY' || fail "the report is not all PASS"
+import json, sys
+report = json.load(open(sys.argv[1]))
+rows = report["rows"]
+bad = [(r["name"], r["band"], r["verdict"]) for r in rows if r["verdict"] != "PASS"]
+if len(rows) != 20 or bad or report["operator"] != "Tess":
+    print("rows:", len(rows), "not PASS:", bad)
+    sys.exit(1)
+auto = [r for r in rows if r["item"] != 8]
+if not all(r["automatic"] and 1 <= len(r["tried"]) <= 12 for r in auto):
+    print("a band was not found by the search within 12 values")
+    sys.exit(1)
+PY
+# The bench's summary: every setting in tolerance, and every band of items 2 to 7 reading its
+# target exactly, as the value a hand alignment would choose does.
+summary=$(grep -E "^ (TX POWER|MIC|TX LIMITING|MODULATION|TONE|LTR|SQUELCH)" <<<"$closing")
+[ "$(wc -l <<<"$summary")" = 20 ] || fail "the summary has not 20 settings: $summary"
+grep -v "in tolerance$" <<<"$summary" && fail "a setting is out of tolerance"
+while read -r line; do
+  reads=$(awk '{print $(NF-4)}' <<<"$line")
+  target=$(awk '{print $(NF-2)}' <<<"$line" | cut -d+ -f1)
+  [ "$reads" = "$target" ] || fail "not at the hand alignment's value: $line"
+done < <(grep -v SQUELCH <<<"$summary")
+
+# A run ended by a signal in the middle of a search still leaves its report, whole, with the band
+# it was in ABORTED.
+tm kill-server
+rm -f "$work/status"
+tm new-session -d -s "$session" -x 80 -y 25 \
+  "sh -c 'echo \$\$ > \"$work/pid\"; TERM=xterm-256color XDG_STATE_HOME=\"$work/signal\" \
+   exec \"$trainer\" --seed $seed --auto --label killed'; echo \$? > '$work/status'; sleep 60" \
+  || exit 1
+expect_text "Color or Monochrome monitor ?"
+tm send-keys -t "$session" c
+expect_text "Using COM1 or COM2 ?"
+tm send-keys -t "$session" 1
+expect_text "Please press and hold the system up button"
+tm send-keys -t "$session" Enter
+expect_text "ADJUST THE MIC. SENSITIVITY" 60
+expect_text "SEARCHING"
+kill -TERM "$(cat "$work/pid")"
+status=$(exit_status_in "$work/status")
+[ "$status" = 143 ] || fail "exit status $status after SIGTERM"
+report=$(ls "$work"/signal/rv2150qz/trainer/reports/killed_*.json 2>/dev/null | head -1)
+[ -n "$report" ] || fail "no report after SIGTERM"
+python3 - "$report" <<'PY' || fail "the report after SIGTERM is not as expected"
+import json, sys
+rows = json.load(open(sys.argv[1]))["rows"]
+verdicts = [(r["item"], r["verdict"]) for r in rows]
+if verdicts[:3] != [(2, "PASS")] * 3 or verdicts[-1] != (3, "ABORTED"):
+    print(verdicts)
+    sys.exit(1)
+PY
+echo "automatic alignment of seed $seed passed"
