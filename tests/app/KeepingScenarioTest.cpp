@@ -35,6 +35,12 @@ class WatchedStateFiles : public MemoryStateFiles {
 
 struct KeepingBench : AppBench {
   KeepingBench() { session.keeper = &keeper; }
+  // A whole defaults file whose 47 slots all hold `value`.
+  void defaultsAllOf(const std::string& value) {
+    std::string text;
+    for (int slot = 1; slot <= 47; ++slot) text += value + "\r\n";
+    defaults.add("INI2150Q.DAT", text + "*\r\n");
+  }
   // Colour, COM1, power-on ENTER, then `keys` on the menu, then ESC to leave.
   void runWith(std::initializer_list<std::string> keys) {
     keyboard.press("c").press("1").press(keys::enter);
@@ -165,9 +171,7 @@ TEST(Keeping, RestoreAsFirstItemReadsArchivesThenWrites) {
 // as refused, and its address is no longer known.
 TEST(Keeping, RestoreRecordsAnUnansweredWriteApartFromARefusedOne) {
   KeepingBench b;
-  std::string text;
-  for (int slot = 1; slot <= 47; ++slot) text += "07\r\n";
-  b.defaults.add("INI2150Q.DAT", text + "*\r\n");
+  b.defaultsAllOf("07");
   b.radio.addFault(faultOn("11", "001A", RadioFault::dropAnswer, 1));
   b.radio.addFault(faultOn("11", "0035", RadioFault::nak, 1));
   b.runWith({keys::enter, "y", keys::enter});
@@ -186,9 +190,7 @@ TEST(Keeping, RestoreRecordsAnUnansweredWriteApartFromARefusedOne) {
 
 TEST(Keeping, RestoreWithoutAnAnswerWritesNothing) {
   KeepingBench b;
-  std::string text;
-  for (int slot = 1; slot <= 47; ++slot) text += "07\r\n";
-  b.defaults.add("INI2150Q.DAT", text + "*\r\n");
+  b.defaultsAllOf("07");
   b.radio.addFault(faultOn("14", "0020", RadioFault::dropAnswer, 1));
   bool shown = false;
   b.keyboard.press("c").press("1").press(keys::enter).press(keys::enter).press("y");
