@@ -159,11 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(clock.now() - start <= 3s);  // one second, plus bounded retries and the flush
 
   // Whatever is left on the line is thrown away or taken by the next exchanges.
-  const std::optional<std::uint8_t> byte = link.readRadioByte("0004");
-  const rv::Measurement level = link.readMeasurement("4");
-  check(level.valid == (level.digits.size() == 2));
-  check(level.valid || level.value == 0);
-  if (level.valid) check(level.answer.size() == 8 && level.answer.substr(3, 2) == level.digits);
+  const std::optional<std::uint8_t> byte = link.readRadioByte("0004").value;
+  const rv::LinkResult<rv::Measurement> level = link.readMeasurement("4");
+  if (level.value) {
+    check(level.taken() && level.value->digits.size() == 2);
+    check(level.value->level == rv::hexTextValue(level.value->digits));
+    check(level.text.size() == 8 && level.text.substr(3, 2) == level.value->digits);
+  }
   (void)byte;
   return 0;
 }

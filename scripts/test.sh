@@ -60,6 +60,12 @@ run_tests() {  # DIR
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 120
 }
 
+# stage_tests NAME DIR: the tests of DIR as a stage, followed by ctest's own closing count.
+stage_tests() {
+  stage "$1" run_tests "$2"
+  grep -E '^[0-9]+% tests passed' "$log" | tail -n 1
+}
+
 check_format() {
   local sources
   sources=$(find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | sort)
@@ -92,15 +98,15 @@ run_fuzzers() {
 stage "packages (scripts/install-deps.sh --tests)" bash scripts/install-deps.sh --tests
 stage "formatting (clang-format)" check_format
 stage "build Debug with the benchmarks (-Werror)" configure_and_build build/check Debug -DRV_BENCH=ON
-stage "tests Debug" run_tests build/check
+stage_tests "tests Debug" build/check
 stage "build Release (-Werror)" configure_and_build build/check-release Release
-stage "tests Release" run_tests build/check-release
+stage_tests "tests Release" build/check-release
 stage "build RelWithDebInfo (-Werror)" configure_and_build build/check-relwithdebinfo RelWithDebInfo \
   -DBUILD_TESTING=OFF
 stage "install and Debian package of the Release build" bash scripts/check-package.sh build/check-release
 stage "build clang, AddressSanitizer + UBSan, with the fuzz targets" \
   configure_and_build build/sanitize Debug -DCMAKE_CXX_COMPILER=clang++ -DRV_SANITIZE=ON -DRV_FUZZ=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  stage "tests AddressSanitizer + UBSan" run_tests build/sanitize
+  stage_tests "tests AddressSanitizer + UBSan" build/sanitize
 stage "fuzz targets, ${fuzz_seconds} s each" run_fuzzers
 echo "all stages passed in $((SECONDS - started)) s; the whole output is in $log"

@@ -15,5 +15,13 @@ set(RV_USES_main core ui link instrument sim options platform adjust defaults ap
 
 # Layers that reach the world only through interfaces, so they may include no operating-system or
 # terminal header; platform/ and main/ are where those calls live.
-set(RV_OS_FREE_LAYERS core ui link instrument options adjust defaults app)
+set(RV_OS_FREE_LAYERS core ui link instrument sim options adjust defaults app)
 set(RV_OS_HEADERS "unistd\\.h|fcntl\\.h|sys/|termios\\.h|n?curses[a-z]*\\.h|term\\.h|csignal|signal\\.h|poll\\.h|pty\\.h|dirent\\.h|libudev\\.h|pthread\\.h")
+
+# The memory map: the only files that may write out an adjustment-memory address (the command set
+# names the two mode-byte addresses). CheckLayerIncludes.cmake says what counts as one.
+set(RV_ADDRESS_OWNERS link/AdjustmentMemory.h link/AdjustmentMemory.cpp link/RadioCommands.h)
+# Layers whose small hexadecimal numbers are taken for block offsets and addresses.
+set(RV_ADDRESS_LAYERS adjust defaults sim)
+# Files that hold the memory's contents byte for byte, not places in it.
+set(RV_MEMORY_CONTENTS sim/AlignedMemory.h)

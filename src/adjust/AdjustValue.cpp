@@ -145,13 +145,18 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
   }
 }
 
-void adjustValue(Session& session, const ScreenLines& lines, std::int16_t& value,
-                 std::int16_t maximum, LiveUpdate kind, std::int16_t companion) {
+void showStartValue(Session& session, const ScreenLines& lines, std::int16_t start,
+                    std::int16_t maximum) {
   AdjustmentScreen& screen = session.adjustment;
   screen.resetBar();
   screen.drawAdjustmentScreen(lines);
-  screen.showPercentage(value, maximum);
-  screen.updateBar(value, maximum);
+  screen.showPercentage(start, maximum);
+  screen.updateBar(start, maximum);
+}
+
+void adjustValue(Session& session, const ScreenLines& lines, std::int16_t& value,
+                 std::int16_t maximum, LiveUpdate kind, std::int16_t companion) {
+  showStartValue(session, lines, value, maximum);
   value = runAdjustmentKeys(
       session, value, maximum,
       [&](std::int16_t current) { sendLiveUpdate(session.radio, kind, current, companion); },

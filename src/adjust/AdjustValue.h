@@ -30,6 +30,11 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
                                const std::function<void(std::int16_t)>& sendChange,
                                Quantity measured = Quantity::deviation);
 
+// Draws the adjustment screen with `lines` (for the adjustmentStep already set) and shows `start`
+// on the bar and as the percentage, ready for runAdjustmentKeys.
+void showStartValue(Session& session, const ScreenLines& lines, std::int16_t start,
+                    std::int16_t maximum);
+
 // Lets the technician move `value` between 0 and `maximum` with Left and Right on the adjustment
 // screen until ENTER or ESC. Draws the screen with `lines` (for the adjustmentStep already set),
 // shows the start value, then sends one live command per changed value; nothing is sent while the

@@ -3,7 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"
+
 namespace rv {
 
 namespace {
@@ -18,23 +20,34 @@ std::int16_t& ltrSlot(AdjustmentImage& image, int band) {
 // The set-up of the modulation and deviation tests.
 constexpr ModeChange deviationMode{ModeByte::audioTestBit, ModeByte::bandSetUpBit};
 
-constexpr std::array<BandPass, 3> powerPasses{
-    {{1, 0x0A, false}, {2, 0x1A, false}, {3, 0x2A, false}}};
-constexpr std::array<BandPass, 4> levelPasses{
-    {{1, 0x05, false}, {2, 0x15, false}, {3, 0x25, false}, {4, 0x35, true}}};
-constexpr std::array<BandPass, 4> balancePasses{
-    {{1, 0x06, false}, {2, 0x16, false}, {3, 0x26, false}, {4, 0x36, true}}};
-constexpr std::array<BandPass, 4> tonePasses{
-    {{1, 0x09, false}, {2, 0x19, false}, {3, 0x29, false}, {4, 0x39, true}}};
-constexpr std::array<BandPass, 2> ltrPasses{{{2, 0x3B, true}, {4, 0x3C, true}}};
+using MemoryMap::address;
+namespace at = MemoryMap::Offset;
 
-constexpr std::array<Dependent, 1> levelDependents{{{0x35, perBand<&Image::modulationLevel>, 4}}};
+// Bands 1 to 3 stored as they are, band 4 (the wide setting) against band 2.
+constexpr std::array<BandPass, 4> passesOf(int offset) {
+  return {{{1, address(1, offset), false},
+           {2, address(2, offset), false},
+           {3, address(3, offset), false},
+           {4, address(4, offset), true}}};
+}
+
+constexpr std::array<BandPass, 3> powerPasses{{{1, address(1, at::transmitPower), false},
+                                               {2, address(2, at::transmitPower), false},
+                                               {3, address(3, at::transmitPower), false}}};
+constexpr std::array<BandPass, 4> levelPasses = passesOf(at::modulationLevel);
+constexpr std::array<BandPass, 4> balancePasses = passesOf(at::modulationBalance);
+constexpr std::array<BandPass, 4> tonePasses = passesOf(at::toneDeviation);
+constexpr std::array<BandPass, 2> ltrPasses{
+    {{2, MemoryMap::ltrDeviationNarrow, true}, {4, MemoryMap::ltrDeviationWide, true}}};
+
+constexpr std::array<Dependent, 1> levelDependents{
+    {{address(4, at::modulationLevel), perBand<&Image::modulationLevel>, 4}}};
 constexpr std::array<Dependent, 1> balanceDependents{
-    {{0x36, perBand<&Image::modulationBalance>, 4}}};
+    {{address(4, at::modulationBalance), perBand<&Image::modulationBalance>, 4}}};
 constexpr std::array<Dependent, 3> toneDependents{{
-    {0x39, perBand<&Image::toneDeviationStep>, 4},
-    {0x3B, ltrSlot, 2},
-    {0x3C, ltrSlot, 4},
+    {address(4, at::toneDeviation), perBand<&Image::toneDeviationStep>, 4},
+    {MemoryMap::ltrDeviationNarrow, ltrSlot, 2},
+    {MemoryMap::ltrDeviationWide, ltrSlot, 4},
 }};
 
 // The balance is set with the tone deviation at the top of its range.

@@ -29,14 +29,12 @@ std::int16_t baseOf(const BandProcedure& procedure, AdjustmentImage& image) {
 void storePass(BandStore& store, const BandProcedure& procedure, const BandPass& pass,
                AdjustmentImage& image, std::int16_t value) {
   const std::int16_t base = baseOf(procedure, image);
-  store.write(addressText(pass.address),
-              pass.relative ? encodeOffset(value, base) : byteText(value));
+  store.write(pass.address, pass.relative ? encodeOffset(value, base) : byteText(value));
   procedure.value(image, pass.band) = value;
   if (pass.band != 2) return;
   const std::int16_t newBase = baseOf(procedure, image);
   for (const Dependent& dependent : procedure.afterBand2) {
-    store.write(addressText(dependent.address),
-                encodeOffset(dependent.value(image, dependent.band), newBase));
+    store.write(dependent.address, encodeOffset(dependent.value(image, dependent.band), newBase));
   }
 }
 

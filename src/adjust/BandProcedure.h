@@ -22,15 +22,15 @@ std::int16_t& perBand(AdjustmentImage& image, int band) {
 
 // One pass of a band-stepped procedure: the band tuned and where its result is stored.
 struct BandPass {
-  int band;              // the BandTable row, 1 to 4
-  std::uint8_t address;  // the result's adjustment-memory address
-  bool relative;         // stored as an offset from band 2's value of the procedure's base
+  int band;       // the BandTable row, 1 to 4
+  int address;    // the result's adjustment-memory address (MemoryMap)
+  bool relative;  // stored as an offset from band 2's value of the procedure's base
 };
 
 // A value stored as an offset from band 2: a new band-2 value rewrites it against the new base,
 // so that its absolute value, as the image holds it, stays.
 struct Dependent {
-  std::uint8_t address;
+  int address;
   ImageSlot value;
   int band;
 };

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace rv {
@@ -12,10 +11,10 @@ struct BandRow {
   std::string_view frequencyText;    // MHz with four decimals, 8 characters
   std::string_view synthesizerCode;  // the frequency in 12.5 kHz steps, 5 hexadecimal digits
   std::string_view widthText;        // "NARROW" or "WIDE  " (padded to overwrite "NARROW")
-  std::uint8_t memoryBlock;          // first of the band's 16 adjustment-memory addresses
 };
 
-// The four test bands, rows 1 to 4, and the receive code of the squelch screen.
+// The four test bands, rows 1 to 4 (row n's settings live in band n's block of the memory map),
+// and the receive code of the squelch screen.
 struct BandTable {
   std::array<BandRow, 4> rows;
   std::string_view squelchReceiveCode;  // 420.0750 MHz, received while row 2 is shown
@@ -28,18 +27,14 @@ struct BandTable {
 
 inline constexpr BandTable bandTable{
     {{
-        {"455.0250", "08E32", "NARROW", 0x00},
-        {"465.0250", "09152", "NARROW", 0x10},
-        {"475.0250", "09472", "NARROW", 0x20},
-        {"465.0250", "09152", "WIDE  ", 0x30},  // row 2's channel in the wide setting
+        {"455.0250", "08E32", "NARROW"},
+        {"465.0250", "09152", "NARROW"},
+        {"475.0250", "09472", "NARROW"},
+        {"465.0250", "09152", "WIDE  "},  // row 2's channel in the wide setting
     }},
     "08346",
 };
 
 inline constexpr std::string_view squelchReceiveCode = bandTable.squelchReceiveCode;
-
-// The address text of the setting at `offset` (0x0 to 0xF) in row `row`'s block: row 2, offset 0xA
-// gives "001A".
-std::string bandAddress(int row, int offset);
 
 }  // namespace rv

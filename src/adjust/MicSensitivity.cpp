@@ -6,6 +6,7 @@
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"
 #include "link/TextForms.h"
 
@@ -15,16 +16,14 @@ namespace {
 constexpr std::int16_t micMaximum = 15;
 constexpr std::int16_t micMiddle = 8;  // start value when the stored one is out of range
 constexpr int micChannelRow = 3;       // 475.0250 MHz
-constexpr int micOffset = 0x3;         // block offset of the microphone sensitivity
+
+int micAddress(int band) {
+  return MemoryMap::address(band, MemoryMap::Offset::micSensitivity);
+}
 
 // Band of the adjustment image whose stored settings a pass transmits with.
 int bandOf(MicPass pass) {
   return pass == MicPass::narrow ? 2 : 4;
-}
-
-std::int16_t startValueOf(const AdjustmentImage& image, MicPass pass) {
-  const std::int16_t stored = image.micSensitivity[bandOf(pass)];
-  return stored > micMaximum ? micMiddle : stored;
 }
 
 // The width text comes from the narrow channel row or the wide band row; both are six characters,
@@ -47,28 +46,24 @@ void storeResult(Session& session, MicPass pass, std::int16_t result) {
   BandStore store(session);
   if (pass == MicPass::narrow) {
     const std::string text = byteText(result);
-    for (int band = 1; band <= 3; ++band) store.write(bandAddress(band, micOffset), text);
+    for (int band = 1; band <= 3; ++band) store.write(micAddress(band), text);
     image.micSensitivity[1] = image.micSensitivity[2] = image.micSensitivity[3] = result;
     // The wide value is stored relative to band 2: rewrite it so its absolute value stays.
-    store.write(bandAddress(4, micOffset),
-                encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
+    store.write(micAddress(4), encodeOffset(image.micSensitivity[4], image.micSensitivity[2]));
   } else {
     image.micSensitivity[4] = result;
-    store.write(bandAddress(4, micOffset), encodeOffset(result, image.micSensitivity[2]));
+    store.write(micAddress(4), encodeOffset(result, image.micSensitivity[2]));
   }
   store.endBand();
 }
 
 void runPass(Session& session, MicPass pass) {
-  const std::int16_t start = startValueOf(session.image, pass);
+  const std::int16_t start =
+      limitStartValue(session.image.micSensitivity[bandOf(pass)], micMaximum, micMiddle);
   prepareMicTest(session, pass, start);
 
-  AdjustmentScreen& screen = session.adjustment;
-  screen.resetBar();
-  screen.adjustmentStep = static_cast<std::int16_t>(pass);
-  screen.drawAdjustmentScreen(micLines);
-  screen.showPercentage(start, micMaximum);
-  screen.updateBar(start, micMaximum);
+  session.adjustment.adjustmentStep = static_cast<std::int16_t>(pass);
+  showStartValue(session, micLines, start, micMaximum);
   showMicChannel(session, pass);
 
   storeResult(session, pass, runAdjustmentKeys(session, start, micMaximum, [&](std::int16_t value) {

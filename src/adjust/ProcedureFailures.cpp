@@ -10,16 +10,6 @@
 
 namespace rv {
 
-namespace {
-
-// Blanks columns 1 to 79 of `row`: a write into column 80 of row 24 would scroll the screen.
-void blankRow(ConsoleScreen& screen, int row) {
-  screen.moveCursor(row, 1);
-  screen.writeText(std::string(ConsoleScreen::columns - 1, ' '));
-}
-
-}  // namespace
-
 void showKeeperTrouble(Session& session) {
   ConsoleScreen& screen = session.screen;
   std::string line = session.keeper != nullptr ? session.keeper->trouble() : std::string();
@@ -60,19 +50,23 @@ bool loadImageForProcedure(Session& session) {
   return true;
 }
 
-void BandStore::write(std::string_view address, std::string_view byteText) {
-  const Answer answer = session_.radio.storeAdjustmentByte(address, byteText);
-  const bool refused = wasRefused(answer.text);
-  if (refused) allStored_ = false;
-  if (session_.keeper == nullptr) return;
+void BandStore::write(int address, std::string_view byteText) {
+  const LinkResult<> result =
+      session_.radio.writeAdjustmentByte(MemoryMap::text(address), byteText);
+  if (!result.taken()) allStored_ = false;
   Delivery delivery = Delivery::answered;
-  if (!answer.wentOut) {
+  if (!result.wentOut) {
     delivery = Delivery::notSent;
-  } else if (answer.kind == AnswerKind::timeOut) {
+  } else if (!result.heard()) {
     delivery = Delivery::unanswered;
   }
-  session_.keeper->stored(session_.menuSelection,
-                          {hexTextValue(address), std::string(byteText), !refused, delivery});
+  const MemoryWrite made{address, std::string(byteText), result.taken(), delivery};
+  if (collected_ != nullptr) {
+    collected_->push_back(made);
+    return;
+  }
+  if (session_.keeper == nullptr) return;
+  session_.keeper->stored(session_.menuSelection, made);
   showKeeperTrouble(session_);
 }
 

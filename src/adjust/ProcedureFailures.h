@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "adjust/Session.h"
 #include "link/AdjustmentImage.h"
@@ -35,20 +36,28 @@ bool readMemoryForWriting(Session& session, AdjustmentMemory& memory);
 bool loadImageForProcedure(Session& session);
 
 // The adjustment-memory writes ("11") of one band, with a check that the radio took them. Every
-// value a procedure stores goes through write(); a band calls endBand() after its last write; when
-// any answer was "TIME OUT" or ended in NAK, endBand() shows valueNotStoredMessage, waits for
-// ENTER and blanks row 24; not when the line is lost, which the menu tells instead.
+// value a procedure or the restore stores goes through write(); a band calls endBand() after its
+// last write; when any write went unanswered or was refused, endBand() shows
+// valueNotStoredMessage, waits for ENTER and blanks row 24; not when the line is lost, which the
+// menu tells instead.
 class BandStore {
  public:
+  // Each write is told to the session's keeper as it is made.
   explicit BandStore(Session& session) : session_(session) {}
+  // Each write is added to `collected` instead, for the keeper to be told of all at once.
+  BandStore(Session& session, std::vector<MemoryWrite>& collected)
+      : session_(session), collected_(&collected) {}
 
-  // Writes `byteText` at `address`.
-  void write(std::string_view address, std::string_view byteText);
+  // Writes `byteText` at `address` (a MemoryMap address).
+  void write(int address, std::string_view byteText);
+  // True while every write since the last endBand() was taken.
+  bool allStored() const { return allStored_; }
   // Reports a refused write of this band, if any, and starts afresh for the next band.
   void endBand();
 
  private:
   Session& session_;
+  std::vector<MemoryWrite>* collected_ = nullptr;
   bool allStored_ = true;
 };
 

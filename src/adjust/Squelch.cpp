@@ -9,6 +9,7 @@
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureFailures.h"
 #include "adjust/TuneBand.h"
+#include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "ui/Keyboard.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr std::int16_t barMaximum = 137;  // the reading that fills the bar
 constexpr std::int16_t meterStep = 5;     // above the meter's last step: the single line
 constexpr int receiveRow = 2;             // 465.0250 MHz narrow
-constexpr int squelchOffset = 0xF;        // band 1 keeps the measured squelch level
 
 // Receiver on the test channel, transmitter off, the level meter ready.
 void prepareReceiveTest(RadioLink& radio) {
@@ -157,18 +157,19 @@ void adjustSquelch(Session& session) {
   SteadyOffer offer(session, session.instruments.generator != nullptr);
   const bool automatic = session.automatic && !session.automaticEnded;
   while (!endsMeter(lastKey) && !session.radio.lineLost()) {
-    const Measurement reading = session.radio.readMeasurement(CommandData::measurementChannel);
-    if (reading.valid) {
-      lastDigits = reading.digits;
-      level = static_cast<std::int16_t>(reading.value);
+    const LinkResult<Measurement> reading =
+        session.radio.readMeasurement(CommandData::measurementChannel);
+    if (reading.value) {
+      lastDigits = reading.value->digits;
+      level = static_cast<std::int16_t>(reading.value->level);
     }
     showReading(meter, level);
     // An unanswered reading is the meter's "no reading", not a lost line.
-    const bool noReading = !reading.valid && reading.answer == timeOutAnswer;
+    const bool noReading = !reading.value && !reading.heard();
     if (noReading != noReadingShown) showNoReading(session.screen, noReading);
     noReadingShown = noReading;
     // Under --auto the steady reading is taken as ENTER takes it.
-    if (offer.take(reading.valid ? std::optional<int>(level) : std::nullopt) && automatic) break;
+    if (offer.take(reading.value ? std::optional<int>(level) : std::nullopt) && automatic) break;
     lastKey = session.keyboard.pollKey();
   }
   feed.stop();
@@ -186,7 +187,7 @@ void adjustSquelch(Session& session) {
     return;
   }
   BandStore store(session);
-  store.write(bandAddress(1, squelchOffset), *lastDigits);
+  store.write(MemoryMap::squelchLevel, *lastDigits);
   store.endBand();
   offer.record(level, BandRecord::End::stored);
 }

@@ -6,7 +6,6 @@
 #include "adjust/Session.h"
 #include "defaults/ArchiveFile.h"
 #include "link/TextForms.h"
-#include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -23,18 +22,11 @@ bool askGoOnWithoutArchive(Session& session) {
   setColors(screen, session.colors.normal());
   screen.moveCursor(questionRow, 1);
   screen.writeText(archiveQuestion);
-  setColors(screen, session.colors.bright());
-  screen.moveCursor(questionRow, letters);
-  screen.writeText("Y");
-  screen.moveCursor(questionRow, letters + 9);
-  screen.writeText("N");
-  setColors(screen, session.colors.normal());
-  screen.moveCursor(questionRow, static_cast<int>(archiveQuestion.size()));
-  screen.showCursor(true);
-  const char answer = nextLetter(session.keyboard, "YN", true);
-  screen.showCursor(false);
-  screen.moveCursor(questionRow, 1);
-  screen.writeText(std::string(ConsoleScreen::columns - 1, ' '));
+  placeLetters(screen, session.colors.bright(), session.colors.normal(),
+               {{questionRow, letters, "Y"}, {questionRow, letters + 9, "N"}}, false);
+  const char answer = askLetter(screen, session.keyboard, questionRow,
+                                static_cast<int>(archiveQuestion.size()), "YN");
+  blankRow(screen, questionRow);
   return answer == 'Y';
 }
 
@@ -134,7 +126,7 @@ std::string writeOutcome(const MemoryWrite& write) {
 void RadioKeeper::stored(int item, const MemoryWrite& write) {
   const std::string before = tally(write);
   record_.write("item " + std::to_string(item) + " band " +
-                std::to_string(write.address / AdjustmentMemory::blockSize + 1) + " address " +
+                std::to_string(MemoryMap::bandOf(write.address)) + " address " +
                 addressText(write.address) + " before " + before + " " + writeOutcome(write));
 }
 

@@ -3,6 +3,7 @@
 #include "app/ReportHtml.h"
 #include "app/ReportJson.h"
 #include "app/ReportText.h"
+#include "app/RunFiles.h"
 
 namespace rv {
 
@@ -10,27 +11,14 @@ namespace {
 
 constexpr int mostSuffixes = 999;
 
-std::string withSuffix(const std::string& folder, const std::string& stem, int suffix,
-                       std::string_view ending) {
-  std::string path = folder + "/" + stem;
-  if (suffix > 1) path += "-" + std::to_string(suffix);
-  return path + std::string(ending);
-}
-
 }  // namespace
 
 std::string reportFolder(std::string_view archiveDir, const char* xdgStateHome, const char* home,
                          bool trainer) {
   if (!archiveDir.empty()) return std::string(archiveDir) + "/reports";
-  std::string base;
-  if (xdgStateHome != nullptr && xdgStateHome[0] == '/') {
-    base = xdgStateHome;
-  } else if (home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.local/state";
-  } else {
-    return {};
-  }
-  return base + (trainer ? "/rv2150qz/trainer/reports" : "/rv2150qz/reports");
+  const std::string base = programStateFolder(xdgStateHome, home);
+  if (base.empty()) return {};
+  return base + (trainer ? "/trainer/reports" : "/reports");
 }
 
 ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
@@ -56,10 +44,10 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
   for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
     bool free = true;
     for (const Form& form : forms)
-      free = free && !files.exists(withSuffix(folder, stem, suffix, form.ending));
+      free = free && !files.exists(numberedName(folder, stem, suffix, form.ending));
     if (!free) continue;
     for (const Form& form : forms) {
-      const std::string path = withSuffix(folder, stem, suffix, form.ending);
+      const std::string path = numberedName(folder, stem, suffix, form.ending);
       const NewFileResult result = files.writeNew(path, form.contents);
       if (result.status == NewFileStatus::ok) {
         *form.path = path;

@@ -19,6 +19,14 @@ std::string safeLabel(std::string_view label);
 // "_2" that RunFiles adds for a second run of the same second.
 std::string runStem(const LocalTime& start, std::string_view label);
 
+// The program's state folder, $XDG_STATE_HOME/rv2150qz (~/.local/state/rv2150qz when
+// XDG_STATE_HOME is unset, empty or not an absolute path); empty when there is no home folder.
+std::string programStateFolder(const char* xdgStateHome, const char* home);
+
+// FOLDER/STEM ENDING for the first of a run's files, FOLDER/STEM_N ENDING for the Nth (N > 1).
+std::string numberedName(const std::string& folder, const std::string& stem, int suffix,
+                         std::string_view ending);
+
 // The folder of a run's archive and record: `chosen` when given; otherwise the program's state
 // folder, $XDG_STATE_HOME/rv2150qz (~/.local/state/rv2150qz when XDG_STATE_HOME is unset, empty
 // or not an absolute path), with archive/ in it, or trainer/ for the trainer, whose simulated

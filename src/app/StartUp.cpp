@@ -17,11 +17,7 @@ ColorScheme askMonitorType(ConsoleScreen& screen, Keyboard& keyboard) {
   drawBanner(screen);
   writeAt(screen, 10, 10, "Color or Monochrome monitor ? ( : Color    : Monochrome) :   ");
   placeLetters(screen, whiteOnBlack, greyOnBlack, {{10, 41, "C"}, {10, 52, "M"}});
-  screen.moveCursor(10, 69);
-  screen.showCursor(true);
-  const char answer = nextLetter(keyboard, "CM", true);
-  screen.showCursor(false);
-  return colorSchemeFor(answer);
+  return colorSchemeFor(askLetter(screen, keyboard, 10, 69, "CM"));
 }
 
 void clearPortScreen(Session& session) {
@@ -62,28 +58,26 @@ bool connectRadio(Session& session, ModeBytes* modes, bool* refused) {
   session.adjustment.adjustmentStep = 0;
   RadioLink& radio = session.radio;
   for (int call = 1; call <= contactTries; ++call) {
-    if (radio.probeRadio() != timeOutAnswer) break;
+    if (radio.probeRadio().heard()) break;
   }
   // Each mode bit is read, changed and written back; the bytes as read are kept for the archive.
   ModeBytes read;
-  read.mode0014 = radio.readRadioByte(ModeByte::testMode);
-  const std::string answer =
-      read.mode0014
-          ? radio.writeRadioByte(ModeByte::testMode, *read.mode0014 & ~ModeByte::startUpClearBit)
-          : std::string(timeOutAnswer);
-  read.mode0004 = radio.readRadioByte(ModeByte::startUp);
-  const std::string answer0004 =
-      read.mode0004
-          ? radio.writeRadioByte(ModeByte::startUp, *read.mode0004 | ModeByte::adjustmentBit)
-          : std::string();
+  read.mode0014 = radio.readRadioByte(ModeByte::testMode).value;
+  LinkResult<> answer;
+  if (read.mode0014) {
+    answer = radio.writeRadioByte(ModeByte::testMode, *read.mode0014 & ~ModeByte::startUpClearBit);
+  }
+  read.mode0004 = radio.readRadioByte(ModeByte::startUp).value;
+  LinkResult<> answer0004;
+  if (read.mode0004) {
+    answer0004 = radio.writeRadioByte(ModeByte::startUp, *read.mode0004 | ModeByte::adjustmentBit);
+  }
   if (modes != nullptr) *modes = read;
   // A radio that refuses the mode writes is not in its adjustment mode.
-  const auto nak = [](const std::string& text) {
-    return !text.empty() && text.back() == ControlCharacters::nak;
-  };
-  const bool modeRefused = nak(answer) || nak(answer0004);
+  const bool modeRefused =
+      answer.status == LinkStatus::refused || answer0004.status == LinkStatus::refused;
   if (refused != nullptr) *refused = modeRefused;
-  return answer != timeOutAnswer && !modeRefused;
+  return answer.heard() && !modeRefused;
 }
 
 void exitProgram(Session& session, PortSlot& port) {

@@ -58,8 +58,8 @@ int askSerialPort(Session& session);
 PortOpening openRadioPort(PortSlot& port, PortOpener& opener, const PortChoice& choice);
 // The power-on instruction; returns once ENTER is pressed.
 void waitForPowerOn(Session& session);
-// Makes contact with the radio and sets its two mode bits. False when the 0014 step ended in
-// "TIME OUT" (its read carried no byte, or its write got no answer), or when the radio refused
+// Makes contact with the radio and sets its two mode bits. False when the 0014 step got no answer
+// (its read carried no byte, or its write was not answered), or when the radio refused
 // either mode write with NAK; `refused` then tells the second case. The mode bytes as read go to
 // `modes` when given.
 bool connectRadio(Session& session, ModeBytes* modes = nullptr, bool* refused = nullptr);

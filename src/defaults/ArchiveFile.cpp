@@ -5,6 +5,7 @@
 
 #include "defaults/DefaultsFile.h"
 #include "defaults/RestoreDefaults.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 
 namespace rv {
@@ -24,10 +25,10 @@ std::string modeText(std::string_view address, const std::optional<std::uint8_t>
 }
 
 std::string blockComment(const AdjustmentMemory& memory, int block) {
-  std::string line = "block " + std::string(blockAddresses[block]) + ":";
+  std::string line = "block " + MemoryMap::blockText(block) + ":";
   for (int k = 0; k < AdjustmentMemory::blockSize; ++k) {
     line += ' ';
-    line += byteText(memory.bytes[block * AdjustmentMemory::blockSize + k]);
+    line += byteText(memory.bytes[static_cast<std::size_t>(MemoryMap::blockBase(block + 1) + k)]);
   }
   return line;
 }
@@ -37,7 +38,7 @@ std::array<std::string, DefaultsTable::slotCount> slotTexts(const AdjustmentMemo
   std::array<std::string, DefaultsTable::slotCount> slots;
   slots.fill("00");
   for (const DefaultsWrite& write : defaultsWrites) {
-    slots[write.slot - 1] = byteText(memory.bytes[hexTextValue(write.address)]);
+    slots[write.slot - 1] = byteText(memory.bytes[static_cast<std::size_t>(write.address)]);
   }
   slots.back() = endMarker;
   return slots;
@@ -55,7 +56,7 @@ std::string dateTimeText(const LocalTime& time) {
 std::string commentSafe(std::string_view text) {
   std::string safe(text);
   for (char& c : safe) {
-    if (c == ',' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    if (c == ',' || c == '"' || static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = ' ';
   }
   return safe;
 }
@@ -66,8 +67,8 @@ std::string archiveText(const AdjustmentMemory& memory, const ArchiveHeader& hea
                        header.program + " wrote to it");
   addComment(text, "read " + dateTimeText(header.readAt) + " from " + header.port);
   if (!header.label.empty()) addComment(text, "label " + header.label);
-  addComment(text, "mode bytes at start-up: " + modeText("0004", header.mode0004) + "  " +
-                       modeText("0014", header.mode0014));
+  addComment(text, "mode bytes at start-up: " + modeText(ModeByte::startUp, header.mode0004) +
+                       "  " + modeText(ModeByte::testMode, header.mode0014));
   for (int block = 0; block < AdjustmentMemory::blockCount; ++block) {
     addComment(text, blockComment(memory, block));
   }

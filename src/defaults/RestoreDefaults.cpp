@@ -8,7 +8,6 @@
 #include "defaults/DefaultsFile.h"
 #include "link/TextForms.h"
 #include "ui/ColorScheme.h"
-#include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
 
 namespace rv {
@@ -18,11 +17,10 @@ namespace {
 constexpr std::string_view question = "Are you sure ? ( : Yes    : No) :   ";
 constexpr std::string_view pleaseWait = "PLEASE WAIT";
 constexpr std::string_view fileError = "ERROR!   FILE --INI2150Q.DAT--   (RETURN)";
-constexpr std::string_view storeError = "ERROR!   VALUE NOT STORED IN THE RADIO   (RETURN)";
 
 enum class RestoreOutcome {
   stored,     // all 30 values sent and taken
-  notStored,  // all 30 sent, but at least one answered "TIME OUT" or NAK
+  notStored,  // all 30 sent, but at least one went unanswered or was refused
   refused,    // the file was refused; nothing sent
   notRead,    // the memory to archive first could not be read, or the technician left; nothing
               // sent and the reason already shown
@@ -66,14 +64,10 @@ bool memoryKept(Session& session) {
   return readMemoryForWriting(session, memory);
 }
 
-bool isUpperHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 // A value that goes to the radio must be one byte in the radio's text form; anything else would
 // put a different frame on the line than the file means.
 bool isByteText(const std::string& text) {
-  return text.size() == 2 && isUpperHexDigit(text[0]) && isUpperHexDigit(text[1]);
+  return text.size() == 2 && isUpperHexText(text);
 }
 
 bool isValidTable(int count, const DefaultsTable& table) {
@@ -93,19 +87,15 @@ RestoreOutcome sendDefaults(Session& session, FileSource& files, const std::stri
   const int count = readDefaultsFile(files, session.policy, table, name);
   if (!isValidTable(count, table)) return RestoreOutcome::refused;
   if (!memoryKept(session)) return RestoreOutcome::notRead;
-  bool allStored = true;
   std::vector<MemoryWrite> writes;
-  for (const DefaultsWrite& write : defaultsWrites) {
-    const std::string answer =
-        session.radio.writeAdjustmentByte(std::string(write.address), table.slot(write.slot));
-    if (wasRefused(answer)) allStored = false;
-    writes.push_back({hexTextValue(write.address), table.slot(write.slot), !wasRefused(answer)});
-  }
+  BandStore store(session, writes);
+  for (const DefaultsWrite& write : defaultsWrites)
+    store.write(write.address, table.slot(write.slot));
   if (session.keeper != nullptr) {
     session.keeper->restored(name, writes);
     showKeeperTrouble(session);
   }
-  return allStored ? RestoreOutcome::stored : RestoreOutcome::notStored;
+  return store.allStored() ? RestoreOutcome::stored : RestoreOutcome::notStored;
 }
 
 // Shows the question and waits for Y or N in either case; every other key is ignored.
@@ -115,11 +105,7 @@ char askConfirmation(Session& session) {
   writeAt(screen, 10, 22, question);
   placeLetters(screen, session.colors.bright(), session.colors.normal(),
                {{10, 38, "Y"}, {10, 47, "N"}});
-  screen.moveCursor(10, 56);
-  screen.showCursor(true);
-  const char answer = nextLetter(session.keyboard, "YN", true);
-  screen.showCursor(false);
-  return answer;
+  return askLetter(screen, session.keyboard, 10, 56, "YN");
 }
 
 }  // namespace
@@ -136,7 +122,7 @@ void restoreDefaults(Session& session, FileSource& files) {
     case RestoreOutcome::notStored:
       // A lost line is told by the menu once the item has returned.
       if (!session.radio.lineLost())
-        showMessageAndWait(session.screen, session.keyboard, storeError);
+        showMessageAndWait(session.screen, session.keyboard, valueNotStoredMessage);
       break;
     case RestoreOutcome::stored:
     case RestoreOutcome::notRead:

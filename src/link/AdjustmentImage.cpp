@@ -17,19 +17,20 @@ std::int16_t decodeClamped(int stored, int base, int top) {
 }
 
 void takeBlock(const AdjustmentBlock& block, int band, AdjustmentImage& image) {
-  image.micSensitivity[band] = block[0x3];
-  image.setting4[band] = block[0x4];
-  image.modulationLevel[band] = block[0x5];
-  image.modulationBalance[band] = block[0x6];
-  image.setting7[band] = block[0x7];
-  image.toneDeviationStep[band] = block[0x9];
-  image.transmitPowerLevel[band] = block[0xA];
-  image.settingEHigh[band] = static_cast<std::int16_t>(block[0xE] >> 4);
+  namespace at = MemoryMap::Offset;
+  image.micSensitivity[band] = block[at::micSensitivity];
+  image.setting4[band] = block[at::setting4];
+  image.modulationLevel[band] = block[at::modulationLevel];
+  image.modulationBalance[band] = block[at::modulationBalance];
+  image.setting7[band] = block[at::setting7];
+  image.toneDeviationStep[band] = block[at::toneDeviation];
+  image.transmitPowerLevel[band] = block[at::transmitPower];
+  image.settingEHigh[band] = static_cast<std::int16_t>(block[at::settingE] >> 4);
   image.settingELow[band] =
-      band == 1 ? static_cast<std::int16_t>(block[0xE] & 0x0F) : image.settingELow[1];
+      band == 1 ? static_cast<std::int16_t>(block[at::settingE] & 0x0F) : image.settingELow[1];
   if (band == 4) {
-    image.ltrDeviationNarrow = block[0xB];
-    image.ltrDeviationWide = block[0xC];
+    image.ltrDeviationNarrow = block[at::ltrNarrow];
+    image.ltrDeviationWide = block[at::ltrWide];
     image.transmitPowerLevel[4] = image.transmitPowerLevel[2];
   }
 }
@@ -59,8 +60,7 @@ void decodeOffsets(AdjustmentImage& image) {
 void decodeAdjustmentMemory(const AdjustmentMemory& memory, AdjustmentImage& image) {
   for (int band = 1; band <= 4; ++band) {
     AdjustmentBlock block{};
-    std::copy_n(memory.bytes.begin() + (band - 1) * AdjustmentMemory::blockSize, block.size(),
-                block.begin());
+    std::copy_n(memory.bytes.begin() + MemoryMap::blockBase(band), block.size(), block.begin());
     takeBlock(block, band, image);
   }
   decodeOffsets(image);

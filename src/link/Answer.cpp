@@ -1,7 +1,5 @@
 #include "link/Answer.h"
 
-#include <algorithm>
-
 #include "link/RadioCommands.h"
 
 namespace rv {
@@ -16,11 +14,6 @@ bool checksumMatches(std::string_view text) {
   return text.substr(n - 3, 2) == checksumText(body, {});
 }
 
-bool upperHex(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
-}
-
 // Lead, two unexamined characters, the data, two checksum digits, CR.
 std::optional<std::string> dataField(std::string_view command, std::string_view frame) {
   const std::size_t length = answerFrameLength(command);
@@ -28,11 +21,25 @@ std::optional<std::string> dataField(std::string_view command, std::string_view 
     return std::nullopt;
   }
   const std::string_view data = frame.substr(3, length - 6);
-  if (!upperHex(data)) return std::nullopt;
+  if (!isUpperHexText(data)) return std::nullopt;
   return std::string(data);
 }
 
 }  // namespace
+
+LinkStatus statusOf(const Answer& answer) {
+  if (answer.deviceError) return LinkStatus::deviceError;
+  switch (answer.kind) {
+    case AnswerKind::ack:
+    case AnswerKind::frame:
+      return LinkStatus::answered;
+    case AnswerKind::nak:
+      return LinkStatus::refused;
+    case AnswerKind::timeOut:
+      break;
+  }
+  return LinkStatus::notAnswered;
+}
 
 Answer decodeAnswer(std::string_view command, std::string_view received) {
   Answer answer;

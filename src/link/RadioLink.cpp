@@ -84,6 +84,7 @@ Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   if (keysTransmitter(command, data)) offConfirmed_ = false;
   exchanging_ = true;
   Answer answer = exchangeOnLine(command, frame);
+  answer.deviceError = lineDown_;
   exchanging_ = false;
   noteOutcome(command, answer);
   noteStep(command, answer);
@@ -434,70 +435,68 @@ void RadioLink::waitForInput(Instant deadline, bool& hooked) {
   port_.waitReadable(deadline);
 }
 
-std::string RadioLink::probeRadio() {
-  return exchangeFrame(Command::probe, "");
+LinkResult<> RadioLink::probeRadio() {
+  return resultOf(exchange(Command::probe, ""));
 }
 
-std::optional<AdjustmentBlock> RadioLink::readAdjustmentBlock(std::string_view blockAddress) {
+LinkResult<AdjustmentBlock> RadioLink::readAdjustmentBlock(std::string_view blockAddress) {
   const Answer answer = confirmedRead(Command::readAdjustmentBlock, blockAddress);
-  if (!answer.data) return std::nullopt;
+  if (!answer.data) return resultOf<AdjustmentBlock>(answer);
   AdjustmentBlock block{};
   for (std::size_t k = 0; k < block.size(); ++k) {
     block[k] = static_cast<std::uint8_t>(hexTextValue(answer.data->substr(2 * k, 2)));
   }
-  return block;
+  return resultOf<AdjustmentBlock>(answer, block);
 }
 
-std::string RadioLink::writeAdjustmentByte(std::string_view address, std::string_view byte) {
-  return storeAdjustmentByte(address, byte).text;
+LinkResult<> RadioLink::writeAdjustmentByte(std::string_view address, std::string_view byte) {
+  return resultOf(exchange(Command::writeAdjustmentByte, std::string(address).append(byte)));
 }
 
-Answer RadioLink::storeAdjustmentByte(std::string_view address, std::string_view byte) {
-  return exchange(Command::writeAdjustmentByte, std::string(address).append(byte));
-}
-
-std::optional<std::uint8_t> RadioLink::readRadioByte(std::string_view address) {
+LinkResult<std::uint8_t> RadioLink::readRadioByte(std::string_view address) {
   const Answer answer = confirmedRead(Command::readRadioByte, address);
-  if (!answer.data) return std::nullopt;
-  return static_cast<std::uint8_t>(hexTextValue(*answer.data));
+  if (!answer.data) return resultOf<std::uint8_t>(answer);
+  return resultOf<std::uint8_t>(answer, static_cast<std::uint8_t>(hexTextValue(*answer.data)));
 }
 
-std::string RadioLink::writeRadioByte(std::string_view address, int value) {
-  return exchangeFrame(Command::writeRadioByte, std::string(address).append(byteText(value)));
+LinkResult<> RadioLink::writeRadioByte(std::string_view address, int value) {
+  return resultOf(exchange(Command::writeRadioByte, std::string(address).append(byteText(value))));
 }
 
-std::string RadioLink::updateRadioByte(std::string_view address, int clearMask, int setMask) {
-  const std::optional<std::uint8_t> old = readRadioByte(address);
-  if (!old) return std::string(timeOutAnswer);
-  return writeRadioByte(address, (*old & ~clearMask) | setMask);
+LinkResult<> RadioLink::updateRadioByte(std::string_view address, int clearMask, int setMask) {
+  const LinkResult<std::uint8_t> old = readRadioByte(address);
+  if (!old.value) {
+    // A read answered with no byte in it (an ACK, say) is no answer to it.
+    const LinkStatus status =
+        old.status == LinkStatus::answered ? LinkStatus::notAnswered : old.status;
+    return {status, std::nullopt, old.wentOut, std::string(timeOutAnswer)};
+  }
+  return writeRadioByte(address, (*old.value & ~clearMask) | setMask);
 }
 
-std::string RadioLink::setTransmitMode(char mode) {
+LinkResult<> RadioLink::setTransmitMode(char mode) {
   if (mode == 'T') return updateRadioByte(ModeByte::testMode, ModeByte::receiveBit, 0);
   return updateRadioByte(ModeByte::testMode, 0, ModeByte::receiveBit);
 }
 
-void RadioLink::setTransmitPower(int level, bool on) {
-  exchange(Command::transmitPower, on ? byteText(level * 2) : std::string(CommandData::powerOff));
+LinkResult<> RadioLink::setTransmitPower(int level, bool on) {
+  return resultOf(exchange(Command::transmitPower,
+                           on ? byteText(level * 2) : std::string(CommandData::powerOff)));
 }
 
-Measurement RadioLink::readMeasurement(std::string_view channel) {
-  Measurement m;
+LinkResult<Measurement> RadioLink::readMeasurement(std::string_view channel) {
   const Answer answer = confirmedRead(Command::readMeasurement, channel);
-  m.answer = answer.text;
-  if (!answer.data) return m;
-  m.digits = *answer.data;
-  m.value = hexTextValue(m.digits);
-  m.valid = true;
-  return m;
+  if (!answer.data) return resultOf<Measurement>(answer);
+  return resultOf<Measurement>(answer, Measurement{*answer.data, hexTextValue(*answer.data)});
 }
 
-void RadioLink::tuneSynthesizer(std::string_view code) {
-  exchangeFrame(Command::tuneSynthesizer, std::string(CommandData::synthesizerLead).append(code));
+LinkResult<> RadioLink::tuneSynthesizer(std::string_view code) {
+  return resultOf(
+      exchange(Command::tuneSynthesizer, std::string(CommandData::synthesizerLead).append(code)));
 }
 
-void RadioLink::sendTestCommand(std::string_view subCommand) {
-  exchangeFrame(Command::testCommand, subCommand);
+LinkResult<> RadioLink::sendTestCommand(std::string_view subCommand) {
+  return resultOf(exchange(Command::testCommand, subCommand));
 }
 
 void RadioLink::resetRadioTestState() {
@@ -505,12 +504,13 @@ void RadioLink::resetRadioTestState() {
   sendClosing(ClosingStep::testState);
 }
 
-void RadioLink::setModulationPair(int level, int balance) {
-  sendTestCommand(std::string(SubCommand::modulationPair) + byteText(level) + byteText(balance));
+LinkResult<> RadioLink::setModulationPair(int level, int balance) {
+  return sendTestCommand(std::string(SubCommand::modulationPair) + byteText(level) +
+                         byteText(balance));
 }
 
-void RadioLink::setDeviationLevel(int step) {
-  sendTestCommand(std::string(SubCommand::deviationLevel) + shortNumberText(step));
+LinkResult<> RadioLink::setDeviationLevel(int step) {
+  return sendTestCommand(std::string(SubCommand::deviationLevel) + shortNumberText(step));
 }
 
 }  // namespace rv

@@ -22,20 +22,18 @@
 
 namespace rv {
 
-// The answer of command "52" and what it carries.
+// What a usable answer of command "52" carries.
 struct Measurement {
-  std::string answer;  // the whole answer text, as exchangeFrame returned it
-  std::string digits;  // the two data digits of a usable answer; empty otherwise
-  int value = 0;       // digits read as hexadecimal; 0 without a reading
-  bool valid = false;  // the answer was a usable "52" data frame
+  std::string digits;  // the two data digits
+  int level = 0;       // the digits read as hexadecimal
 };
 
 // The 16 bytes of one adjustment memory block, at block address + 0 to + 15.
 using AdjustmentBlock = std::array<std::uint8_t, 16>;
 
 // The owner of the open serial line to the radio: the frame exchange and the radio's command set.
-// Every operation blocks until its last exchange is done; failures are answers ("TIME OUT"), never
-// exceptions.
+// Every operation blocks until its last exchange is done and returns a LinkResult; failures are
+// results, never exceptions.
 class RadioLink {
  public:
   // The short pause slept before each request, so that consecutive requests are spaced.
@@ -106,40 +104,38 @@ class RadioLink {
   // The reads ("14", "22", "52") go through confirmedRead: while the link is out of step the
   // request is sent a second time and its data is taken only when both answers carry the same,
   // and no read of the same answer shape went out out of step within lateWindow before them.
-  // Command "18": the contact request. Returns the answer.
-  std::string probeRadio();
-  // Command "14": the 16-byte block at blockAddress ("0000", "0010", "0020", "0030"). Empty when
-  // the answer is not a usable block frame.
-  std::optional<AdjustmentBlock> readAdjustmentBlock(std::string_view blockAddress);
-  // Command "11": one adjustment memory byte. byteText is sent as it stands. Returns the answer.
-  std::string writeAdjustmentByte(std::string_view address, std::string_view byteText);
-  // The same write, its answer decoded (whether it went out, and what came back).
-  Answer storeAdjustmentByte(std::string_view address, std::string_view byteText);
-  // Command "22": a byte of the second byte space. Empty when the answer is not a usable byte
-  // frame.
-  std::optional<std::uint8_t> readRadioByte(std::string_view address);
-  // Command "21": writes the low byte of value. Returns the answer.
-  std::string writeRadioByte(std::string_view address, int value);
-  // Reads the byte, then writes (old AND NOT clearMask) OR setMask and returns that answer. When
-  // the read yields no byte nothing is written and the result is "TIME OUT".
-  std::string updateRadioByte(std::string_view address, int clearMask, int setMask);
-  // 'T' clears bit 1 of mode byte "0014"; any other letter ('B') sets it. Returns the write's
-  // answer.
-  std::string setTransmitMode(char mode);
+  // Command "18": the contact request.
+  LinkResult<> probeRadio();
+  // Command "14": the 16-byte block at a block address (MemoryMap::blockText). The block only
+  // with a usable block frame.
+  LinkResult<AdjustmentBlock> readAdjustmentBlock(std::string_view blockAddress);
+  // Command "11": one adjustment memory byte. byteText is sent as it stands.
+  LinkResult<> writeAdjustmentByte(std::string_view address, std::string_view byteText);
+  // Command "22": a byte of the second byte space; the byte only with a usable byte frame.
+  LinkResult<std::uint8_t> readRadioByte(std::string_view address);
+  // Command "21": writes the low byte of value.
+  LinkResult<> writeRadioByte(std::string_view address, int value);
+  // Reads the byte, then writes (old AND NOT clearMask) OR setMask and returns that write's
+  // result. When the read yields no byte nothing is written and the result is the read's, not
+  // answered unless the radio refused the read.
+  LinkResult<> updateRadioByte(std::string_view address, int clearMask, int setMask);
+  // 'T' clears the receive bit of the test mode byte; any other letter ('B') sets it. The
+  // result of updateRadioByte.
+  LinkResult<> setTransmitMode(char mode);
   // Command "51": level x 2 when on, "01" when off (the level is then ignored).
-  void setTransmitPower(int level, bool on);
-  // Command "52" with the one-digit channel text; valid only with a usable level frame.
-  Measurement readMeasurement(std::string_view channel);
+  LinkResult<> setTransmitPower(int level, bool on);
+  // Command "52" with the one-digit channel text; the measurement only with a usable level frame.
+  LinkResult<Measurement> readMeasurement(std::string_view channel);
   // Command "63": "0" followed by the five-digit synthesizer code.
-  void tuneSynthesizer(std::string_view code);
+  LinkResult<> tuneSynthesizer(std::string_view code);
   // Command "31" with a test sub-command text.
-  void sendTestCommand(std::string_view subCommand);
+  LinkResult<> sendTestCommand(std::string_view subCommand);
   // Sub-command "01", then command "61" with "03F0": closing requests (see sendClosing).
   void resetRadioTestState();
   // Sub-command "12" followed by level and balance as bytes.
-  void setModulationPair(int level, int balance);
+  LinkResult<> setModulationPair(int level, int balance);
   // Sub-command "760" followed by the step as a short number.
-  void setDeviationLevel(int step);
+  LinkResult<> setDeviationLevel(int step);
 
  private:
   // A character taken from the port, and when it was taken: an answer's lateness is judged by

@@ -1,5 +1,7 @@
 #include "link/TextForms.h"
 
+#include <algorithm>
+
 namespace rv {
 
 namespace {
@@ -15,6 +17,10 @@ std::string hexDigits(unsigned value, int count) {
   return text;
 }
 
+bool isUpperHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
 int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -22,6 +28,10 @@ int digitValue(char c) {
 }
 
 }  // namespace
+
+bool isUpperHexText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), isUpperHexDigit);
+}
 
 std::string addressText(int address) {
   return hexDigits(static_cast<unsigned>(address) & 0xFFFFu, 4);
@@ -69,10 +79,6 @@ std::string encodeOffset(int value, int base) {
 int decodeOffset(int stored, int base) {
   if (stored < 0x80) return base + stored;
   return base - (stored - 0x80);
-}
-
-bool wasRefused(std::string_view answer) {
-  return answer == timeOutAnswer || (!answer.empty() && answer.back() == ControlCharacters::nak);
 }
 
 }  // namespace rv

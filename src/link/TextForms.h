@@ -23,6 +23,9 @@ std::string addressText(int address);
 std::string byteText(int value);
 // Upper-case hexadecimal of the low byte without leading zeros: 6 gives "6", 31 gives "1F".
 std::string shortNumberText(int value);
+// True when every character of `text` is "0"-"9" or "A"-"F" (the radio's text form); true for
+// an empty text.
+bool isUpperHexText(std::string_view text);
 // The value of a hexadecimal text read from its last character to its first. "0"-"9" and "A"-"F"
 // count; every other character (lower case and blanks included) counts 0. Empty gives 0. Only the
 // last eight characters can contribute; earlier places overflow away.
@@ -39,8 +42,5 @@ std::string encodeOffset(int value, int base);
 // The inverse: a stored byte below 0x80 is added to base, one of 0x80 or more is subtracted from
 // it after bit 7 is taken away.
 int decodeOffset(int stored, int base);
-
-// True when the radio did not take the request: the answer is exactly "TIME OUT" or ends in NAK.
-bool wasRefused(std::string_view answer);
 
 }  // namespace rv

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "link/AdjustmentMemory.h"
 #include "link/TextForms.h"
 
 namespace rv {
@@ -14,6 +15,31 @@ constexpr double band1 = 455.025;
 constexpr double band2 = 465.025;
 constexpr double band3 = 475.025;
 
+// The places of the table's settings, as the memory map has them; `none` for no base or companion.
+namespace at = MemoryMap::Offset;
+constexpr std::uint8_t none = 0;
+constexpr std::uint8_t place(int band, int offset) {
+  return static_cast<std::uint8_t>(MemoryMap::address(band, offset));
+}
+constexpr std::uint8_t power(int band) {
+  return place(band, at::transmitPower);
+}
+constexpr std::uint8_t mic(int band) {
+  return place(band, at::micSensitivity);
+}
+constexpr std::uint8_t level(int band) {
+  return place(band, at::modulationLevel);
+}
+constexpr std::uint8_t balance(int band) {
+  return place(band, at::modulationBalance);
+}
+constexpr std::uint8_t tone(int band) {
+  return place(band, at::toneDeviation);
+}
+constexpr std::uint8_t ltrNarrow = MemoryMap::ltrDeviationNarrow;
+constexpr std::uint8_t ltrWide = MemoryMap::ltrDeviationWide;
+constexpr std::uint8_t squelch = MemoryMap::squelchLevel;
+
 // Power in W at 25 W; deviation in kHz with the radio's own test signal (the level at its limit,
 // the balance with the low test tone, tone and LTR deviation with the data tone, the microphone
 // with a 1 kHz tone at the standard input level); the squelch as the quieting in dB at which it
@@ -21,26 +47,26 @@ constexpr double band3 = 475.025;
 constexpr std::array rows{
     // clang-format off
     //      item step name               place             channel addr  base  max fact spr target tol   perStep unit
-    BenchRow{2, 1, "TX POWER",          "455.0250 NARROW", band1, 0x0A, 0x00, 127, 100, 8, 25.0, 0.5,  0.25,  "W",   LiveByte::power},
-    BenchRow{2, 2, "TX POWER",          "465.0250 NARROW", band2, 0x1A, 0x00, 127,  96, 8, 25.0, 0.5,  0.26,  "W",   LiveByte::power},
-    BenchRow{2, 3, "TX POWER",          "475.0250 NARROW", band3, 0x2A, 0x00, 127,  90, 8, 25.0, 0.5,  0.28,  "W",   LiveByte::power},
-    BenchRow{3, 1, "MIC. SENSITIVITY",  "475.0250 NARROW", band3, 0x13, 0x00,  15,   9, 3, 1.50, 0.10, 0.08,  "kHz", LiveByte::microphone},
-    BenchRow{3, 2, "MIC. SENSITIVITY",  "475.0250 WIDE",   band3, 0x33, 0x13,  15,   8, 3, 3.00, 0.20, 0.16,  "kHz", LiveByte::microphone},
-    BenchRow{4, 1, "TX LIMITING",       "455.0250 NARROW", band1, 0x05, 0x00,  31,  18, 4, 2.30, 0.10, 0.08,  "kHz", LiveByte::level},
-    BenchRow{4, 2, "TX LIMITING",       "465.0250 NARROW", band2, 0x15, 0x00,  31,  20, 4, 2.30, 0.10, 0.08,  "kHz", LiveByte::level},
-    BenchRow{4, 3, "TX LIMITING",       "475.0250 NARROW", band3, 0x25, 0x00,  31,  22, 4, 2.30, 0.10, 0.08,  "kHz", LiveByte::level},
-    BenchRow{4, 4, "TX LIMITING",       "465.0250 WIDE",   band2, 0x35, 0x15,  31,  22, 4, 4.60, 0.20, 0.16,  "kHz", LiveByte::level},
-    BenchRow{5, 1, "MODULATION BALANCE","455.0250 NARROW", band1, 0x06, 0x00,  31,  16, 4, 1.50, 0.08, 0.06,  "kHz", LiveByte::balance, 0x05, 0.02},
-    BenchRow{5, 2, "MODULATION BALANCE","465.0250 NARROW", band2, 0x16, 0x00,  31,  15, 4, 1.50, 0.08, 0.06,  "kHz", LiveByte::balance, 0x15, 0.02},
-    BenchRow{5, 3, "MODULATION BALANCE","475.0250 NARROW", band3, 0x26, 0x00,  31,  14, 4, 1.50, 0.08, 0.06,  "kHz", LiveByte::balance, 0x25, 0.02},
-    BenchRow{5, 4, "MODULATION BALANCE","465.0250 WIDE",   band2, 0x36, 0x16,  31,  16, 4, 3.00, 0.15, 0.12,  "kHz", LiveByte::balance, 0x35, 0.04},
-    BenchRow{6, 1, "TONE DEVIATION",    "455.0250 NARROW", band1, 0x09, 0x00,   6,   3, 2, 0.75, 0.08, 0.10,  "kHz", LiveByte::deviation},
-    BenchRow{6, 2, "TONE DEVIATION",    "465.0250 NARROW", band2, 0x19, 0x00,   6,   3, 2, 0.75, 0.08, 0.10,  "kHz", LiveByte::deviation},
-    BenchRow{6, 3, "TONE DEVIATION",    "475.0250 NARROW", band3, 0x29, 0x00,   6,   4, 2, 0.75, 0.08, 0.10,  "kHz", LiveByte::deviation},
-    BenchRow{6, 4, "TONE DEVIATION",    "465.0250 WIDE",   band2, 0x39, 0x19,   6,   4, 2, 1.50, 0.15, 0.20,  "kHz", LiveByte::deviation},
-    BenchRow{7, 1, "LTR DEVIATION",     "465.0250 NARROW", band2, 0x3B, 0x19,   6,   2, 2, 0.80, 0.08, 0.10,  "kHz", LiveByte::deviation},
-    BenchRow{7, 2, "LTR DEVIATION",     "465.0250 WIDE",   band2, 0x3C, 0x19,   6,   4, 2, 1.60, 0.15, 0.20,  "kHz", LiveByte::deviation},
-    BenchRow{8, 5, "SQUELCH",           "465.0250 NARROW", band2, 0x0F, 0x00, 255,  64, 12, 6.0, 1.0,  0.25,  "dB",  LiveByte::signal},
+    BenchRow{2, 1, "TX POWER",          "455.0250 NARROW", band1, power(1), none, 127, 100, 8, 25.0, 0.5,  0.25,  "W",   LiveByte::power},
+    BenchRow{2, 2, "TX POWER",          "465.0250 NARROW", band2, power(2), none, 127,  96, 8, 25.0, 0.5,  0.26,  "W",   LiveByte::power},
+    BenchRow{2, 3, "TX POWER",          "475.0250 NARROW", band3, power(3), none, 127,  90, 8, 25.0, 0.5,  0.28,  "W",   LiveByte::power},
+    BenchRow{3, 1, "MIC. SENSITIVITY",  "475.0250 NARROW", band3, mic(2), none,  15,   9, 3, 1.50, 0.10, 0.08,  "kHz", LiveByte::microphone},
+    BenchRow{3, 2, "MIC. SENSITIVITY",  "475.0250 WIDE",   band3, mic(4), mic(2),  15,   8, 3, 3.00, 0.20, 0.16,  "kHz", LiveByte::microphone},
+    BenchRow{4, 1, "TX LIMITING",       "455.0250 NARROW", band1, level(1), none,  31,  18, 4, 2.30, 0.10, 0.08,  "kHz", LiveByte::level},
+    BenchRow{4, 2, "TX LIMITING",       "465.0250 NARROW", band2, level(2), none,  31,  20, 4, 2.30, 0.10, 0.08,  "kHz", LiveByte::level},
+    BenchRow{4, 3, "TX LIMITING",       "475.0250 NARROW", band3, level(3), none,  31,  22, 4, 2.30, 0.10, 0.08,  "kHz", LiveByte::level},
+    BenchRow{4, 4, "TX LIMITING",       "465.0250 WIDE",   band2, level(4), level(2),  31,  22, 4, 4.60, 0.20, 0.16,  "kHz", LiveByte::level},
+    BenchRow{5, 1, "MODULATION BALANCE","455.0250 NARROW", band1, balance(1), none,  31,  16, 4, 1.50, 0.08, 0.06,  "kHz", LiveByte::balance, level(1), 0.02},
+    BenchRow{5, 2, "MODULATION BALANCE","465.0250 NARROW", band2, balance(2), none,  31,  15, 4, 1.50, 0.08, 0.06,  "kHz", LiveByte::balance, level(2), 0.02},
+    BenchRow{5, 3, "MODULATION BALANCE","475.0250 NARROW", band3, balance(3), none,  31,  14, 4, 1.50, 0.08, 0.06,  "kHz", LiveByte::balance, level(3), 0.02},
+    BenchRow{5, 4, "MODULATION BALANCE","465.0250 WIDE",   band2, balance(4), balance(2),  31,  16, 4, 3.00, 0.15, 0.12,  "kHz", LiveByte::balance, level(4), 0.04},
+    BenchRow{6, 1, "TONE DEVIATION",    "455.0250 NARROW", band1, tone(1), none,   6,   3, 2, 0.75, 0.08, 0.10,  "kHz", LiveByte::deviation},
+    BenchRow{6, 2, "TONE DEVIATION",    "465.0250 NARROW", band2, tone(2), none,   6,   3, 2, 0.75, 0.08, 0.10,  "kHz", LiveByte::deviation},
+    BenchRow{6, 3, "TONE DEVIATION",    "475.0250 NARROW", band3, tone(3), none,   6,   4, 2, 0.75, 0.08, 0.10,  "kHz", LiveByte::deviation},
+    BenchRow{6, 4, "TONE DEVIATION",    "465.0250 WIDE",   band2, tone(4), tone(2),   6,   4, 2, 1.50, 0.15, 0.20,  "kHz", LiveByte::deviation},
+    BenchRow{7, 1, "LTR DEVIATION",     "465.0250 NARROW", band2, ltrNarrow, tone(2),   6,   2, 2, 0.80, 0.08, 0.10,  "kHz", LiveByte::deviation},
+    BenchRow{7, 2, "LTR DEVIATION",     "465.0250 WIDE",   band2, ltrWide, tone(2),   6,   4, 2, 1.60, 0.15, 0.20,  "kHz", LiveByte::deviation},
+    BenchRow{8, 5, "SQUELCH",           "465.0250 NARROW", band2, squelch, none, 255,  64, 12, 6.0, 1.0,  0.25,  "dB",  LiveByte::signal},
     // clang-format on
 };
 static_assert(rows.size() <= 32);
@@ -117,6 +143,13 @@ int liveValue(LiveByte which, const SimulatedRadio& radio) {
       return radio.signalLevel();
   }
   return 0;
+}
+
+std::optional<std::size_t> squelchRow() {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].live == LiveByte::signal) return i;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::size_t> rowFor(int item, int step) {

@@ -78,6 +78,8 @@ class BenchModel {
 int storedValue(std::size_t row, const std::array<std::uint8_t, 64>& memory);
 // The live setting `which` of `radio`.
 int liveValue(LiveByte which, const SimulatedRadio& radio);
+// The squelch row: the received level the generator's signal is set against.
+std::optional<std::size_t> squelchRow();
 // The row measured in step `step` of menu item `item`, if there is one.
 std::optional<std::size_t> rowFor(int item, int step);
 // The power row for the channel nearest to `channelMHz`.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "link/AdjustmentMemory.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 
 namespace rv {
@@ -99,7 +101,7 @@ void showTarget(Panel& panel, const SimulatedRadio& radio, const BenchModel& mod
 }  // namespace
 
 double generatorLevel(const BenchModel& model) {
-  const std::optional<std::size_t> row = rowFor(8, 5);
+  const std::optional<std::size_t> row = squelchRow();
   if (!row) return 0;
   return -118.0 + 0.25 * (model.rightByte(*row) - benchRows()[*row].factoryByte);
 }
@@ -117,9 +119,9 @@ void AdjustedSettings::note(const SimulatedRadio& radio, int item) {
   const std::span<const BenchRow> rows = benchRows();
   for (; heard_ < radio.requests().size(); ++heard_) {
     const HeardRequest& request = radio.requests()[heard_];
-    if (request.command != "11") continue;
+    if (request.command != Command::writeAdjustmentByte) continue;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].item == item && request.data.starts_with(addressText(rows[i].address))) {
+      if (rows[i].item == item && request.data.starts_with(MemoryMap::text(rows[i].address))) {
         rows_[i] = true;
       }
     }

@@ -15,7 +15,8 @@ struct BenchFocus {
   int step = 0;
 };
 
-// The level the signal generator is set to for 6 dB quieting of this radio, in dBm.
+// The level the signal generator is set to for the squelch row's target quieting of this radio,
+// in dBm.
 double generatorLevel(const BenchModel& model);
 
 // Fills `panel` with the bench's instruments as they read for `radio` now: the channel and the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "sim/AlignedMemory.h"
@@ -20,9 +21,7 @@ constexpr std::string_view strayBytes{"\x7F\x00", 2};
 constexpr std::chrono::nanoseconds garbageSpan = std::chrono::milliseconds(1500);
 
 bool hexData(std::string_view data) {
-  return !data.empty() && std::all_of(data.begin(), data.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-  });
+  return !data.empty() && isUpperHexText(data);
 }
 
 const std::string ackText(1, cc::ack);
@@ -207,7 +206,7 @@ void SimulatedRadio::reshapeFrame(std::string& answer, RadioFault fault,
       answer =
           request.command == Command::readAdjustmentBlock
               ? answerRead({std::string(Command::readRadioByte), std::string(ModeByte::testMode)})
-              : answerRead({std::string(Command::readAdjustmentBlock), "0000"});
+              : answerRead({std::string(Command::readAdjustmentBlock), MemoryMap::blockText(0)});
       break;
     default:
       break;
@@ -275,9 +274,12 @@ std::string SimulatedRadio::answerRead(const HeardRequest& request) {
   if (data.size() != 4 || !hexData(data)) return nakText;
   const int address = hexTextValue(data);
   if (command == Command::readAdjustmentBlock) {
-    if (address % 16 != 0 || address > 0x30) return nakText;
+    if (address % AdjustmentMemory::blockSize != 0 || address > MemoryMap::lastBlockBase) {
+      return nakText;
+    }
     std::string block;
-    for (int k = 0; k < 16; ++k) block += byteText(memory_[static_cast<std::size_t>(address + k)]);
+    for (int k = 0; k < AdjustmentMemory::blockSize; ++k)
+      block += byteText(memory_[static_cast<std::size_t>(address + k)]);
     return framedText(command, block);
   }
   if (data == ModeByte::startUp) return framedText(command, byteText(mode0004_));
@@ -292,7 +294,7 @@ std::string SimulatedRadio::answerWrite(const HeardRequest& request) {
   const auto value = static_cast<std::uint8_t>(hexTextValue(data.substr(4, 2)));
   if (request.command == Command::writeAdjustmentByte) {
     const int at = hexTextValue(address);
-    if (at > 0x3F) return nakText;
+    if (at > MemoryMap::lastAddress) return nakText;
     memory_[static_cast<std::size_t>(at)] = value;
     return ackText;
   }

@@ -6,7 +6,7 @@ namespace rv {
 
 TrainerBench::TrainerBench(SimulatedRadio& radio, std::uint32_t seed)
     : radio_(radio), model_(seed) {
-  if (const auto squelch = rowFor(8, 5)) {
+  if (const auto squelch = squelchRow()) {
     radio_.setSignalLevel(static_cast<std::uint8_t>(model_.rightByte(*squelch)));
   }
 }

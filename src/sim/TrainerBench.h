@@ -19,7 +19,7 @@ namespace rv {
 // factory, the instruments shown below the screen, and the summary printed at the end.
 class TrainerBench final : public RunWatcher {
  public:
-  // Sets the signal generator to the level that gives this radio 6 dB of quieting.
+  // Sets the signal generator to the level that gives this radio the squelch row's quieting.
   TrainerBench(SimulatedRadio& radio, std::uint32_t seed);
 
   void update(int item, int step) override;

@@ -93,10 +93,31 @@ void showHeading(ConsoleScreen& screen, const ColorScheme& scheme, int column,
 }
 
 void placeLetters(ConsoleScreen& screen, ColorPair accent, ColorPair back,
-                  std::initializer_list<PlacedText> letters) {
+                  std::initializer_list<PlacedText> letters, bool endLines) {
   setColors(screen, accent);
-  for (const PlacedText& letter : letters) writeAt(screen, letter.row, letter.column, letter.text);
+  for (const PlacedText& letter : letters) {
+    screen.moveCursor(letter.row, letter.column);
+    if (endLines) {
+      screen.writeLine(letter.text);
+    } else {
+      screen.writeText(letter.text);
+    }
+  }
   setColors(screen, back);
+}
+
+char askLetter(ConsoleScreen& screen, Keyboard& keyboard, int row, int column,
+               std::string_view accepted) {
+  screen.moveCursor(row, column);
+  screen.showCursor(true);
+  const char answer = nextLetter(keyboard, accepted, true);
+  screen.showCursor(false);
+  return answer;
+}
+
+void blankRow(ConsoleScreen& screen, int row) {
+  screen.moveCursor(row, 1);
+  screen.writeText(std::string(ConsoleScreen::columns - 1, ' '));
 }
 
 std::string readEchoedLine(ConsoleScreen& screen, Keyboard& keyboard) {

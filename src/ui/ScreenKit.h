@@ -57,11 +57,21 @@ struct PlacedText {
   std::string_view text;
 };
 
-// The prompt-letter convention: writes each of `letters` (one move and one ending write each, in
-// the order given) in the `accent` pair, then makes `back` the current pair again. The question
-// itself was written beforehand with blanks where the letters go.
+// The prompt-letter convention: writes each of `letters` (one move and one write each, in the
+// order given) in the `accent` pair, then makes `back` the current pair again. The question
+// itself was written beforehand with blanks where the letters go. Each write ends its line unless
+// `endLines` is false (on row 24, where ending a line scrolls the screen).
 void placeLetters(ConsoleScreen& screen, ColorPair accent, ColorPair back,
-                  std::initializer_list<PlacedText> letters);
+                  std::initializer_list<PlacedText> letters, bool endLines = true);
+
+// The answer of a letter question: shows the cursor at (row, column), waits for one of the
+// letters `accepted` in either case and hides the cursor again. Returns it in upper case.
+char askLetter(ConsoleScreen& screen, Keyboard& keyboard, int row, int column,
+               std::string_view accepted);
+
+// Blanks columns 1 to 79 of `row` in the current pair without ending the line: a write into
+// column 80 of row 24 would scroll the screen.
+void blankRow(ConsoleScreen& screen, int row);
 
 // Reads one line typed on `keyboard`, echoing it at the cursor in the current pair without ending
 // the line: printable characters are written as they come, backspace (8 or 127) removes the last

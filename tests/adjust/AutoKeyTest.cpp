@@ -10,6 +10,7 @@
 #include "adjust/BandBench.h"
 #include "instrument/ScriptedInstrument.h"
 #include "instrument/TestSet.h"
+#include "support/FollowingTestSet.h"
 #include "support/SessionBench.h"
 #include "ui/ScreenKit.h"
 
@@ -20,23 +21,6 @@ using namespace std::chrono_literals;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-
-constexpr std::string_view drivers =
-    "[generic]\nmeasure_power = MEAS:RFR:POW?\nmeasure_deviation = MEAS:AFR:FM?\n"
-    "rf_frequency = RFG:FREQ {Hz}\nrf_level = RFG:AMPL {dBm}\nrf_output_on = RFG:OUTP ON\n"
-    "rf_output_off = RFG:OUTP OFF\nrf_modulation_off = AFG1:OUTP OFF\n";
-
-// Power: a tenth of a watt per step of the live power; deviation: 100 Hz per tone step; nothing
-// while the transmitter is off.
-std::function<std::string(const std::string&)> testSetFollowing(const SimulatedRadio& radio) {
-  return [&radio](const std::string& command) -> std::string {
-    if (command == "*IDN?") return "Bench,SM-1,0001,1.0";
-    if (!radio.transmitterKeyed()) return "9.91E37";
-    if (command == "MEAS:RFR:POW?") return std::to_string(radio.live().powerLevel / 10.0);
-    if (command == "MEAS:AFR:FM?") return std::to_string(radio.live().deviationStep * 100) + " Hz";
-    return "";
-  };
-}
 
 class RecordingLog : public AlignmentLog {
  public:
@@ -51,7 +35,7 @@ class AutoKeyScenario : public ::testing::Test {
  protected:
   AutoKeyScenario() {
     std::string error;
-    EXPECT_TRUE(table.parse(drivers, error)) << error;
+    EXPECT_TRUE(table.parse(followingDrivers, error)) << error;
     instrument.respond = testSetFollowing(bench.radio);
     const TargetsRead read = parseTargets(
         "[transmit power]\nband 1 = 11.0 0.2 W\nband 2 = 11.0 0.2 W\n"

@@ -12,6 +12,7 @@
 #include "adjust/Squelch.h"
 #include "instrument/ScriptedInstrument.h"
 #include "instrument/TestSet.h"
+#include "support/FollowingTestSet.h"
 
 namespace rv::test {
 namespace {
@@ -19,23 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-
-constexpr std::string_view drivers =
-    "[generic]\nmeasure_power = MEAS:RFR:POW?\nmeasure_deviation = MEAS:AFR:FM?\n"
-    "rf_frequency = RFG:FREQ {Hz}\nrf_level = RFG:AMPL {dBm}\nrf_output_on = RFG:OUTP ON\n"
-    "rf_output_off = RFG:OUTP OFF\nrf_modulation_off = AFG1:OUTP OFF\n";
-
-// A test set whose readings follow the radio's live settings: a tenth of a watt per power step,
-// 100 Hz per deviation step, nothing while the transmitter is off.
-std::function<std::string(const std::string&)> testSetFollowing(const SimulatedRadio& radio) {
-  return [&radio](const std::string& command) -> std::string {
-    if (command == "*IDN?") return "Bench,SM-1,0001,1.0";
-    if (!radio.transmitterKeyed()) return "9.91E37";
-    if (command == "MEAS:RFR:POW?") return std::to_string(radio.live().powerLevel / 10.0);
-    if (command == "MEAS:AFR:FM?") return std::to_string(radio.live().deviationStep * 100) + " Hz";
-    return "";
-  };
-}
 
 std::string rowTwenty(std::string_view text) {
   std::string row = std::string(9, ' ') + std::string(text);
@@ -48,7 +32,7 @@ class LiveReadingScenario : public BandScenario {
  protected:
   LiveReadingScenario() {
     std::string error;
-    EXPECT_TRUE(table.parse(drivers, error)) << error;
+    EXPECT_TRUE(table.parse(followingDrivers, error)) << error;
     instrument.respond = testSetFollowing(bench.radio);
   }
 
@@ -129,7 +113,7 @@ ToneRun runToneDeviation(bool withTestSet) {
   instrument.respond = testSetFollowing(bench.radio);
   InstrumentDrivers table;
   std::string error;
-  EXPECT_TRUE(table.parse(drivers, error)) << error;
+  EXPECT_TRUE(table.parse(followingDrivers, error)) << error;
   TestSet testSet{instrument, bench.clock, table};
   if (withTestSet) {
     bench.session.instruments.monitor = &testSet;

@@ -79,10 +79,7 @@ TEST_F(TuneBandTest, ChannelLineOverwritesTheWidthCompletely) {
   EXPECT_EQ(bench.screen.cell(9, 47).background, session.colors.normal().background);
 }
 
-TEST(BandTableTest, AddressesLieInTheRowsBlock) {
-  EXPECT_EQ(bandAddress(1, 0xA), "000A");
-  EXPECT_EQ(bandAddress(2, 0xA), "001A");
-  EXPECT_EQ(bandAddress(4, 0x5), "0035");
+TEST(BandTableTest, SquelchReceiveCode) {
   EXPECT_EQ(squelchReceiveCode, "08346");
 }
 

@@ -155,19 +155,19 @@ TEST(AlignmentReportTest, TheThreeFormsAreWrittenUnderOneFreeName) {
   files.files["/s/reports/run.txt"] = "an earlier report";
   const ReportPaths paths = writeReport(files, "/s/reports", "run", report);
   EXPECT_TRUE(paths.problem.empty()) << paths.problem;
-  EXPECT_EQ(paths.json, "/s/reports/run-2.json");
-  EXPECT_EQ(paths.text, "/s/reports/run-2.txt");
-  EXPECT_EQ(paths.html, "/s/reports/run-2.html");
+  EXPECT_EQ(paths.json, "/s/reports/run_2.json");
+  EXPECT_EQ(paths.text, "/s/reports/run_2.txt");
+  EXPECT_EQ(paths.html, "/s/reports/run_2.html");
   EXPECT_EQ(files.files["/s/reports/run.txt"], "an earlier report");
   EXPECT_EQ(files.files[paths.text], reportText(report));
   EXPECT_EQ(files.files.count("/s/reports/run.json"), 0u);
 
   // Redrawn from its JSON: the text and HTML forms again, under the JSON's name.
   const ReportPaths redrawn =
-      redrawReport(files, "/s/reports", "/elsewhere/run-2.json", files.files[paths.json]);
+      redrawReport(files, "/s/reports", "/elsewhere/run_2.json", files.files[paths.json]);
   EXPECT_TRUE(redrawn.problem.empty()) << redrawn.problem;
   EXPECT_TRUE(redrawn.json.empty());
-  EXPECT_EQ(redrawn.text, "/s/reports/run-2-2.txt");
+  EXPECT_EQ(redrawn.text, "/s/reports/run_2_2.txt");
   EXPECT_EQ(files.files[redrawn.text], reportText(report));
   EXPECT_EQ(files.files[redrawn.html], reportHtml(report));
 

@@ -35,6 +35,12 @@ class WatchedStateFiles : public MemoryStateFiles {
 
 struct KeepingBench : AppBench {
   KeepingBench() { session.keeper = &keeper; }
+  // A whole defaults file whose 47 slots all hold `value`.
+  void defaultsAllOf(const std::string& value) {
+    std::string text;
+    for (int slot = 1; slot <= 47; ++slot) text += value + "\r\n";
+    defaults.add("INI2150Q.DAT", text + "*\r\n");
+  }
   // Colour, COM1, power-on ENTER, then `keys` on the menu, then ESC to leave.
   void runWith(std::initializer_list<std::string> keys) {
     keyboard.press("c").press("1").press(keys::enter);
@@ -48,7 +54,7 @@ struct KeepingBench : AppBench {
     DefaultsTable table;
     EXPECT_EQ(readDefaultsItems(disk.files[stem + ".dat"], table), 48);
     for (const DefaultsWrite& write : defaultsWrites) {
-      base[hexTextValue(write.address)] =
+      base[static_cast<std::size_t>(write.address)] =
           static_cast<std::uint8_t>(hexTextValue(table.slot(write.slot)));
     }
     return base;
@@ -87,7 +93,7 @@ TEST(Keeping, FirstProcedureArchivesTheMemoryItReadBeforeItsFirstStore) {
   EXPECT_EQ(b.archivedOver({}), [&] {
     auto expected = decltype(before){};
     for (const DefaultsWrite& w : defaultsWrites) {
-      expected[hexTextValue(w.address)] = before[hexTextValue(w.address)];
+      expected[static_cast<std::size_t>(w.address)] = before[static_cast<std::size_t>(w.address)];
     }
     return expected;
   }());
@@ -161,11 +167,30 @@ TEST(Keeping, RestoreAsFirstItemReadsArchivesThenWrites) {
   EXPECT_EQ(b.record()[32], "2026-12-22 10:15:02 restore from INI2150Q.DAT: 30 writes 0 refused");
 }
 
+// The restore's writes are kept as the procedures' are: a write that got no answer is not counted
+// as refused, and its address is no longer known.
+TEST(Keeping, RestoreRecordsAnUnansweredWriteApartFromARefusedOne) {
+  KeepingBench b;
+  b.defaultsAllOf("07");
+  b.radio.addFault(faultOn("11", "001A", RadioFault::dropAnswer, 1));
+  b.radio.addFault(faultOn("11", "0035", RadioFault::nak, 1));
+  b.runWith({keys::enter, "y", keys::enter});
+  ASSERT_EQ(b.status, 0);
+  const auto line = [&](std::string_view address) {
+    for (const std::string& entry : b.record()) {
+      if (entry.find("address " + std::string(address)) != std::string::npos) return entry;
+    }
+    return std::string();
+  };
+  EXPECT_NE(line("001A").find("written 07 unanswered"), std::string::npos) << line("001A");
+  EXPECT_NE(line("0035").find("sent 07 refused"), std::string::npos) << line("0035");
+  EXPECT_NE(line("0003").find("sent 07 accepted"), std::string::npos) << line("0003");
+  EXPECT_EQ(b.record()[32], "2026-12-22 10:15:02 restore from INI2150Q.DAT: 30 writes 1 refused");
+}
+
 TEST(Keeping, RestoreWithoutAnAnswerWritesNothing) {
   KeepingBench b;
-  std::string text;
-  for (int slot = 1; slot <= 47; ++slot) text += "07\r\n";
-  b.defaults.add("INI2150Q.DAT", text + "*\r\n");
+  b.defaultsAllOf("07");
   b.radio.addFault(faultOn("14", "0020", RadioFault::dropAnswer, 1));
   bool shown = false;
   b.keyboard.press("c").press("1").press(keys::enter).press(keys::enter).press("y");

@@ -31,6 +31,7 @@
 #include "platform/SteadyClock.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
+#include "support/TempDir.h"
 #include "ui/Panel.h"
 
 namespace rv::test {
@@ -120,11 +121,7 @@ class ClosingWatcher final : public RunWatcher {
 class ProgramRun {
  public:
   explicit ProgramRun(const Setting& setting) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("rv-pty-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    if (dir_.empty()) return;
     if (setting.prepare) setting.prepare(dir_);
     int tap[2];
     if (::pipe2(tap, O_CLOEXEC) != 0) return;
@@ -151,7 +148,6 @@ class ProgramRun {
     if (master_ >= 0) ::close(master_);
     if (tap_ >= 0) ::close(tap_);
     if (errors_ >= 0) ::close(errors_);
-    fs::remove_all(dir_);
   }
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -298,7 +294,8 @@ class ProgramRun {
     }
   }
 
-  fs::path dir_;
+  TempDir temp_;
+  const fs::path& dir_ = temp_.path;
   pid_t child_ = -1;
   int master_ = -1;
   int tap_ = -1;

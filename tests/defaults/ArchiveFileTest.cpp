@@ -44,7 +44,8 @@ TEST(ArchiveFile, ReadsBackAsADefaultsFileHoldingTheMemory) {
   ASSERT_EQ(readDefaultsItems(archiveText(memory, sampleHeader()), table), 48);
   EXPECT_EQ(table.slot(48), "*");
   for (const DefaultsWrite& write : defaultsWrites) {
-    EXPECT_EQ(table.slot(write.slot), byteText(memory.bytes[hexTextValue(write.address)]))
+    EXPECT_EQ(table.slot(write.slot),
+              byteText(memory.bytes[static_cast<std::size_t>(write.address)]))
         << "slot " << write.slot;
   }
   for (int slot = 1; slot < 48; ++slot) {

@@ -19,6 +19,7 @@
 #include "platform/RegularFile.h"
 
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 namespace rv::test {
 namespace {
@@ -28,14 +29,7 @@ namespace fs = std::filesystem;
 // A fresh directory of its own for each test, removed afterwards.
 class LocalFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("rv-localfiles-") + info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void write(const std::string& name, const std::string& contents) const {
@@ -44,7 +38,8 @@ class LocalFilesTest : public ::testing::Test {
 
   FakeClock clock_;
   LocalFiles files_{clock_};
-  fs::path dir_;
+  TempDir temp_;
+  const fs::path& dir_ = temp_.path;
 };
 
 TEST_F(LocalFilesTest, ReadsTheWholeFileUnchanged) {

@@ -54,10 +54,6 @@ std::string restoredValue(int slot) {
 }
 const std::string validFile = fileOf(restoredValue);
 
-int addressOf(std::string_view address) {
-  return hexTextValue(address);
-}
-
 class RestoreDefaultsTest : public ::testing::Test {
  protected:
   RestoreDefaultsTest() { session.colors = colorSchemeFor('C'); }
@@ -129,14 +125,14 @@ TEST_F(RestoreDefaultsTest, YesSendsTheThirtyWritesInOrder) {
     run();
     std::vector<HeardRequest> expected;
     for (const DefaultsWrite& write : defaultsWrites) {
-      expected.push_back({"11", std::string(write.address) + restoredValue(write.slot)});
+      expected.push_back({"11", addressText(write.address) + restoredValue(write.slot)});
     }
     EXPECT_EQ(radio.requests(), expected);
     ASSERT_FALSE(radio.requests().empty());
     EXPECT_EQ(radio.requests().front(), (HeardRequest{"11", "000307"}));
     std::array<std::uint8_t, 64> after = before;
     for (const DefaultsWrite& write : defaultsWrites) {
-      after[addressOf(write.address)] = static_cast<std::uint8_t>(write.slot + 2);
+      after[static_cast<std::size_t>(write.address)] = static_cast<std::uint8_t>(write.slot + 2);
     }
     EXPECT_EQ(radio.memory(), after);
     EXPECT_EQ(screen.textAt(18, 34, 11), "PLEASE WAIT");

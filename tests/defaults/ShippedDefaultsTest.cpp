@@ -39,8 +39,9 @@ TEST(ShippedDefaults, ReadsAsAValidFileOfTheAlignedRadio) {
   ASSERT_EQ(readDefaultsFile(files, policy, table), 48);
   EXPECT_EQ(table.slot(48), "*");
   for (const DefaultsWrite& write : defaultsWrites) {
-    SCOPED_TRACE(write.address);
-    EXPECT_EQ(table.slot(write.slot), byteText(alignedMemory[hexTextValue(write.address)]));
+    SCOPED_TRACE(addressText(write.address));
+    EXPECT_EQ(table.slot(write.slot),
+              byteText(alignedMemory[static_cast<std::size_t>(write.address)]));
   }
 }
 
@@ -58,7 +59,7 @@ TEST(ShippedDefaults, RestoresACleanRadioToTheAlignedMemory) {
   keyboard.press("Y");
   restoreDefaults(session, files);
   for (const DefaultsWrite& write : defaultsWrites) {
-    const int address = hexTextValue(write.address);
+    const auto address = static_cast<std::size_t>(write.address);
     EXPECT_EQ(radio.memory()[address], alignedMemory[address]) << write.address;
   }
   EXPECT_EQ(radio.requests().size(), defaultsWrites.size());

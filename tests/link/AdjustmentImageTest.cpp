@@ -12,6 +12,30 @@
 namespace rv::test {
 namespace {
 
+// The map against the radio's layout: a band's settings lie in its block, the single settings
+// where the radio keeps them, and every address goes on the line as four digits.
+TEST(MemoryMapTest, AddressesAsTheLineCarriesThem) {
+  namespace at = MemoryMap::Offset;
+  struct Case {
+    int address;
+    const char* text;
+  } cases[] = {
+      {MemoryMap::address(1, at::transmitPower), "000A"},
+      {MemoryMap::address(2, at::transmitPower), "001A"},
+      {MemoryMap::address(4, at::modulationLevel), "0035"},
+      {MemoryMap::address(3, at::micSensitivity), "0023"},
+      {MemoryMap::squelchLevel, "000F"},
+      {MemoryMap::ltrDeviationNarrow, "003B"},
+      {MemoryMap::ltrDeviationWide, "003C"},
+      {MemoryMap::lastAddress, "003F"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MemoryMap::text(c.address), c.text);
+  EXPECT_EQ(MemoryMap::blockText(0), "0000");
+  EXPECT_EQ(MemoryMap::blockText(3), "0030");
+  EXPECT_EQ(MemoryMap::bandOf(MemoryMap::ltrDeviationWide), 4);
+  EXPECT_EQ(MemoryMap::bandOf(MemoryMap::squelchLevel), 1);
+}
+
 class AdjustmentImageLoad : public LinkFixture {
  protected:
   void SetUp() override { radio.memory().fill(0); }

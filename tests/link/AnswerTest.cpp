@@ -70,5 +70,24 @@ TEST(DecodeAnswer, KindAndDataByTheRequestsAnswerLength) {
   }
 }
 
+TEST(LinkStatus, OfEveryKindOfAnswer) {
+  struct Case {
+    std::string received;
+    LinkStatus status;
+  } cases[] = {
+      {"", LinkStatus::notAnswered},           {"\x06", LinkStatus::answered},
+      {"\x18\x06", LinkStatus::answered},      {"\x15", LinkStatus::refused},
+      {"x\x15", LinkStatus::refused},          {framed("22", "5A"), LinkStatus::answered},
+      {"TIME OUT\r", LinkStatus::notAnswered},  // a CR text with a wrong checksum
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(statusOf(decodeAnswer("22", c.received)), c.status)
+        << testing::PrintToString(c.received);
+  }
+  Answer gone = decodeAnswer("22", "\x06");
+  gone.deviceError = true;
+  EXPECT_EQ(statusOf(gone), LinkStatus::deviceError) << "a device error outweighs what came";
+}
+
 }  // namespace
 }  // namespace rv::test

@@ -80,7 +80,7 @@ TEST_F(Closing, AnUnansweredTransmitterOffIsRetriedOnceASecondThenTheRestGoesOut
   EXPECT_EQ(radio.requests(), (Requests{{"51", "01"}})) << "the mode letter waits behind it";
   link.settleClosing();
   EXPECT_EQ(radio.requests().size(), 1u) << "not within the second";
-  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt) << "nothing else goes out while owed";
+  EXPECT_EQ(link.readRadioByte("0014").value, std::nullopt) << "nothing else goes out while owed";
   EXPECT_EQ(radio.requests().size(), 1u);
   clock.advance(1s);
   link.settleClosing();

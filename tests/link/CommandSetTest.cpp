@@ -15,7 +15,7 @@ using Requests = std::vector<HeardRequest>;
 TEST_F(CommandSet, UpdateRadioByteReadsThenWritesTheChangedByte) {
   struct Case {
     const char* name;
-    std::function<std::string(RadioLink&)> update;
+    std::function<LinkResult<>(RadioLink&)> update;
     const char* address;
     std::uint8_t before;
     const char* written;
@@ -34,7 +34,9 @@ TEST_F(CommandSet, UpdateRadioByteReadsThenWritesTheChangedByte) {
     std::uint8_t& modeByte =
         std::string(c.address) == "0004" ? radio.modeByte0004() : radio.modeByte0014();
     modeByte = c.before;
-    EXPECT_EQ(c.update(link), ack) << c.name;
+    const LinkResult<> result = c.update(link);
+    EXPECT_EQ(result.text, ack) << c.name;
+    EXPECT_TRUE(result.taken()) << c.name;
     EXPECT_EQ(radio.requests(),
               (Requests{{"22", c.address}, {"21", std::string(c.address) + c.written}}))
         << c.name;
@@ -57,14 +59,16 @@ TEST_F(CommandSet, NothingIsWrittenAfterAReadWithoutData) {
   for (const Case& c : cases) {
     radio.clearRequests();
     radio.addFault({"22", "0014", c.fault, 1, c.answer});
-    EXPECT_EQ(link.updateRadioByte("0014", 0x20, 0), timeOut) << c.name;
+    const LinkResult<> result = link.updateRadioByte("0014", 0x20, 0);
+    EXPECT_EQ(result.text, timeOut) << c.name;
+    EXPECT_FALSE(result.taken()) << c.name;
     EXPECT_EQ(radio.requests(), (Requests{{"22", "0014"}})) << c.name;
     EXPECT_EQ(radio.modeByte0014(), 0x22) << c.name;
   }
   radio.addFault({"22", "", RadioFault::nak});
-  EXPECT_EQ(link.readRadioByte("0004"), std::nullopt);
+  EXPECT_EQ(link.readRadioByte("0004").value, std::nullopt);
   clock.advance(RadioLink::lateWindow);  // no earlier read can still be answered late
-  EXPECT_EQ(link.readRadioByte("0004"), std::optional<std::uint8_t>(0x00));
+  EXPECT_EQ(link.readRadioByte("0004").value, std::optional<std::uint8_t>(0x00));
 }
 
 TEST_F(CommandSet, DataTextsOnTheWire) {
@@ -103,31 +107,31 @@ TEST_F(CommandSet, DataTextsOnTheWire) {
 
 TEST_F(CommandSet, MeasurementIsValidOnlyFromAUsableLevelFrame) {
   radio.setSignalLevel(0x5A);
-  Measurement m = link.readMeasurement("4");
-  EXPECT_EQ(m.answer, frame("52", "5A"));
-  EXPECT_EQ(m.digits, "5A");
-  EXPECT_EQ(m.value, 0x5A);
-  EXPECT_TRUE(m.valid);
+  LinkResult<Measurement> m = link.readMeasurement("4");
+  EXPECT_EQ(m.text, frame("52", "5A"));
+  ASSERT_TRUE(m.value.has_value());
+  EXPECT_EQ(m.value->digits, "5A");
+  EXPECT_EQ(m.value->level, 0x5A);
+  EXPECT_TRUE(m.taken());
 
   for (const std::string& unusable : {frame("52", "5a"), frame("52", ""), frame("52", "5A5A")}) {
     radio.addFault({"52", "", RadioFault::replaceAnswer, 1, unusable});
     m = link.readMeasurement("4");
-    EXPECT_EQ(m.answer, unusable);
-    EXPECT_EQ(m.digits, "") << testing::PrintToString(unusable);
-    EXPECT_EQ(m.value, 0) << testing::PrintToString(unusable);
-    EXPECT_FALSE(m.valid) << testing::PrintToString(unusable);
+    EXPECT_EQ(m.text, unusable);
+    EXPECT_FALSE(m.value.has_value()) << testing::PrintToString(unusable);
   }
 
   radio.addFault({"52", "", RadioFault::dropAnswer});
   m = link.readMeasurement("4");
-  EXPECT_EQ(m.answer, timeOut);
-  EXPECT_FALSE(m.valid) << "the characters of TIME OUT are no level";
+  EXPECT_EQ(m.text, timeOut);
+  EXPECT_EQ(m.status, LinkStatus::notAnswered);
+  EXPECT_FALSE(m.value.has_value()) << "the characters of TIME OUT are no level";
 
   radio.addFault({"52", "", RadioFault::replaceAnswer, 1,
                   "\x01"
                   "52" +
                       ack});
-  EXPECT_FALSE(link.readMeasurement("4").valid) << "an ACK answer carries no level";
+  EXPECT_FALSE(link.readMeasurement("4").value.has_value()) << "an ACK answer carries no level";
 }
 
 }  // namespace

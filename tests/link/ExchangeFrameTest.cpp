@@ -170,7 +170,7 @@ using ExchangeFrame = LinkFixture;
 TEST_F(ExchangeFrame, EchoedRequestIsDiscarded) {
   radio.setEchoEverything(true);
   EXPECT_EQ(link.exchangeFrame("22", "0014"), frame("22", "22"));
-  EXPECT_EQ(link.probeRadio(), "\x18" + ack) << "an echoed CAN stays in front of the ACK";
+  EXPECT_EQ(link.probeRadio().text, "\x18" + ack) << "an echoed CAN stays in front of the ACK";
 }
 
 TEST_F(ExchangeFrame, LateAnswerIsATimeOut) {
@@ -203,12 +203,14 @@ TEST_F(ExchangeFrame, EndlessReceptionEndsAsTimeOut) {
 
 TEST_F(ExchangeFrame, NakIsReturned) {
   radio.addFault({"11", "", RadioFault::nak});
-  EXPECT_EQ(link.writeAdjustmentByte("0003", "05"), nak);
+  const LinkResult<> refused = link.writeAdjustmentByte("0003", "05");
+  EXPECT_EQ(refused.text, nak);
+  EXPECT_EQ(refused.status, LinkStatus::refused);
   EXPECT_EQ(radio.memory()[3], 0x08) << "the radio refused it";
 }
 
 TEST_F(ExchangeFrame, ContactCommandAlone) {
-  EXPECT_EQ(link.probeRadio(), ack);
+  EXPECT_EQ(link.probeRadio().text, ack);
   ASSERT_EQ(radio.requests().size(), 1u);
   EXPECT_EQ(radio.requests()[0], (HeardRequest{"18", ""}));
 }
@@ -235,8 +237,10 @@ TEST_F(ExchangeFrame, OtherErrorsArePassedOver) {
 
 TEST_F(ExchangeFrame, PulledCableEndsEveryExchangeAsTimeOut) {
   radio.pullCableAfter(1);
-  EXPECT_EQ(link.probeRadio(), ack);
-  EXPECT_EQ(link.probeRadio(), timeOut);
+  EXPECT_EQ(link.probeRadio().status, LinkStatus::answered);
+  const LinkResult<> pulled = link.probeRadio();
+  EXPECT_EQ(pulled.text, timeOut);
+  EXPECT_EQ(pulled.status, LinkStatus::deviceError);
   EXPECT_EQ(link.exchangeFrame("22", "0014"), timeOut);
   EXPECT_EQ(radio.requests().size(), 1u);
   EXPECT_TRUE(port.disconnected());
@@ -247,7 +251,7 @@ TEST_F(ExchangeFrame, PulledCableEndsEveryExchangeAsTimeOut) {
 TEST_F(ExchangeFrame, PulledCableCostsThePolicyBoundOnceNotASecondPerExchange) {
   radio.pullCableAfter(0);
   const Instant start = clock.now();
-  EXPECT_EQ(link.probeRadio(), timeOut);
+  EXPECT_EQ(link.probeRadio().text, timeOut);
   const std::size_t firstOutageReports = policy.reports().size();
   EXPECT_GT(firstOutageReports, 1u) << "the first failure is retried for a while";
 

@@ -20,8 +20,8 @@ class LinkStep : public LinkFixture {
 };
 
 TEST_F(LinkStep, HealthyLineSendsEveryReadOnce) {
-  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
-  EXPECT_EQ(link.readRadioByte("0004"), 0x55);
+  EXPECT_EQ(link.readRadioByte("0014").value, 0x22);
+  EXPECT_EQ(link.readRadioByte("0004").value, 0x55);
   EXPECT_FALSE(link.outOfStep());
   EXPECT_EQ(radio.requests(), (std::vector<HeardRequest>{{"22", "0014"}, {"22", "0004"}}));
 }
@@ -31,20 +31,20 @@ TEST_F(LinkStep, HealthyLineSendsEveryReadOnce) {
 // be two late answers to earlier requests.
 TEST_F(LinkStep, AfterOneLateAnswerTheNextReadIsConfirmed) {
   radio.addFault({"22", "0014", RadioFault::answerLate, 1});
-  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
+  EXPECT_EQ(link.readRadioByte("0014").value, std::nullopt);
   EXPECT_TRUE(link.outOfStep());
   std::vector<std::optional<std::uint8_t>> read;
-  for (int k = 0; k < 3; ++k) read.push_back(link.readRadioByte("0004"));
+  for (int k = 0; k < 3; ++k) read.push_back(link.readRadioByte("0004").value);
   // The first pair disagrees (the late 0014 byte, then 0004's own); the later pairs agree.
   EXPECT_EQ(read,
             (std::vector<std::optional<std::uint8_t>>{std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_EQ(radio.requests().size(), 7u);
   EXPECT_TRUE(link.outOfStep());
   clock.advance(RadioLink::lateWindow);
-  EXPECT_EQ(link.writeRadioByte("0004", 0x57), ack);
-  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_EQ(link.writeRadioByte("0004", 0x57).text, ack);
+  EXPECT_EQ(link.readRadioByte("0014").value, 0x22);
   EXPECT_FALSE(link.outOfStep());
-  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_EQ(link.readRadioByte("0014").value, 0x22);
   EXPECT_EQ(radio.requests().size(), 7u + 1 + 2 + 1) << "in step, a read goes out once";
 }
 
@@ -58,7 +58,7 @@ TEST_F(LinkStep, AnswersTwoRequestsBehindNeverGiveABlockAnothersData) {
   radio.addFault(late);
   for (int round = 0; round < 3; ++round) {
     for (const char* address : {"0000", "0010"}) {
-      const std::optional<AdjustmentBlock> block = link.readAdjustmentBlock(address);
+      const std::optional<AdjustmentBlock> block = link.readAdjustmentBlock(address).value;
       const int first = std::string(address) == "0000" ? 0x11 : 0x22;
       EXPECT_TRUE(!block || (*block)[0] == first) << address << " in round " << round;
     }
@@ -71,18 +71,20 @@ TEST_F(LinkStep, AgreeingRepeatedReadingsDoNotEndTheConfirmation) {
   radio.setSignalLevel(0x80);
   radio.addFault({"52", "", RadioFault::dropAnswer, 1});
   radio.addFault({"22", "0014", RadioFault::replaceAnswer, 1, frame("52", "80")});
-  EXPECT_FALSE(link.readMeasurement("1").valid);
-  EXPECT_FALSE(link.readMeasurement("1").valid) << "agreeing, but the dropped answer may yet come";
-  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt) << "the reading's frame is no 0014 byte";
+  EXPECT_FALSE(link.readMeasurement("1").value.has_value());
+  EXPECT_FALSE(link.readMeasurement("1").value.has_value())
+      << "agreeing, but the dropped answer may yet come";
+  EXPECT_EQ(link.readRadioByte("0014").value, std::nullopt)
+      << "the reading's frame is no 0014 byte";
   clock.advance(RadioLink::lateWindow);
-  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_EQ(link.readRadioByte("0014").value, 0x22);
 }
 
 // The program may be held up while the answer comes in (the terminal brought up to date in the
 // wait hook): the answer counts by when it arrived, not by when the exchange looked at it.
 TEST_F(LinkStep, AnAnswerThatArrivedInTimeCountsHoweverLateItIsLookedAt) {
   link.setWaitHook([&] { clock.advance(std::chrono::seconds(10)); });
-  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_EQ(link.readRadioByte("0014").value, 0x22);
   EXPECT_FALSE(link.outOfStep());
 }
 
@@ -91,13 +93,13 @@ TEST_F(LinkStep, AnAnswerThatArrivedInTimeCountsHoweverLateItIsLookedAt) {
 TEST_F(LinkStep, WithEveryAnswerLateNoReadTakesAnotherRequestsByte) {
   radio.addFault({"", "", RadioFault::answerLate, -1});
   for (int k = 0; k < 6; ++k) {
-    const std::optional<std::uint8_t> testMode = link.readRadioByte("0014");
-    const std::optional<std::uint8_t> startUp = link.readRadioByte("0004");
+    const std::optional<std::uint8_t> testMode = link.readRadioByte("0014").value;
+    const std::optional<std::uint8_t> startUp = link.readRadioByte("0004").value;
     EXPECT_TRUE(!testMode || *testMode == 0x22) << k;
     EXPECT_TRUE(!startUp || *startUp == 0x55) << k;
   }
-  EXPECT_FALSE(link.readMeasurement("1").valid);
-  EXPECT_EQ(link.readAdjustmentBlock("0000"), std::nullopt);
+  EXPECT_FALSE(link.readMeasurement("1").value.has_value());
+  EXPECT_EQ(link.readAdjustmentBlock("0000").value, std::nullopt);
 }
 
 // While the line is lost nothing goes out between tries; the try that is answered ends the lost
@@ -105,13 +107,13 @@ TEST_F(LinkStep, WithEveryAnswerLateNoReadTakesAnotherRequestsByte) {
 TEST_F(LinkStep, LostLineSendsNoConfirmationUntilATryIsAnswered) {
   link.watchLine();
   radio.addFault({"22", "", RadioFault::dropAnswer, 2});
-  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
-  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
+  EXPECT_EQ(link.readRadioByte("0014").value, std::nullopt);
+  EXPECT_EQ(link.readRadioByte("0014").value, std::nullopt);
   ASSERT_TRUE(link.lineLost());
-  EXPECT_EQ(link.readRadioByte("0014"), std::nullopt);
+  EXPECT_EQ(link.readRadioByte("0014").value, std::nullopt);
   EXPECT_EQ(radio.requests().size(), 2u) << "nothing is written while the line is lost";
   clock.advance(RadioLink::lateWindow);  // a try is due, and no late answer can still come
-  EXPECT_EQ(link.readRadioByte("0014"), 0x22);
+  EXPECT_EQ(link.readRadioByte("0014").value, 0x22);
   EXPECT_FALSE(link.lineLost());
   EXPECT_EQ(radio.requests().size(), 4u);
 }

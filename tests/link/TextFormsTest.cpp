@@ -75,21 +75,5 @@ TEST(TextForms, OffsetsAreSignMagnitude) {
   }
 }
 
-TEST(TextForms, RefusedAnswers) {
-  const std::string frame =
-      "\x01"
-      "225A25\r";
-  struct Case {
-    std::string answer;
-    bool refused;
-  } cases[] = {
-      {"TIME OUT", true}, {"\x06", false}, {"\x18\x06", false}, {"\x15", true},
-      {"x\x15", true},    {frame, false},  {"", false},         {"TIME OUT\r", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(wasRefused(c.answer), c.refused) << testing::PrintToString(c.answer);
-  }
-}
-
 }  // namespace
 }  // namespace rv

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace rv::test {
 namespace {
 
@@ -22,14 +24,7 @@ namespace fs = std::filesystem;
 
 class LocalStateFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("rv-statefiles-") + info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   static std::string contentsOf(const std::string& file) {
@@ -43,7 +38,8 @@ class LocalStateFilesTest : public ::testing::Test {
   }
 
   LocalStateFiles files_;
-  fs::path dir_;
+  TempDir temp_;
+  const fs::path& dir_ = temp_.path;
 };
 
 TEST_F(LocalStateFilesTest, WritesANewFileWholeAndNeverOverAnother) {

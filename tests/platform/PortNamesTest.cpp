@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace rv {
 namespace {
 
@@ -18,13 +20,10 @@ namespace fs = std::filesystem;
 class FakeDeviceTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rv-ports-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(dev());
     fs::create_directories(sys());
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string dev() const { return (root_ / "dev").string(); }
   std::string sys() const { return (root_ / "sys").string(); }
@@ -37,7 +36,8 @@ class FakeDeviceTree : public ::testing::Test {
     std::ofstream(fs::path(sys()) / name / "type") << type << '\n';
   }
 
-  fs::path root_;
+  test::TempDir temp_;
+  const fs::path& root_ = temp_.path;
 };
 
 TEST_F(FakeDeviceTree, OrdersRealUartsThenUsbThenAcmEachByNumber) {

@@ -17,6 +17,7 @@
 #include "PtyPair.h"
 #include "platform/SteadyClock.h"
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 namespace rv {
 namespace {
@@ -167,8 +168,9 @@ TEST_F(PtyPort, APulledCableIsADeviceErrorEverywhere) {
 }
 
 TEST(PosixSerialPortOpen, ReportsWhyAPathIsNoSerialLine) {
-  std::string dir = (fs::temp_directory_path() / "rv-open-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const test::TempDir temp;
+  ASSERT_FALSE(temp.path.empty());
+  const std::string dir = temp.path.string();
   const std::string plainFile = dir + "/not-a-port";
   std::ofstream(plainFile) << "text\n";
 
@@ -192,7 +194,6 @@ TEST(PosixSerialPortOpen, ReportsWhyAPathIsNoSerialLine) {
     EXPECT_FALSE(opened.reason.empty());
     EXPECT_TRUE(opened.group.empty());
   }
-  fs::remove_all(dir);
 }
 
 // System calls that answer from a script, so each failure of the line can be staged. A call
