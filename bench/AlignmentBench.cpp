@@ -1,8 +1,9 @@
 // Runs whole alignments on the simulated radio paced by the real clock, as the trainer does, and
 // prints the time each took beside the physical floor of the line: every character on the wire
 // (both directions) at 9600 baud 8N2, plus the fixed pause before each request and the radio's
-// turnaround. The ratio says how much our own work adds to what the line costs anyway. Each run
-// is made twice, the second time with a line trace written to a file.
+// turnaround. The ratio, and the time above the floor per exchange, say how much our own work adds
+// to what the line costs anyway. Each run is made twice, the second time with a line trace written
+// to a file.
 #include <unistd.h>
 
 #include <chrono>
@@ -119,10 +120,12 @@ void run(const Alignment& alignment, const std::string& traceFile) {
   const std::chrono::duration<double, std::milli> floor =
       SimulatedRadio::characterTime * static_cast<long>(port.characters) +
       perExchange * static_cast<long>(exchanges);
+  const double abovePerExchange = (took - floor).count() / static_cast<double>(exchanges);
   std::printf(
-      "%-18s %-8s %4zu exchanges %6zu chars  measured %8.1f ms  floor %8.1f ms  ratio %.3f\n",
+      "%-18s %-8s %4zu exchanges %6zu chars  measured %8.1f ms  floor %8.1f ms  ratio %.3f  "
+      "%.3f ms above the floor per exchange\n",
       alignment.name, file != nullptr ? "traced" : "untraced", exchanges, port.characters,
-      took.count(), floor.count(), took.count() / floor.count());
+      took.count(), floor.count(), took.count() / floor.count(), abovePerExchange);
 }
 
 }  // namespace

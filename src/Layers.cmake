@@ -1,20 +1,21 @@
 # The layers of src/, lowest first, and for each the lower layers its code may include and its
 # libraries may link. Read by src/CMakeLists.txt and by cmake/CheckLayerIncludes.cmake.
-set(RV_LAYERS core ui link instrument sim platform adjust defaults app main)
+set(RV_LAYERS core ui link instrument sim options platform adjust defaults app main)
 set(RV_USES_core "")
 set(RV_USES_ui core)
 set(RV_USES_link core)
 set(RV_USES_instrument core)
 set(RV_USES_sim core ui link)
+set(RV_USES_options core ui instrument sim)
 set(RV_USES_platform core ui link instrument)
 set(RV_USES_adjust core ui link instrument)
 set(RV_USES_defaults core ui link instrument adjust)
 set(RV_USES_app core ui link instrument adjust defaults)
-set(RV_USES_main core ui link instrument sim platform adjust defaults app)
+set(RV_USES_main core ui link instrument sim options platform adjust defaults app)
 
 # Layers that reach the world only through interfaces, so they may include no operating-system or
 # terminal header; platform/ and main/ are where those calls live.
-set(RV_OS_FREE_LAYERS core ui link instrument sim adjust defaults app)
+set(RV_OS_FREE_LAYERS core ui link instrument sim options adjust defaults app)
 set(RV_OS_HEADERS "unistd\\.h|fcntl\\.h|sys/|termios\\.h|n?curses[a-z]*\\.h|term\\.h|csignal|signal\\.h|poll\\.h|pty\\.h|dirent\\.h|libudev\\.h|pthread\\.h")
 
 # The memory map: the only files that may write out an adjustment-memory address (the command set

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/PortOpener.h"
 #include "core/Clock.h"
+#include "link/PortOpener.h"
 #include "link/SerialPort.h"
 
 namespace rv {

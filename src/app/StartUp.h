@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "adjust/Session.h"
-#include "app/PortOpener.h"
 #include "app/PortSlot.h"
 #include "core/FileSource.h"
+#include "link/PortOpener.h"
 #include "ui/ColorScheme.h"
 
 namespace rv {

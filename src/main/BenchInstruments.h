@@ -10,7 +10,7 @@
 #include "instrument/TestSet.h"
 #include "instrument/Transport.h"
 #include "link/LineTrace.h"
-#include "main/Arguments.h"
+#include "options/Arguments.h"
 
 namespace rv {
 

@@ -1,7 +1,5 @@
 #include "main/ProgramMain.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,22 +12,22 @@
 #include "app/RadioKeeper.h"
 #include "app/ReportKeeper.h"
 #include "app/RunFiles.h"
+#include "app/SignalCheckedPort.h"
+#include "app/SignalShutdown.h"
+#include "app/SignalSuspend.h"
 #include "app/StartUp.h"
 #include "app/StoreRecord.h"
 #include "defaults/DefaultsFile.h"
 #include "link/LineTrace.h"
+#include "link/OpenedFirstOpener.h"
 #include "link/RadioLink.h"
-#include "main/Arguments.h"
 #include "main/BenchInstruments.h"
-#include "main/OpenedFirstOpener.h"
 #include "main/RunTargets.h"
-#include "main/SignalCheckedPort.h"
-#include "main/SignalShutdown.h"
-#include "main/SignalSuspend.h"
-#include "main/SignalWatch.h"
+#include "options/Arguments.h"
 #include "platform/LocalFiles.h"
 #include "platform/LocalStateFiles.h"
 #include "platform/LocalWallClock.h"
+#include "platform/SignalWatch.h"
 #include "platform/Terminal.h"
 #include "platform/TraceFile.h"
 #include "ui/ConsoleScreen.h"
@@ -42,13 +40,6 @@ namespace {
 void printTo(std::FILE* stream, const std::string& text) {
   std::fputs(text.c_str(), stream);
   std::fflush(stream);
-}
-
-// Why the program cannot run here, or empty when standard input and output are a terminal.
-std::string terminalProblem() {
-  if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
-  if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
-  return {};
 }
 
 // The archive and the record of this run and where they go.
@@ -246,7 +237,7 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                         "\n");
     return 1;
   }
-  if (const std::string problem = terminalProblem(); !problem.empty()) {
+  if (const std::string problem = standardStreamsProblem(); !problem.empty()) {
     printTo(stderr, name + ": " + problem + "; run it in a terminal window\n");
     return 2;
   }

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "app/PortOpener.h"
 #include "core/Clock.h"
-#include "main/Arguments.h"
-#include "ui/Panel.h"
+#include "link/PortOpener.h"
+#include "options/Arguments.h"
+#include "ui/RunWatcher.h"
 
 namespace rv {
 
@@ -15,20 +15,6 @@ namespace rv {
 // to --help (on standard error), and returns the exit status to end with, 0 or 2. Returns nothing
 // for a command line that asks for a run.
 std::optional<int> answerCommandLine(const CommandLine& line, ProgramKind kind);
-
-// What an executable shows beside the run: the trainer's test bench.
-class RunWatcher {
- public:
-  virtual ~RunWatcher() = default;
-  // Called whenever the screen is about to be shown: `item` is the menu item whose procedure
-  // runs (0 on the menu), `step` the adjustment step it is at.
-  virtual void update(int item, int step) = 0;
-  // The rows shown below the screen when the terminal has room for them.
-  virtual const Panel& panel() const = 0;
-  // Printed on standard output once the terminal is restored. `leftFromMenu` is true after ESC
-  // on the menu; `panelShown` tells whether the terminal ever had room for the panel.
-  virtual std::string closingText(bool leftFromMenu, bool panelShown) const = 0;
-};
 
 // The run behind both executables: the terminal checks, the run and its end. `opener` decides
 // what COM1 and COM2 are. Returns the exit status: 0 after ESC on the menu, 1 when the radio

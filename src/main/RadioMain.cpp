@@ -1,8 +1,8 @@
 // rv2150qz: the alignment program on the host's serial ports.
-#include "main/ComPortOpener.h"
-#include "main/PortListing.h"
 #include "main/ProgramMain.h"
 #include "main/ReportRedraw.h"
+#include "platform/ComPortOpener.h"
+#include "platform/PortListing.h"
 #include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/Arguments.h"
+#include "options/Arguments.h"
 
 namespace rv {
 

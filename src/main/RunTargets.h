@@ -5,7 +5,7 @@
 
 #include "adjust/AlignmentTargets.h"
 #include "core/FileSource.h"
-#include "main/Arguments.h"
+#include "options/Arguments.h"
 
 namespace rv {
 

@@ -5,11 +5,11 @@
 
 #include "main/ProgramMain.h"
 #include "main/ReportRedraw.h"
-#include "main/TrainerBench.h"
-#include "main/TrainerPortOpener.h"
 #include "platform/ScpiServer.h"
 #include "platform/SteadyClock.h"
 #include "sim/FaultOption.h"
+#include "sim/TrainerBench.h"
+#include "sim/TrainerPortOpener.h"
 #include "sim/TrainerTargets.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,7 @@
 #include "platform/SteadyClock.h"
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -8,8 +10,14 @@ namespace rv {
 namespace {
 
 constexpr long kNanosPerSecond = 1'000'000'000;
+constexpr unsigned long timerSlackNanos = 1;
 
 }  // namespace
+
+SteadyClock::SteadyClock() {
+  // Best effort: a kernel that refuses keeps its default slack, and the waits are only later.
+  ::prctl(PR_SET_TIMERSLACK, timerSlackNanos);
+}
 
 Instant SteadyClock::now() {
   timespec ts{};

@@ -90,6 +90,12 @@ termios fullScreenSettings(const termios& saved) {
 
 }  // namespace
 
+std::string standardStreamsProblem() {
+  if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
+  if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
+  return {};
+}
+
 Terminal::Terminal(const ConsoleScreen& model) : model_(model) {}
 
 Terminal::~Terminal() {
@@ -98,7 +104,7 @@ Terminal::~Terminal() {
 
 TerminalStatus Terminal::start() {
   if (started_) return TerminalStatus::ok;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalStatus::notATerminal;
+  if (!standardStreamsProblem().empty()) return TerminalStatus::notATerminal;
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (tcgetattr(STDIN_FILENO, &saved_) != 0) return TerminalStatus::setupFailed;

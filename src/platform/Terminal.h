@@ -13,6 +13,7 @@
 #include "ui/ConsoleScreen.h"
 #include "ui/Keyboard.h"
 #include "ui/Panel.h"
+#include "ui/TerminalControl.h"
 
 namespace rv {
 
@@ -24,12 +25,15 @@ enum class TerminalStatus {
   noCursorAddressing,  // the terminal type cannot place the cursor (TERM=dumb)
 };
 
+// Why the program cannot run here, or empty when standard input and output are a terminal.
+std::string standardStreamsProblem();
+
 // The real terminal: mirrors a ConsoleScreen onto it through its terminfo entry and reads the
 // keyboard.
 //
 // start() switches to full-screen mode; restore() (also run by the destructor) switches back.
 // While started, a crash restores the terminal first (see crashRestore).
-class Terminal final : public ScreenSink, public Keyboard {
+class Terminal final : public ScreenSink, public Keyboard, public TerminalControl {
  public:
   explicit Terminal(const ConsoleScreen& model);
   ~Terminal() override;
@@ -39,13 +43,13 @@ class Terminal final : public ScreenSink, public Keyboard {
   // Needs a terminal on standard input and output. Sets the locale from the environment.
   TerminalStatus start();
   // Leaves full-screen mode and puts the terminal back as it was. Safe to call more than once.
-  void restore();
+  void restore() override;
   // Leaves full-screen mode for a while (the program is about to stop); the terminal stays
   // started. Safe to call more than once.
-  void suspend();
+  void suspend() override;
   // Back in full-screen mode after suspend() or after the program was stopped from outside: the
   // settings are made again and the next present draws the whole screen.
-  void resume();
+  void resume() override;
 
   // Copies the cells that changed since the last call to the terminal, places the cursor as
   // the model says when it is shown, and writes it out. A terminal smaller than 80 x 24 shows a
@@ -73,7 +77,7 @@ class Terminal final : public ScreenSink, public Keyboard {
   ColorDepth colorDepth() const;
   bool utf8() const { return utf8_; }
   // True once standard input has reached its end or failed (the terminal went away).
-  bool inputClosed() const { return keys_.closed(); }
+  bool inputClosed() const override { return keys_.closed(); }
 
  private:
   bool enterFullScreen();

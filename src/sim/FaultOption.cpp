@@ -8,20 +8,23 @@ namespace rv {
 
 namespace {
 
+// Every fault the option takes, in the order the help text and the refusals list them, with the
+// name of its number (empty for a fault that takes none).
 struct FaultName {
   std::string_view name;
   LineFault kind;
-  bool takesNumber;
+  std::string_view number;
+  bool takesNumber() const { return !number.empty(); }
 };
 
 constexpr std::array faultNames{
-    FaultName{"echo", LineFault::echo, false},
-    FaultName{"no-answer", LineFault::noAnswer, false},
-    FaultName{"drop", LineFault::drop, true},
-    FaultName{"nak", LineFault::nak, true},
-    FaultName{"late", LineFault::late, false},
-    FaultName{"garbage", LineFault::garbage, true},
-    FaultName{"unplug", LineFault::unplug, true},
+    FaultName{"echo", LineFault::echo, ""},
+    FaultName{"no-answer", LineFault::noAnswer, ""},
+    FaultName{"drop", LineFault::drop, "N"},
+    FaultName{"nak", LineFault::nak, "N"},
+    FaultName{"late", LineFault::late, ""},
+    FaultName{"garbage", LineFault::garbage, "N"},
+    FaultName{"unplug", LineFault::unplug, "SECONDS"},
 };
 
 constexpr int largestNumber = 86400;
@@ -50,8 +53,21 @@ std::optional<int> countOf(std::string_view digits) {
   return number;
 }
 
-std::string numberName(LineFault kind) {
-  return kind == LineFault::unplug ? "SECONDS" : "N";
+// "drop=N" of drop, "echo" of echo.
+std::string spelling(const FaultName& entry) {
+  std::string text(entry.name);
+  if (entry.takesNumber()) text += "=" + std::string(entry.number);
+  return text;
+}
+
+// The spellings of the faults from `first` to the one before `last`, joined by ", ".
+std::string spellings(std::size_t first, std::size_t last) {
+  std::string text;
+  for (std::size_t i = first; i < last; ++i) {
+    if (i > first) text += ", ";
+    text += spelling(faultNames[i]);
+  }
+  return text;
 }
 
 }  // namespace
@@ -59,10 +75,10 @@ std::string numberName(LineFault kind) {
 std::optional<FaultOption> parseFault(std::string_view text) {
   const std::size_t equals = text.find('=');
   const FaultName* entry = faultCalled(text.substr(0, equals));
-  if (entry == nullptr || entry->takesNumber == (equals == std::string_view::npos)) {
+  if (entry == nullptr || entry->takesNumber() == (equals == std::string_view::npos)) {
     return std::nullopt;
   }
-  if (!entry->takesNumber) return FaultOption{entry->kind};
+  if (!entry->takesNumber()) return FaultOption{entry->kind};
   const std::optional<int> count = countOf(text.substr(equals + 1));
   if (!count) return std::nullopt;
   return FaultOption{entry->kind, *count};
@@ -74,16 +90,25 @@ std::string faultProblem(std::string_view text) {
   const std::string name(text.substr(0, equals));
   const FaultName* entry = faultCalled(name);
   if (entry == nullptr) {
-    return "no such fault '" + name +
-           "'; the faults are echo, no-answer, drop=N, nak=N, late, garbage=N and unplug=SECONDS";
+    const std::size_t last = faultNames.size() - 1;
+    return "no such fault '" + name + "'; the faults are " + spellings(0, last) + " and " +
+           spelling(faultNames[last]);
   }
-  if (!entry->takesNumber) return name + " takes no count (--fault " + name + ")";
-  const std::string number = numberName(entry->kind);
+  if (!entry->takesNumber()) return name + " takes no count (--fault " + name + ")";
+  const std::string number(entry->number);
   const std::string range = " a whole number from 1 to " + std::to_string(largestNumber);
   if (equals == std::string_view::npos) {
     return name + " needs a count: " + name + "=" + number + ", " + number + range;
   }
   return std::string(text) + ": " + number + " must be" + range;
+}
+
+std::string faultHelpText() {
+  const std::size_t last = faultNames.size() - 1;
+  return "KIND is " + spellings(0, last) + " (every Nth answer) or\n" + spelling(faultNames[last]) +
+         " (the line dies that long after contact and comes back 5 s later);\n"
+         "N and SECONDS are whole numbers from 1 to " +
+         std::to_string(largestNumber) + ".\n";
 }
 
 void applyFault(SimulatedRadio& radio, const FaultOption& fault) {

@@ -31,6 +31,8 @@ struct FaultOption {
 std::optional<FaultOption> parseFault(std::string_view text);
 // Why parseFault refuses `text`, as one phrase for the technician; empty when it takes it.
 std::string faultProblem(std::string_view text);
+// The lines of the trainer's --help that say what --fault takes.
+std::string faultHelpText();
 
 // Sets the radio's fault knobs so that its line misbehaves as `fault` says, on top of any faults
 // set before.

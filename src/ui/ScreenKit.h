@@ -8,11 +8,11 @@
 #include "ui/ColorScheme.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/Keyboard.h"
+#include "ui/ProgramVersion.h"
 
 namespace rv {
 
-// The program's version and the radio variant it aligns, shown in the model line.
-inline constexpr std::string_view versionText = "1.20";
+// The radio variant the program aligns, shown in the model line beside the version.
 inline constexpr std::string_view variantCode = "F3";
 
 // "RV2150QZ(F3) VER 1.20".

@@ -6,10 +6,10 @@
 
 #include "adjust/Session.h"
 #include "app/ErrorTrap.h"
-#include "app/PortOpener.h"
 #include "app/PortSlot.h"
 #include "app/StartUp.h"
 #include "core/FileSource.h"
+#include "link/PortOpener.h"
 #include "link/RadioLink.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AppBench.h"
-#include "main/ComPortOpener.h"
+#include "platform/ComPortOpener.h"
 #include "platform/PosixSerialPort.h"
 #include "platform/PtyPair.h"
 

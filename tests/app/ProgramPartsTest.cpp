@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "defaults/DefaultsDoubles.h"
-#include "main/Arguments.h"
-#include "main/ComPortOpener.h"
-#include "main/PortListing.h"
 #include "main/RunTargets.h"
+#include "options/Arguments.h"
+#include "platform/ComPortOpener.h"
+#include "platform/PortListing.h"
 
 namespace rv {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/SignalShutdown.h"
+#include "app/SignalShutdown.h"
 
 #include <csignal>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "AppBench.h"
 #include "LineBench.h"
 #include "link/LineTrace.h"
-#include "main/SignalWatch.h"
+#include "platform/SignalWatch.h"
 #include "platform/Terminal.h"
 
 namespace rv::test {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "LineBench.h"
-#include "main/TrainerPortOpener.h"
 #include "sim/FaultOption.h"
+#include "sim/TrainerPortOpener.h"
 
 namespace rv::test {
 namespace {

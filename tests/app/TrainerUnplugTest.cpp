@@ -9,8 +9,8 @@
 
 #include "LineBench.h"
 #include "adjust/ProcedureFailures.h"
-#include "main/TrainerPortOpener.h"
 #include "sim/FaultOption.h"
+#include "sim/TrainerPortOpener.h"
 
 namespace rv::test {
 namespace {

@@ -20,13 +20,7 @@ tm send-keys -t jobs "PS1='shell> '" Enter
 expect_text "shell> "
 tm send-keys -t jobs "'$trainer'" Enter
 
-expect_text "Color or Monochrome monitor ?"
-tm send-keys -t jobs c
-expect_text "Using COM1 or COM2 ?"
-tm send-keys -t jobs 1
-expect_text "Please press and hold the system up button"
-tm send-keys -t jobs Enter
-expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+start_up
 tm send-keys -t jobs Down Enter
 expect_text "455.0250 MHz NARROW"
 expect_text "%"

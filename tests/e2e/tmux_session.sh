@@ -33,6 +33,20 @@ expect_text() {
     waited=$((waited + 1))
   done
 }
+# Answers the start-up questions in the session: colour monitor, COM1, the radio's button held.
+answer_start_up() {
+  expect_text "Color or Monochrome monitor ?"
+  tm send-keys -t "$session" c
+  expect_text "Using COM1 or COM2 ?"
+  tm send-keys -t "$session" 1
+  expect_text "Please press and hold the system up button"
+  tm send-keys -t "$session" Enter
+}
+# Answers the start-up questions and waits for the main menu.
+start_up() {
+  answer_start_up
+  expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+}
 # Waits up to 30 s for the program's exit status in `file` and prints it.
 exit_status_in() {
   local file=$1 waited=0

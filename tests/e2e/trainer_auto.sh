@@ -17,12 +17,7 @@ tm new-session -d -s "$session" -x 80 -y 25 \
   "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --seed $seed --auto \
    --operator Tess --label SN-$seed; echo \$? > '$work/status'; sleep 60" || exit 1
 
-expect_text "Color or Monochrome monitor ?"
-tm send-keys -t "$session" c
-expect_text "Using COM1 or COM2 ?"
-tm send-keys -t "$session" 1
-expect_text "Please press and hold the system up button"
-tm send-keys -t "$session" Enter
+answer_start_up
 # The squelch meter is the last item: its store ends the automatic run.
 waited=0
 until grep -qs "item 8 band 1 address 000F" "$work"/state/rv2150qz/trainer/*.log; do
@@ -71,12 +66,7 @@ tm new-session -d -s "$session" -x 80 -y 25 \
   "sh -c 'echo \$\$ > \"$work/pid\"; TERM=xterm-256color XDG_STATE_HOME=\"$work/signal\" \
    exec \"$trainer\" --seed $seed --auto --label killed'; echo \$? > '$work/status'; sleep 60" \
   || exit 1
-expect_text "Color or Monochrome monitor ?"
-tm send-keys -t "$session" c
-expect_text "Using COM1 or COM2 ?"
-tm send-keys -t "$session" 1
-expect_text "Please press and hold the system up button"
-tm send-keys -t "$session" Enter
+answer_start_up
 expect_text "ADJUST THE MIC. SENSITIVITY" 60
 expect_text "SEARCHING"
 kill -TERM "$(cat "$work/pid")"

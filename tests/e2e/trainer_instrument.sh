@@ -33,12 +33,7 @@ tm new-session -d -s instrument -x 80 -y 30 \
 expect_text "Color or Monochrome monitor ?"
 port=$(screen | grep -o 'SCPI 127\.0\.0\.1:[0-9]*' | cut -d: -f2)
 [ -n "$port" ] || fail "the panel does not show the test set's port"
-tm send-keys -t instrument c
-expect_text "Using COM1 or COM2 ?"
-tm send-keys -t instrument 1
-expect_text "Please press and hold the system up button"
-tm send-keys -t instrument Enter
-expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+start_up
 
 tm send-keys -t instrument Down Enter
 expect_text "455.0250 MHz NARROW"

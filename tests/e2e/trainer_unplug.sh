@@ -24,13 +24,7 @@ tm new-session -d -s unplug -x 80 -y 25 \
   "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --fault unplug=3 --trace '$trace'; \
    echo \$? > '$status_file'; sleep 60" || exit 1
 
-expect_text "Color or Monochrome monitor ?"
-tm send-keys -t unplug c
-expect_text "Using COM1 or COM2 ?"
-tm send-keys -t unplug 1
-expect_text "Please press and hold the system up button"
-tm send-keys -t unplug Enter
-expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+start_up
 
 # The contact starts the three seconds; wait until the cable is surely out.
 sleep 3.5

@@ -22,12 +22,7 @@ tm new-session -d -s visa -x 80 -y 30 \
    sleep 60" || exit 1
 expect_text "SCPI 127.0.0.1:$port"
 "$python" "$client" "$port" || fail "the client on the menu"
-tm send-keys -t visa c
-expect_text "Using COM1 or COM2 ?"
-tm send-keys -t visa 1
-expect_text "Please press and hold the system up button"
-tm send-keys -t visa Enter
-expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+start_up
 tm send-keys -t visa Down Enter
 expect_text "Transmitter ON"
 out=$("$python" "$client" "$port" --keyed) || fail "the client with band 1 keyed: $out"

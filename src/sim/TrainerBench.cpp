@@ -1,4 +1,4 @@
-#include "main/TrainerBench.h"
+#include "sim/TrainerBench.h"
 
 #include "sim/BenchReadout.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/PortOpener.h"
+#include "link/PortOpener.h"
 
 namespace rv {
 

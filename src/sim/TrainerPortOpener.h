@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PortOpener.h"
 #include "core/Clock.h"
+#include "link/PortOpener.h"
 #include "sim/SimulatedRadio.h"
 
 namespace rv {

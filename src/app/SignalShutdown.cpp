@@ -1,6 +1,5 @@
-#include "main/SignalShutdown.h"
+#include "app/SignalShutdown.h"
 
-#include <csignal>
 #include <cstdlib>
 
 #include "link/RadioCommands.h"
@@ -11,7 +10,7 @@ namespace rv {
 void SignalShutdown::check() {
   if (leaving_) return;  // the transmitter-off exchange below waits too
   int signal = signals_.pending();
-  if (signal == 0 && terminal_.inputClosed()) signal = SIGHUP;
+  if (signal == 0 && terminal_.inputClosed()) signal = signals_.hangUp();
   if (signal == 0) return;
 
   leaving_ = true;

@@ -2,9 +2,9 @@
 
 #include "adjust/Session.h"
 #include "app/PortSlot.h"
+#include "core/RunSignals.h"
 #include "link/RadioLink.h"
-#include "main/SignalWatch.h"
-#include "platform/Terminal.h"
+#include "ui/TerminalControl.h"
 
 namespace rv {
 
@@ -14,7 +14,7 @@ namespace rv {
 // the model, and the band being adjusted, if any, is put back on the air as it was.
 class SignalSuspend {
  public:
-  SignalSuspend(SignalWatch& signals, PortSlot& port, Terminal& terminal, Session& session)
+  SignalSuspend(RunSignals& signals, PortSlot& port, TerminalControl& terminal, Session& session)
       : signals_(signals), port_(port), terminal_(terminal), session_(session) {}
 
   // At a key wait, where no exchange is under way: acts on a stop and on a continue.
@@ -27,9 +27,9 @@ class SignalSuspend {
   void stop();
   void carryOn();
 
-  SignalWatch& signals_;
+  RunSignals& signals_;
   PortSlot& port_;
-  Terminal& terminal_;
+  TerminalControl& terminal_;
   Session& session_;
   bool carryOnDue_ = false;
 };

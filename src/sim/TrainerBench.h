@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "main/ProgramMain.h"
 #include "sim/BenchModel.h"
 #include "sim/BenchReadout.h"
 #include "sim/SimulatedRadio.h"
 #include "sim/SimulatedTestSet.h"
 #include "ui/Panel.h"
+#include "ui/RunWatcher.h"
 
 namespace rv {
 

@@ -1,4 +1,4 @@
-#include "main/Arguments.h"
+#include "options/Arguments.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -351,10 +351,7 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   addOptions(app, kind, flags, options);
   for (const CLI::Option* option : app.get_options()) text += optionLine(*option);
   if (kind == ProgramKind::trainer) {
-    text +=
-        "\nKIND is echo, no-answer, drop=N, nak=N, late, garbage=N (every Nth answer) or\n"
-        "unplug=SECONDS (the line dies that long after contact and comes back 5 s later);\n"
-        "N and SECONDS are whole numbers from 1 to 86400.\n";
+    text += "\n" + faultHelpText();
   }
   return text;
 }

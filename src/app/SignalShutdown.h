@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "app/PortSlot.h"
+#include "core/RunSignals.h"
 #include "link/LineTrace.h"
 #include "link/RadioLink.h"
-#include "main/SignalWatch.h"
-#include "platform/Terminal.h"
+#include "ui/TerminalControl.h"
 
 namespace rv {
 
@@ -19,7 +19,7 @@ namespace rv {
 // and before every write to the line, that is in the program's own context.
 class SignalShutdown {
  public:
-  SignalShutdown(const SignalWatch& signals, PortSlot& port, Terminal& terminal)
+  SignalShutdown(const RunSignals& signals, PortSlot& port, TerminalControl& terminal)
       : signals_(signals), port_(port), terminal_(terminal) {}
 
   // Returns at once when there is nothing to act on; otherwise does not return.
@@ -38,9 +38,9 @@ class SignalShutdown {
   static constexpr Duration answerLimit = std::chrono::milliseconds(300);
 
  private:
-  const SignalWatch& signals_;
+  const RunSignals& signals_;
   PortSlot& port_;
-  Terminal& terminal_;
+  TerminalControl& terminal_;
   std::function<void(int)> exitHook_;
   std::function<void()> warn_;
   LineTrace* trace_ = nullptr;

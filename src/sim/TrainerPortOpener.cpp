@@ -1,4 +1,4 @@
-#include "main/TrainerPortOpener.h"
+#include "sim/TrainerPortOpener.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "main/SignalSuspend.h"
+#include "app/SignalSuspend.h"
 
-#include "main/SignalShutdown.h"
+#include "app/SignalShutdown.h"
 
 namespace rv {
 

@@ -1,4 +1,4 @@
-#include "main/ComPortOpener.h"
+#include "platform/ComPortOpener.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "main/PortListing.h"
+#include "platform/PortListing.h"
 
 #include <cstdio>
 
-#include "main/ComPortOpener.h"
+#include "platform/ComPortOpener.h"
 #include "platform/PortNames.h"
 
 namespace rv {

@@ -1,4 +1,4 @@
-#include "main/SignalWatch.h"
+#include "platform/SignalWatch.h"
 
 #include <signal.h>
 

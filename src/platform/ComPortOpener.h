@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/PortOpener.h"
 #include "core/Clock.h"
+#include "link/PortOpener.h"
 #include "platform/PosixSerialPort.h"
 
 namespace rv {
