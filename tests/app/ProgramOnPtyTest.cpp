@@ -31,6 +31,7 @@
 #include "platform/SteadyClock.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
+#include "support/ReadWaiting.h"
 #include "support/TempDir.h"
 #include "ui/Panel.h"
 
@@ -274,14 +275,8 @@ class ProgramRun {
   }
 
   void drain() {
+    readWaiting(master_, screen_);
     char buffer[4096];
-    for (;;) {
-      pollfd readable{master_, POLLIN, 0};
-      if (::poll(&readable, 1, 0) <= 0 || (readable.revents & POLLIN) == 0) break;
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      screen_.append(buffer, static_cast<std::size_t>(n));
-    }
     for (;;) {
       const ssize_t n = ::read(tap_, buffer, sizeof buffer);
       if (n <= 0) break;

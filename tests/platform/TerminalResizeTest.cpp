@@ -18,6 +18,7 @@
 
 #include "ReplayTerminal.h"
 #include "platform/Terminal.h"
+#include "support/ReadWaiting.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/ScreenKit.h"
 
@@ -87,14 +88,7 @@ class SceneOnPty {
   // Everything the child wrote since the last call.
   std::string take() {
     std::string got;
-    char buffer[4096];
-    for (;;) {
-      pollfd readable{master_, POLLIN, 0};
-      if (::poll(&readable, 1, 0) <= 0 || (readable.revents & POLLIN) == 0) break;
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
+    test::readWaiting(master_, got);
     return got;
   }
 
