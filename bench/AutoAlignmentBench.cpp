@@ -142,7 +142,7 @@ int runSeed(std::uint32_t seed) {
   session.automatic = true;
   BandCounter counter(radio);
   session.log = &counter;
-  link.setWaitHook([&] { trainer.update(session.runningItem, session.adjustment.adjustmentStep); });
+  link.setWaitHook(follow);
   trainer.update(0, 0);
 
   NoFiles files;
