@@ -217,12 +217,17 @@ bool TestSet::setRfLevel(double dbm) {
   return ready() && sendSetting(driver_->rfLevel, dbm, "dBm");
 }
 
-bool TestSet::setRfOutput(bool on) {
+bool TestSet::switchOutput(bool on, std::string InstrumentDriver::*onCommand,
+                           std::string InstrumentDriver::*offCommand, bool& state) {
   if (on ? !ready() : !connectedNow()) return false;
-  const std::string& command = on ? driver_->rfOutputOn : driver_->rfOutputOff;
+  const std::string& command = driver_->*(on ? onCommand : offCommand);
   if (command.empty() || !send(command)) return false;
-  rfOn_ = on;
+  state = on;
   return true;
+}
+
+bool TestSet::setRfOutput(bool on) {
+  return switchOutput(on, &InstrumentDriver::rfOutputOn, &InstrumentDriver::rfOutputOff, rfOn_);
 }
 
 bool TestSet::setRfModulationOff() {
@@ -238,11 +243,7 @@ bool TestSet::setAfLevel(double millivolts) {
 }
 
 bool TestSet::setAfOutput(bool on) {
-  if (on ? !ready() : !connectedNow()) return false;
-  const std::string& command = on ? driver_->afOutputOn : driver_->afOutputOff;
-  if (command.empty() || !send(command)) return false;
-  afOn_ = on;
-  return true;
+  return switchOutput(on, &InstrumentDriver::afOutputOn, &InstrumentDriver::afOutputOff, afOn_);
 }
 
 std::vector<std::string> TestSet::readErrorQueue() {

@@ -98,6 +98,9 @@ class TestSet {
   bool send(const std::string& command);
   bool query(const std::string& command, std::string& reply, Duration timeout = replyTimeout);
   bool sendSetting(const std::string& templateText, double value, std::string_view baseUnit);
+  // Sends the on or off command of an output; `state` follows what went out.
+  bool switchOutput(bool on, std::string InstrumentDriver::*onCommand,
+                    std::string InstrumentDriver::*offCommand, bool& state);
   Reading measure(const std::string& command, Quantity quantity, const std::string& bareUnit);
   Reading readingOf(const std::string& reply, Quantity quantity, const std::string& bareUnit);
   void dropPending();
