@@ -48,7 +48,7 @@ TransportStatus UsbTmcTransport::sendLine(std::string_view line, Instant deadlin
     std::uint32_t ms = static_cast<std::uint32_t>(left);
     (void)::ioctl(line_.fd(), USBTMC_IOCTL_SET_TIMEOUT, &ms);
   }
-  return line_.writeAll(std::string(line) + "\n", deadline);
+  return line_.writeLine(line, deadline);
 }
 
 TransportStatus UsbTmcTransport::readMessage(std::string& line, Instant deadline) {
