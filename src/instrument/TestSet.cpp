@@ -143,25 +143,26 @@ bool TestSet::query(const std::string& command, std::string& reply, Duration tim
   return false;
 }
 
-Reading TestSet::measure(const std::string& command, Quantity quantity,
-                         const std::string& bareUnit) {
-  if (!ready() || command.empty()) return Reading::failed();
+const std::string& TestSet::measureCommand(Quantity quantity) const {
+  return quantity == Quantity::power ? driver_->measurePower : driver_->measureDeviation;
+}
+
+Reading TestSet::measure(Quantity quantity) {
+  if (!ready() || measureCommand(quantity).empty()) return Reading::failed();
   std::string reply;
-  if (!query(command, reply)) return Reading::failed();
-  return readingOf(reply, quantity, bareUnit);
+  if (!query(measureCommand(quantity), reply)) return Reading::failed();
+  return readingOf(reply, quantity);
 }
 
 bool TestSet::ask(Quantity quantity) {
   if (!ready()) return false;
   dropPending();
   if (!connected_) return false;
-  const bool power = quantity == Quantity::power;
-  const std::string& command = power ? driver_->measurePower : driver_->measureDeviation;
+  const std::string& command = measureCommand(quantity);
   if (command.empty()) return false;
   transport_.clear();
   if (!send(command)) return false;
-  pending_ = Pending{quantity, power ? driver_->powerUnit : driver_->deviationUnit,
-                     clock_.now() + replyTimeout};
+  pending_ = Pending{quantity, clock_.now() + replyTimeout};
   return true;
 }
 
@@ -175,32 +176,31 @@ std::optional<Reading> TestSet::collect() {
     return Reading::failed();
   }
   note("rx", reply);
-  const Pending asked = *pending_;
+  const Quantity asked = pending_->quantity;
   pending_.reset();
-  return readingOf(reply, asked.quantity, asked.bareUnit);
+  return readingOf(reply, asked);
 }
 
-Reading TestSet::readingOf(const std::string& reply, Quantity quantity,
-                           const std::string& bareUnit) {
-  const Reading reading = parseReading(reply, quantity, bareUnit);
+Reading TestSet::readingOf(const std::string& reply, Quantity quantity) {
+  const bool power = quantity == Quantity::power;
+  const Reading reading =
+      parseReading(reply, quantity, power ? driver_->powerUnit : driver_->deviationUnit);
   if (reading.kind == ReadingKind::notAnswering) {
     fail("reply is not a reading");
     return reading;
   }
-  const char* unit = quantity == Quantity::power ? " W" : " kHz";
+  const char* unit = power ? " W" : " kHz";
   note("--", reading.hasValue() ? "reading " + fixedText(reading.value, 4) + unit : "no reading");
   answering_ = true;
   return reading;
 }
 
 Reading TestSet::measurePower() {
-  if (!ready()) return Reading::failed();
-  return measure(driver_->measurePower, Quantity::power, driver_->powerUnit);
+  return measure(Quantity::power);
 }
 
 Reading TestSet::measureDeviation() {
-  if (!ready()) return Reading::failed();
-  return measure(driver_->measureDeviation, Quantity::deviation, driver_->deviationUnit);
+  return measure(Quantity::deviation);
 }
 
 bool TestSet::sendSetting(const std::string& templateText, double value,
@@ -217,12 +217,17 @@ bool TestSet::setRfLevel(double dbm) {
   return ready() && sendSetting(driver_->rfLevel, dbm, "dBm");
 }
 
-bool TestSet::setRfOutput(bool on) {
+bool TestSet::switchOutput(bool on, std::string InstrumentDriver::*onCommand,
+                           std::string InstrumentDriver::*offCommand, bool& state) {
   if (on ? !ready() : !connectedNow()) return false;
-  const std::string& command = on ? driver_->rfOutputOn : driver_->rfOutputOff;
+  const std::string& command = driver_->*(on ? onCommand : offCommand);
   if (command.empty() || !send(command)) return false;
-  rfOn_ = on;
+  state = on;
   return true;
+}
+
+bool TestSet::setRfOutput(bool on) {
+  return switchOutput(on, &InstrumentDriver::rfOutputOn, &InstrumentDriver::rfOutputOff, rfOn_);
 }
 
 bool TestSet::setRfModulationOff() {
@@ -238,11 +243,7 @@ bool TestSet::setAfLevel(double millivolts) {
 }
 
 bool TestSet::setAfOutput(bool on) {
-  if (on ? !ready() : !connectedNow()) return false;
-  const std::string& command = on ? driver_->afOutputOn : driver_->afOutputOff;
-  if (command.empty() || !send(command)) return false;
-  afOn_ = on;
-  return true;
+  return switchOutput(on, &InstrumentDriver::afOutputOn, &InstrumentDriver::afOutputOff, afOn_);
 }
 
 std::vector<std::string> TestSet::readErrorQueue() {

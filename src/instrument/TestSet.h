@@ -98,8 +98,12 @@ class TestSet {
   bool send(const std::string& command);
   bool query(const std::string& command, std::string& reply, Duration timeout = replyTimeout);
   bool sendSetting(const std::string& templateText, double value, std::string_view baseUnit);
-  Reading measure(const std::string& command, Quantity quantity, const std::string& bareUnit);
-  Reading readingOf(const std::string& reply, Quantity quantity, const std::string& bareUnit);
+  // Sends the on or off command of an output; `state` follows what went out.
+  bool switchOutput(bool on, std::string InstrumentDriver::*onCommand,
+                    std::string InstrumentDriver::*offCommand, bool& state);
+  const std::string& measureCommand(Quantity quantity) const;
+  Reading measure(Quantity quantity);
+  Reading readingOf(const std::string& reply, Quantity quantity);
   void dropPending();
   void fail(std::string_view what);
   void note(std::string_view direction, std::string_view text);
@@ -118,7 +122,6 @@ class TestSet {
   // The query that ask() sent and collect() has not yet taken the reply of.
   struct Pending {
     Quantity quantity;
-    std::string bareUnit;
     Instant deadline;
   };
   std::optional<Pending> pending_;

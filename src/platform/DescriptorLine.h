@@ -29,6 +29,10 @@ class DescriptorLine {
 
   // Writes all of `bytes`.
   TransportStatus writeAll(std::string_view bytes, Instant deadline);
+  // Writes `line` and the line end every instrument transport uses, LF.
+  TransportStatus writeLine(std::string_view line, Instant deadline) {
+    return writeAll(std::string(line) + "\n", deadline);
+  }
   // Reads up to and including the next LF; `line` gets it without LF and a CR before it.
   TransportStatus readLine(std::string& line, Instant deadline);
   // Drops what was received and not yet read, including what waits in the descriptor now.

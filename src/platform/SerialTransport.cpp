@@ -87,7 +87,7 @@ void SerialTransport::disconnect() {
 }
 
 TransportStatus SerialTransport::sendLine(std::string_view line, Instant deadline) {
-  return line_.writeAll(std::string(line) + "\n", deadline);
+  return line_.writeLine(line, deadline);
 }
 
 TransportStatus SerialTransport::readLine(std::string& line, Instant deadline) {

@@ -75,7 +75,7 @@ TransportStatus TcpTransport::connect(Instant deadline) {
 }
 
 TransportStatus TcpTransport::sendLine(std::string_view line, Instant deadline) {
-  return line_.writeAll(std::string(line) + "\n", deadline);
+  return line_.writeLine(line, deadline);
 }
 
 TransportStatus TcpTransport::readLine(std::string& line, Instant deadline) {

@@ -41,24 +41,24 @@ TransportStatus UsbTmcTransport::connect(Instant) {
   return TransportStatus::ok;
 }
 
+bool UsbTmcTransport::setDriverTimeout(Instant deadline) {
+  const int left = waitMilliseconds(deadline, clock_.now());
+  if (left < driverMinimumMs) return false;
+  std::uint32_t ms = static_cast<std::uint32_t>(left);
+  (void)::ioctl(line_.fd(), USBTMC_IOCTL_SET_TIMEOUT, &ms);
+  return true;
+}
+
 TransportStatus UsbTmcTransport::sendLine(std::string_view line, Instant deadline) {
-  if (driverTimeout_) {
-    const int left = waitMilliseconds(deadline, clock_.now());
-    if (left < driverMinimumMs) return TransportStatus::timedOut;
-    std::uint32_t ms = static_cast<std::uint32_t>(left);
-    (void)::ioctl(line_.fd(), USBTMC_IOCTL_SET_TIMEOUT, &ms);
-  }
-  return line_.writeAll(std::string(line) + "\n", deadline);
+  if (driverTimeout_ && !setDriverTimeout(deadline)) return TransportStatus::timedOut;
+  return line_.writeLine(line, deadline);
 }
 
 TransportStatus UsbTmcTransport::readMessage(std::string& line, Instant deadline) {
   line.clear();
   char chunk[4096];
   for (;;) {
-    const int left = waitMilliseconds(deadline, clock_.now());
-    if (left < driverMinimumMs) return TransportStatus::timedOut;
-    std::uint32_t ms = static_cast<std::uint32_t>(left);
-    (void)::ioctl(line_.fd(), USBTMC_IOCTL_SET_TIMEOUT, &ms);
+    if (!setDriverTimeout(deadline)) return TransportStatus::timedOut;
     const ssize_t n = ::read(line_.fd(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == ETIMEDOUT) return TransportStatus::timedOut;

@@ -27,6 +27,8 @@ class UsbTmcTransport final : public Transport {
 
  private:
   TransportStatus readMessage(std::string& line, Instant deadline);
+  // Sets the driver's time-out to what is left of `deadline`; false when too little is left.
+  bool setDriverTimeout(Instant deadline);
 
   std::string device_;
   Clock& clock_;

@@ -30,6 +30,21 @@ void expectDeadlineHolds(Transport& transport, Clock& clock) {
   EXPECT_GE(clock.now(), deadline);
 }
 
+// With the pseudo-terminal's master as the instrument: `transport` connects, sends `command` and
+// reads back `reply`, which arrives as `sent`; a silent instrument then lets the deadline pass.
+void expectExchangeOverPty(Transport& transport, test::PtyPair& pty, Clock& clock,
+                           const std::string& command, const std::string& sent,
+                           const std::string& reply) {
+  ASSERT_EQ(transport.connect(soon(clock)), TransportStatus::ok);
+  ASSERT_EQ(transport.sendLine(command, soon(clock)), TransportStatus::ok);
+  EXPECT_EQ(test::LocalServer::readLineFrom(pty.master()), command);
+  ASSERT_TRUE(pty.send(sent));
+  std::string line;
+  ASSERT_EQ(transport.readLine(line, soon(clock)), TransportStatus::ok);
+  EXPECT_EQ(line, reply);
+  expectDeadlineHolds(transport, clock);
+}
+
 TEST(TcpTransport, AsksAndReadsAReplyFromALocalServer) {
   SteadyClock clock;
   test::LocalServer server;
@@ -91,14 +106,8 @@ TEST(SerialTransport, TalksOverAPseudoTerminalAndHoldsItExclusively) {
   test::PtyPair pty;
   ASSERT_TRUE(pty.ok());
   SerialTransport transport(pty.slavePath(), 19200, clock);
-  ASSERT_EQ(transport.connect(soon(clock)), TransportStatus::ok);
-  ASSERT_EQ(transport.sendLine("SYST:ERR?", soon(clock)), TransportStatus::ok);
-  EXPECT_EQ(test::LocalServer::readLineFrom(pty.master()), "SYST:ERR?");
-  ASSERT_TRUE(pty.send("0,\"No error\"\r\n"));
-  std::string line;
-  ASSERT_EQ(transport.readLine(line, soon(clock)), TransportStatus::ok);
-  EXPECT_EQ(line, "0,\"No error\"");
-  expectDeadlineHolds(transport, clock);
+  ASSERT_NO_FATAL_FAILURE(expectExchangeOverPty(transport, pty, clock, "SYST:ERR?",
+                                                "0,\"No error\"\r\n", "0,\"No error\""));
 
   SerialTransport second(pty.slavePath(), 9600, clock);
   EXPECT_EQ(second.connect(soon(clock)), TransportStatus::failed);
@@ -162,14 +171,8 @@ TEST(UsbTmcTransport, AsksAndReadsThroughTheNode) {
   ASSERT_TRUE(pty.ok());
   ASSERT_TRUE(test::makeRaw(pty.slavePath()));
   UsbTmcTransport transport(pty.slavePath(), clock);
-  ASSERT_EQ(transport.connect(soon(clock)), TransportStatus::ok);
-  ASSERT_EQ(transport.sendLine("*IDN?", soon(clock)), TransportStatus::ok);
-  EXPECT_EQ(test::LocalServer::readLineFrom(pty.master()), "*IDN?");
-  ASSERT_TRUE(pty.send("Bench,SM-1,7,1.0\n"));
-  std::string line;
-  ASSERT_EQ(transport.readLine(line, soon(clock)), TransportStatus::ok);
-  EXPECT_EQ(line, "Bench,SM-1,7,1.0");
-  expectDeadlineHolds(transport, clock);
+  ASSERT_NO_FATAL_FAILURE(expectExchangeOverPty(transport, pty, clock, "*IDN?",
+                                                "Bench,SM-1,7,1.0\n", "Bench,SM-1,7,1.0"));
   EXPECT_EQ(transport.address(), "usbtmc://" + pty.slavePath());
 
   UsbTmcTransport missing("/dev/usbtmc-none", clock);
