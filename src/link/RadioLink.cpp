@@ -90,7 +90,6 @@ Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   noteStep(command, answer);
   if (outOfStep_) suspects_.push_back({sentAt, answerFrameLength(command)});
   if (command == Command::transmitPower) noteTransmitter(data, answer);
-  lastSent_ = command;
   return answer;
 }
 

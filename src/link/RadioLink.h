@@ -178,7 +178,6 @@ class RadioLink {
   bool released_ = false;     // the port was let go after its device had gone
   bool offConfirmed_ = true;  // the radio comes up with its transmitter off
   bool outOfStep_ = false;
-  std::string lastSent_;   // the command of the last request that went out
   std::string lastFrame_;  // the frame of the last request written
   std::vector<Suspect> suspects_;
   std::deque<Arrived> inbox_;  // taken from the port, not yet looked at

@@ -239,7 +239,7 @@ void Terminal::showTooSmall() {
 }
 
 void Terminal::write(const std::string& bytes, bool mustReach) {
-  const int fd = out_ >= 0 ? out_ : STDOUT_FILENO;
+  const int fd = outputFd();
   std::size_t done = 0;
   int waitedMs = 0;
   while (done < bytes.size()) {
@@ -262,8 +262,12 @@ void Terminal::write(const std::string& bytes, bool mustReach) {
   }
 }
 
+int Terminal::outputFd() const {
+  return out_ >= 0 ? out_ : STDOUT_FILENO;
+}
+
 bool Terminal::takesOutput() const {
-  pollfd writable{out_ >= 0 ? out_ : STDOUT_FILENO, POLLOUT, 0};
+  pollfd writable{outputFd(), POLLOUT, 0};
   return ::poll(&writable, 1, 0) > 0 && (writable.revents & POLLOUT) != 0;
 }
 

@@ -87,6 +87,7 @@ class Terminal final : public ScreenSink, public Keyboard, public TerminalContro
   // Writes without waiting; what the terminal does not take is dropped (see present). With
   // `mustReach` it waits a short while for a terminal that is slow to take the bytes.
   void write(const std::string& bytes, bool mustReach = false);
+  int outputFd() const;
   bool takesOutput() const;
   void closeOutput();
 
