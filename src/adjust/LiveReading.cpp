@@ -8,6 +8,10 @@ namespace {
 
 constexpr std::string_view notAnswering = "TEST SET NOT ANSWERING";
 
+Reading measureOn(TestSet& monitor, Quantity quantity) {
+  return quantity == Quantity::power ? monitor.measurePower() : monitor.measureDeviation();
+}
+
 }  // namespace
 
 std::string readingText(const Reading& reading, Quantity quantity) {
@@ -50,7 +54,7 @@ void LiveReading::refreshIfDue() {
   measured_ = true;
   last_ = now;
   if (!monitor.canAsk()) {
-    show(quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation());
+    show(measureOn(monitor, quantity_));
   } else if (monitor.ask(quantity_)) {
     asked_ = true;
   } else {
@@ -63,6 +67,12 @@ void LiveReading::showMeasured(const Reading& reading) {
   measured_ = true;
   if (instruments_.clock != nullptr) last_ = instruments_.clock->now();
   show(reading);
+}
+
+Reading LiveReading::measureNow() {
+  const Reading reading = measureOn(*instruments_.monitor, quantity_);
+  showMeasured(reading);
+  return reading;
 }
 
 void LiveReading::show(const Reading& reading) {

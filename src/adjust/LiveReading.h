@@ -32,6 +32,8 @@ class LiveReading {
   // Shows `reading`, measured by someone else (the automatic search), as the latest one. Their
   // query took any reply this one was waiting for out of the way.
   void showMeasured(const Reading& reading);
+  // Measures at once and shows the reading as the latest one.
+  Reading measureNow();
   // The latest reading shown; none before the first.
   const std::optional<Reading>& latest() const { return latest_; }
 
