@@ -114,7 +114,7 @@ std::string BandBench::nextKey() {
     noteBefore();
     std::string key = session_.keyboard.pollKey();
     if (!key.empty()) return key;
-    reading_->refreshIfDue();
+    reading_->askIfDue();  // the reply was looked for just above
     noteBefore();
     session_.keyboard.waitForKey();
   }

@@ -45,10 +45,13 @@ void LiveReading::takeArrived() {
 }
 
 void LiveReading::refreshIfDue() {
-  if (instruments_.monitor == nullptr || instruments_.clock == nullptr) return;
-  TestSet& monitor = *instruments_.monitor;
   takeArrived();
-  if (asked_) return;
+  askIfDue();
+}
+
+void LiveReading::askIfDue() {
+  if (asked_ || instruments_.monitor == nullptr || instruments_.clock == nullptr) return;
+  TestSet& monitor = *instruments_.monitor;
   const Instant now = instruments_.clock->now();
   if (measured_ && now - last_ < refreshInterval) return;
   measured_ = true;
