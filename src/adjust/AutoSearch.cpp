@@ -7,9 +7,6 @@ namespace rv {
 
 namespace {
 
-// A reading printed at the edge of the tolerance counts as inside.
-constexpr double slack = 1e-9;
-
 int sign(double x) {
   return (x > 0) - (x < 0);
 }
@@ -19,6 +16,12 @@ std::int16_t clampValue(double x, int low, int high) {
 }
 
 }  // namespace
+
+bool withinTolerance(double miss, double tolerance) {
+  // A reading printed at the edge of the tolerance counts as inside.
+  constexpr double slack = 1e-9;
+  return std::abs(miss) <= tolerance + slack;
+}
 
 AutoSearch::AutoSearch(const SearchGoal& goal)
     : goal_(goal),
@@ -52,7 +55,7 @@ std::int16_t AutoSearch::best() const {
 
 bool AutoSearch::inside() const {
   const SearchTry* best = bestTry();
-  return best != nullptr && std::abs(error(*best)) <= goal_.tolerance + slack;
+  return best != nullptr && withinTolerance(error(*best), goal_.tolerance);
 }
 
 void AutoSearch::told(std::int16_t value, double reading) {
@@ -76,7 +79,7 @@ void AutoSearch::told(std::int16_t value, double reading) {
 // outside the range, or the reading is within half a step's change of the target.
 bool AutoSearch::settled(const SearchTry& best) const {
   const double miss = std::abs(error(best));
-  if (miss > goal_.tolerance + slack) return false;
+  if (!withinTolerance(miss, goal_.tolerance)) return false;
   const auto covered = [this](int value) { return value < 0 || value > ceiling_ || tried(value); };
   if (covered(best.value - 1) && covered(best.value + 1)) return true;
   const SearchTry* nearest = nullptr;

@@ -19,6 +19,9 @@ struct SearchGoal {
   bool fromBelow = false;  // approached from below (transmit power), with a limit or without
 };
 
+// True when a reading `miss` away from its target is inside `tolerance`.
+bool withinTolerance(double miss, double tolerance);
+
 // One value tried and its averaged reading.
 struct SearchTry {
   std::int16_t value = 0;

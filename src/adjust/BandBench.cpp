@@ -24,30 +24,21 @@ BenchReading benchReadingOf(const Reading& reading) {
   return {BenchReading::Kind::notAnswering, 0};
 }
 
-Reading measureOn(TestSet& monitor, Quantity quantity) {
-  return quantity == Quantity::power ? monitor.measurePower() : monitor.measureDeviation();
-}
-
 // What the search drives on this band: the values through the arrow keys' own path, the test
 // set's readings shown on row 20 as they come.
 class BandSearchBench : public SearchBench {
  public:
-  BandSearchBench(Session& session, LiveReading& reading, Quantity quantity,
+  BandSearchBench(Session& session, LiveReading& reading,
                   const std::function<void(std::int16_t)>& setValue,
                   const std::function<void()>& rekey, std::function<void(std::string_view)> status)
       : session_(session),
         reading_(reading),
-        quantity_(quantity),
         setValue_(setValue),
         rekey_(rekey),
         status_(std::move(status)) {}
 
   void setValue(std::int16_t value) override { setValue_(value); }
-  BenchReading measure() override {
-    const Reading reading = measureOn(*session_.instruments.monitor, quantity_);
-    reading_.showMeasured(reading);
-    return benchReadingOf(reading);
-  }
+  BenchReading measure() override { return benchReadingOf(reading_.measureNow()); }
   void setKeyed(bool keyed) override {
     if (keyed) {
       rekey_();
@@ -68,7 +59,6 @@ class BandSearchBench : public SearchBench {
  private:
   Session& session_;
   LiveReading& reading_;
-  Quantity quantity_;
   const std::function<void(std::int16_t)>& setValue_;
   const std::function<void()>& rekey_;
   std::function<void(std::string_view)> status_;
@@ -95,7 +85,6 @@ BandBench::BandBench(Session& session, std::int16_t start, std::int16_t maximum,
                      std::function<void(std::int16_t)> setValue, std::function<void()> rekey)
     : session_(session),
       maximum_(maximum),
-      quantity_(quantity),
       setValue_(std::move(setValue)),
       rekey_(std::move(rekey)) {
   Instruments& instruments = session.instruments;
@@ -125,7 +114,7 @@ std::string BandBench::nextKey() {
     noteBefore();
     std::string key = session_.keyboard.pollKey();
     if (!key.empty()) return key;
-    reading_->refreshIfDue();
+    reading_->askIfDue();  // the reply was looked for just above
     noteBefore();
     session_.keyboard.waitForKey();
   }
@@ -184,7 +173,7 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
     goal.limit = session_.targets->powerLimit;
   }
   showStatus("SEARCHING");
-  BandSearchBench bench(session_, *reading_, quantity_, setValue_, rekey_,
+  BandSearchBench bench(session_, *reading_, setValue_, rekey_,
                         [this](std::string_view text) { showStatus(text); });
   Clock& clock = *session_.instruments.clock;
   const Instant began = clock.now();
@@ -236,8 +225,7 @@ std::vector<double> BandBench::readingsNow() {
   clock.sleepUntil(clock.now() + timing.settle);
   std::vector<double> readings;
   for (int i = 0; i <= timing.readings; ++i) {
-    const Reading reading = measureOn(*session_.instruments.monitor, quantity_);
-    reading_->showMeasured(reading);
+    const Reading reading = reading_->measureNow();
     if (!reading.hasValue()) return {};
     if (i > 0) readings.push_back(reading.value);
   }

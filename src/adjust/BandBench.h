@@ -52,7 +52,6 @@ class BandBench {
 
   Session& session_;
   std::int16_t maximum_;
-  Quantity quantity_;
   std::function<void(std::int16_t)> setValue_;
   std::function<void()> rekey_;
   std::optional<LiveReading> reading_;

@@ -8,6 +8,10 @@ namespace {
 
 constexpr std::string_view notAnswering = "TEST SET NOT ANSWERING";
 
+Reading measureOn(TestSet& monitor, Quantity quantity) {
+  return quantity == Quantity::power ? monitor.measurePower() : monitor.measureDeviation();
+}
+
 }  // namespace
 
 std::string readingText(const Reading& reading, Quantity quantity) {
@@ -41,16 +45,19 @@ void LiveReading::takeArrived() {
 }
 
 void LiveReading::refreshIfDue() {
-  if (instruments_.monitor == nullptr || instruments_.clock == nullptr) return;
-  TestSet& monitor = *instruments_.monitor;
   takeArrived();
-  if (asked_) return;
+  askIfDue();
+}
+
+void LiveReading::askIfDue() {
+  if (asked_ || instruments_.monitor == nullptr || instruments_.clock == nullptr) return;
+  TestSet& monitor = *instruments_.monitor;
   const Instant now = instruments_.clock->now();
   if (measured_ && now - last_ < refreshInterval) return;
   measured_ = true;
   last_ = now;
   if (!monitor.canAsk()) {
-    show(quantity_ == Quantity::power ? monitor.measurePower() : monitor.measureDeviation());
+    show(measureOn(monitor, quantity_));
   } else if (monitor.ask(quantity_)) {
     asked_ = true;
   } else {
@@ -63,6 +70,12 @@ void LiveReading::showMeasured(const Reading& reading) {
   measured_ = true;
   if (instruments_.clock != nullptr) last_ = instruments_.clock->now();
   show(reading);
+}
+
+Reading LiveReading::measureNow() {
+  const Reading reading = measureOn(*instruments_.monitor, quantity_);
+  showMeasured(reading);
+  return reading;
 }
 
 void LiveReading::show(const Reading& reading) {

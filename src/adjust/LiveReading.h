@@ -29,9 +29,13 @@ class LiveReading {
   // takeArrived(), then asks for the next reading when the last was asked for refreshInterval ago
   // (or none was). Returns at once, unless the transport cannot do otherwise.
   void refreshIfDue();
+  // Asks for the next reading as refreshIfDue() does, without looking for one that came in.
+  void askIfDue();
   // Shows `reading`, measured by someone else (the automatic search), as the latest one. Their
   // query took any reply this one was waiting for out of the way.
   void showMeasured(const Reading& reading);
+  // Measures at once and shows the reading as the latest one.
+  Reading measureNow();
   // The latest reading shown; none before the first.
   const std::optional<Reading>& latest() const { return latest_; }
 

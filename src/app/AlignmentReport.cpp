@@ -1,7 +1,5 @@
 #include "app/AlignmentReport.h"
 
-#include <cmath>
-
 namespace rv {
 
 namespace {
@@ -28,9 +26,9 @@ std::optional<ReadingSummary> summaryOf(const std::vector<double>& readings) {
 
 Verdict verdictOf(const ReportRow& row) {
   if (!row.target || !row.after) return Verdict::fail;
-  // A reading printed at the edge of the tolerance counts as inside.
-  const bool inside = std::abs(row.after->mean - row.target->value) <= row.target->tolerance + 1e-9;
-  return inside ? Verdict::pass : Verdict::fail;
+  return withinTolerance(row.after->mean - row.target->value, row.target->tolerance)
+             ? Verdict::pass
+             : Verdict::fail;
 }
 
 }  // namespace rv

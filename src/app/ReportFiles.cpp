@@ -7,12 +7,6 @@
 
 namespace rv {
 
-namespace {
-
-constexpr int mostSuffixes = 999;
-
-}  // namespace
-
 std::string reportFolder(std::string_view archiveDir, const char* xdgStateHome, const char* home,
                          bool trainer) {
   if (!archiveDir.empty()) return std::string(archiveDir) + "/reports";

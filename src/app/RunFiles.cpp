@@ -7,7 +7,6 @@ namespace rv {
 namespace {
 
 constexpr std::size_t longestLabel = 40;
-constexpr int mostSuffixes = 999;  // more runs in one second than any bench makes
 
 bool isNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
