@@ -46,28 +46,49 @@ struct ReportRow {
   int maximum = 0;   // the top of the value's range
   std::optional<Target> target;
   int startValue = 0;
-  int finalValue = 0;                    // the value stored, or left on the radio
-  std::optional<ReadingSummary> before;  // at the start value
-  std::optional<ReadingSummary> after;   // at the final value
-  std::vector<MeasuredValue> tried;      // every value measured, in order, with its readings
+  int finalValue = 0;                     // the value stored, or left on the radio
+  std::optional<ReadingSummary> asFound;  // at the start value, before any change
+  std::optional<ReadingSummary> asLeft;   // at the value the band ends on
+  std::vector<MeasuredValue> tried;       // every value measured, in order, with its readings
   double keyedSeconds = 0;
   bool automatic = false;  // found by the search, not by hand
   Verdict verdict = Verdict::notDone;
   std::string note;  // why a row is NOT DONE or ABORTED, or "OUT OF TOLERANCE"
 };
 
+// Whether a run aligned the radio or only checked it (--verify).
+enum class ReportMode { align, verify };
+
 // The report of one run with an instrument on the bench.
 struct AlignmentReport {
   std::string program;  // "rv2150qz 1.20"
+  ReportMode mode = ReportMode::align;
   LocalTime started;
   std::string radioLabel;
   std::string operatorName;
+  std::string bench;    // the bench PC's host name
   std::string archive;  // the archive's file name; empty when none was taken
   std::vector<ReportInstrument> instruments;
   std::vector<ReportRow> rows;
 };
 
-// The verdict of a row that ended normally: PASS when its final reading lies within tolerance.
+// The verdict of a row that ended normally: PASS when its as-left reading lies within tolerance.
 Verdict verdictOf(const ReportRow& row);
+
+// The word a mode is written as in the JSON and CSV forms: align, verify.
+std::string_view modeText(ReportMode mode);
+std::optional<ReportMode> modeFromText(std::string_view text);
+
+// How many rows of `report` have each verdict, in the order of Verdict.
+struct VerdictCounts {
+  int of[4] = {};
+  int operator[](Verdict verdict) const { return of[static_cast<int>(verdict)]; }
+};
+VerdictCounts verdictCounts(const AlignmentReport& report);
+// "20 bands: 18 PASS, 1 FAIL, 1 NOT DONE, 0 ABORTED"
+std::string verdictCountsText(const AlignmentReport& report);
+
+// `value` with `decimals` digits after a decimal point, whatever the locale ("25.00", "-118.0").
+std::string decimalText(double value, int decimals);
 
 }  // namespace rv

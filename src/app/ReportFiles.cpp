@@ -1,5 +1,6 @@
 #include "app/ReportFiles.h"
 
+#include "app/ReportCsv.h"
 #include "app/ReportHtml.h"
 #include "app/ReportJson.h"
 #include "app/ReportText.h"
@@ -35,6 +36,7 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
   if (withJson) forms.push_back({".json", reportJson(report), &paths.json});
   forms.push_back({".txt", reportText(report), &paths.text});
   forms.push_back({".html", reportHtml(report), &paths.html});
+  forms.push_back({".csv", reportCsv(report), &paths.csv});
   for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
     bool free = true;
     for (const Form& form : forms)
@@ -59,7 +61,11 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
 ReportPaths redrawReport(StateFiles& files, const std::string& folder, const std::string& jsonPath,
                          std::string_view jsonText) {
   const ReportRead read = reportFromJson(jsonText);
-  if (!read.report) return {{}, {}, {}, jsonPath + ": " + read.problem};
+  if (!read.report) {
+    ReportPaths paths;
+    paths.problem = jsonPath + ": " + read.problem;
+    return paths;
+  }
   std::string stem = jsonPath.substr(jsonPath.rfind('/') + 1);
   if (stem.size() > 5 && stem.ends_with(".json")) stem.resize(stem.size() - 5);
   return writeReport(files, folder, stem, *read.report, false);

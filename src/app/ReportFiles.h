@@ -20,17 +20,18 @@ struct ReportPaths {
   std::string json;  // empty when that form was not written
   std::string text;
   std::string html;
+  std::string csv;
   std::string problem;  // why a form could not be written
 };
 
-// Writes the report as <folder>/<stem>.json, .txt and .html, making the folder when missing; each
-// file whole or not at all, none written over: when any of the three names is taken, "-2", "-3"
-// ... is added to the stem until all three are free. `withJson` false writes the text and HTML
+// Writes the report as <folder>/<stem>.json, .txt, .html and .csv, making the folder when
+// missing; each file whole or not at all, none written over: when any of the names is taken,
+// "_2", "_3" ... is added to the stem until all are free. `withJson` false writes the other
 // forms alone (a report redrawn from its JSON).
 ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
                         const AlignmentReport& report, bool withJson = true);
 
-// Redraws the text and HTML forms of the JSON report `jsonText`, read by the caller from
+// Redraws the text, HTML and CSV forms of the JSON report `jsonText`, read by the caller from
 // `jsonPath`, into `folder` under the JSON file's name. `problem` says why when it cannot.
 ReportPaths redrawReport(StateFiles& files, const std::string& folder, const std::string& jsonPath,
                          std::string_view jsonText);

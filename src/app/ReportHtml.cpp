@@ -1,7 +1,6 @@
 #include "app/ReportHtml.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/ReportText.h"
 
@@ -14,9 +13,7 @@ constexpr double plotHeight = 150;
 constexpr double margin = 36;  // room for the axis labels
 
 std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  return decimalText(value, 1);
 }
 
 // The plot's scales: values across, readings up.
@@ -94,33 +91,64 @@ std::string summaryHtml(const std::optional<ReadingSummary>& s, const std::strin
                      unit);
 }
 
+std::string verdictHtml(Verdict verdict) {
+  return std::string("<span class=\"") + (verdict == Verdict::pass ? "pass" : "bad") + "\">" +
+         std::string(verdictText(verdict)) + "</span>";
+}
+
+std::string targetHtml(const ReportRow& row) {
+  if (!row.target) return "no target";
+  return htmlEscaped(figureText(row.target->value, row.unit)) + " &plusmn; " +
+         htmlEscaped(figureText(row.target->tolerance, row.unit)) + " " + htmlEscaped(row.unit);
+}
+
+std::string meanHtml(const std::optional<ReadingSummary>& s, const std::string& unit) {
+  return s ? htmlEscaped(figureText(s->mean, unit) + " " + unit) : "&ndash;";
+}
+
+// The table of every band's target, readings and verdict, with the count of each verdict.
+std::string summaryTable(const AlignmentReport& report) {
+  std::string html =
+      "<h2>Summary</h2>\n<table class=\"summary\">\n<thead><tr><th>Item</th><th>Band</th>"
+      "<th>Target</th><th>As found</th><th>As left</th><th>Verdict</th></tr></thead>\n<tbody>\n";
+  for (const ReportRow& row : report.rows) {
+    html += "<tr><td>" + std::to_string(row.item) + " " + htmlEscaped(row.name) + "</td><td>" +
+            htmlEscaped(row.band) + "</td><td>" + targetHtml(row) + "</td><td>" +
+            meanHtml(row.asFound, row.unit) + "</td><td>" + meanHtml(row.asLeft, row.unit) +
+            "</td><td>" + verdictHtml(row.verdict) + "</td></tr>\n";
+  }
+  return html + "</tbody>\n</table>\n<p class=\"counts\">" + verdictCountsText(report) + "</p>\n";
+}
+
 std::string rowHtml(const ReportRow& row) {
-  std::string verdict(verdictText(row.verdict));
-  std::string cls = verdict == "PASS" ? "pass" : "bad";
   std::string html = "<section class=\"band\">\n<h3>" + htmlEscaped(row.name) + " &mdash; " +
-                     htmlEscaped(row.band) + " <span class=\"" + cls + "\">" + verdict +
-                     "</span></h3>\n<p>";
-  html += row.target ? "target " + htmlEscaped(figureText(row.target->value, row.unit)) +
-                           " &plusmn; " + htmlEscaped(figureText(row.target->tolerance, row.unit)) +
-                           " " + htmlEscaped(row.unit)
-                     : std::string("no target");
+                     htmlEscaped(row.band) + " " + verdictHtml(row.verdict) + "</h3>\n<p>";
+  html += row.target ? "target " + targetHtml(row) : std::string("no target");
   html += "; value " + std::to_string(row.startValue) + " &rarr; " +
           std::to_string(row.finalValue) + " (" + (row.automatic ? "search" : "by hand") + ", " +
-          std::to_string(row.tried.size()) + " measured)<br>\nreading " +
-          summaryHtml(row.before, row.unit) + " &rarr; " + summaryHtml(row.after, row.unit) +
+          std::to_string(row.tried.size()) + " measured)<br>\nas found " +
+          summaryHtml(row.asFound, row.unit) + "; as left " + summaryHtml(row.asLeft, row.unit) +
           "; keyed " + number(row.keyedSeconds) + " s";
   if (!row.note.empty()) html += "<br>\n" + htmlEscaped(row.note);
   html += "</p>\n" + plotOf(row) + "</section>\n";
   return html;
 }
 
+// On paper the page fits both A4 and US letter: no page size is forced, and everything fits the
+// narrower width (A4, 186 mm inside the margins) and the shorter height (letter). A band's
+// heading, line and plot stay on one page; the summary's heading row repeats on every page.
 constexpr const char* style = R"(body{font-family:sans-serif;font-size:11pt;margin:1.5em;color:#000}
 h1{font-size:15pt}h2{font-size:12pt;border-bottom:1px solid #000}h3{font-size:11pt;margin:.2em 0}
-table.head td{padding:0 1.5em 0 0}section.band{break-inside:avoid;margin:0 0 1em 0}
+table.head td{padding:0 1.5em 0 0}section.band{break-inside:avoid;page-break-inside:avoid;margin:0 0 1em 0}
+table.summary{border-collapse:collapse;font-size:10pt}
+table.summary th,table.summary td{text-align:left;padding:.1em .8em .1em 0;border-bottom:1px solid #ccc}
+p.verify{font-weight:bold}
 .pass{color:#060}.bad{color:#a00}svg text{font-size:9px}
 svg .frame{fill:none;stroke:#888}svg .tolerance{fill:#cde8cd}svg .target{stroke:#393;stroke-dasharray:3 2}
 svg .stored{stroke:#00c;stroke-width:1.5}svg .reading{fill:#000}
-@media print{body{margin:0}})";
+@page{margin:12mm}
+@media print{body{margin:0;font-size:10pt}h2,h3{break-after:avoid;page-break-after:avoid}
+table.summary{font-size:9pt}table.summary tr{break-inside:avoid}thead{display:table-header-group}})";
 
 }  // namespace
 
@@ -153,18 +181,27 @@ std::string htmlEscaped(std::string_view text) {
 std::string reportHtml(const AlignmentReport& report) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  html += "Alignment report " + htmlEscaped(report.radioLabel) + " " +
-          htmlEscaped(dateTimeText(report.started)) + "</title>\n<style>" + style +
-          "</style>\n</head>\n<body>\n<h1>RV2150QZ alignment report</h1>\n<table class=\"head\">\n";
+  const bool verify = report.mode == ReportMode::verify;
+  html += std::string(verify ? "VERIFY report " : "Alignment report ") +
+          htmlEscaped(report.radioLabel) + " " + htmlEscaped(dateTimeText(report.started)) +
+          "</title>\n<style>" + style + "</style>\n</head>\n<body>\n<h1>RV2150QZ " +
+          (verify ? "VERIFY report" : "alignment report") + "</h1>\n";
+  if (verify) {
+    html +=
+        "<p class=\"verify\">VERIFY: every band was measured at the value it held; nothing "
+        "was changed.</p>\n";
+  }
+  html += "<table class=\"head\">\n";
   const auto headRow = [&](const char* name, const std::string& value) {
     html += "<tr><td>" + std::string(name) + "</td><td>" + htmlEscaped(value) + "</td></tr>\n";
   };
   headRow("Date", dateTimeText(report.started));
   headRow("Radio", report.radioLabel.empty() ? "(no label)" : report.radioLabel);
   headRow("Operator", report.operatorName);
+  headRow("Bench", report.bench.empty() ? "(not recorded)" : report.bench);
   headRow("Archive", report.archive.empty() ? "(none taken)" : report.archive);
   headRow("Program", report.program);
-  html += "</table>\n<h2>Instruments</h2>\n<ul>\n";
+  html += "</table>\n" + summaryTable(report) + "<h2>Instruments</h2>\n<ul>\n";
   for (const ReportInstrument& i : report.instruments) {
     html += "<li>" + htmlEscaped(i.role) + " at " + htmlEscaped(i.address) + ": " +
             htmlEscaped(i.identity) + " (driver " + htmlEscaped(i.driver) + ")";

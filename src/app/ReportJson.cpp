@@ -10,7 +10,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view formatName = "rv2150qz alignment report";
-constexpr int formatVersion = 1;
+constexpr int formatVersion = 2;  // 1 had "before" and "after", and no mode or bench
 
 Json summaryJson(const std::optional<ReadingSummary>& summary) {
   if (!summary) return nullptr;
@@ -53,8 +53,8 @@ Json rowJson(const ReportRow& row) {
           {"target", target},
           {"startValue", row.startValue},
           {"finalValue", row.finalValue},
-          {"before", summaryJson(row.before)},
-          {"after", summaryJson(row.after)},
+          {"asFound", summaryJson(row.asFound)},
+          {"asLeft", summaryJson(row.asLeft)},
           {"tried", tried},
           {"keyedSeconds", row.keyedSeconds},
           {"automatic", row.automatic},
@@ -62,7 +62,7 @@ Json rowJson(const ReportRow& row) {
           {"note", row.note}};
 }
 
-ReportRow rowFrom(const Json& json) {
+ReportRow rowFrom(const Json& json, int version) {
   ReportRow row;
   row.item = json.at("item").get<int>();
   row.name = json.at("name").get<std::string>();
@@ -74,8 +74,8 @@ ReportRow rowFrom(const Json& json) {
   }
   row.startValue = json.at("startValue").get<int>();
   row.finalValue = json.at("finalValue").get<int>();
-  row.before = summaryFrom(json.at("before"));
-  row.after = summaryFrom(json.at("after"));
+  row.asFound = summaryFrom(json.at(version == 1 ? "before" : "asFound"));
+  row.asLeft = summaryFrom(json.at(version == 1 ? "after" : "asLeft"));
   for (const Json& m : json.at("tried")) {
     row.tried.push_back(
         {m.at("value").get<std::int16_t>(), m.at("readings").get<std::vector<double>>()});
@@ -93,10 +93,17 @@ ReportRow rowFrom(const Json& json) {
 AlignmentReport reportFrom(const Json& json) {
   if (json.at("format").get<std::string>() != formatName)
     throw std::invalid_argument("not a report of this program");
-  if (json.at("version").get<int>() != formatVersion)
+  const int version = json.at("version").get<int>();
+  if (version != 1 && version != formatVersion)
     throw std::invalid_argument("a report of another version");
   AlignmentReport report;
   report.program = json.at("program").get<std::string>();
+  if (version > 1) {
+    const std::optional<ReportMode> mode = modeFromText(json.at("mode").get<std::string>());
+    if (!mode) throw std::invalid_argument("the report's mode is neither align nor verify");
+    report.mode = *mode;
+    report.bench = json.at("bench").get<std::string>();
+  }
   report.started = timeFrom(json.at("started").get<std::string>());
   report.radioLabel = json.at("radio").get<std::string>();
   report.operatorName = json.at("operator").get<std::string>();
@@ -107,7 +114,7 @@ AlignmentReport reportFrom(const Json& json) {
          i.at("identity").get<std::string>(), i.at("driver").get<std::string>(),
          i.at("calibrationDue").get<std::string>(), i.at("calibrationPast").get<bool>()});
   }
-  for (const Json& row : json.at("rows")) report.rows.push_back(rowFrom(row));
+  for (const Json& row : json.at("rows")) report.rows.push_back(rowFrom(row, version));
   return report;
 }
 
@@ -127,10 +134,12 @@ std::string reportJson(const AlignmentReport& report) {
   for (const ReportRow& row : report.rows) rows.push_back(rowJson(row));
   const Json json = {{"format", formatName},
                      {"version", formatVersion},
+                     {"mode", modeText(report.mode)},
                      {"program", report.program},
                      {"started", isoTime(report.started)},
                      {"radio", report.radioLabel},
                      {"operator", report.operatorName},
+                     {"bench", report.bench},
                      {"archive", report.archive},
                      {"instruments", instruments},
                      {"rows", rows}};

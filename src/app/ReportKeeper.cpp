@@ -35,7 +35,7 @@ Verdict verdictFor(const BandRecord& record, const ReportRow& row, std::string& 
     if (note.empty()) note = "no target to judge it by";
     return Verdict::notDone;
   }
-  if (!row.after) {
+  if (!row.asLeft) {
     if (note.empty()) note = "no reading of the final value";
     return Verdict::fail;
   }
@@ -56,8 +56,8 @@ ReportRow reportRowOf(const BandRecord& record) {
   row.target = record.target;
   row.startValue = record.startValue;
   row.finalValue = record.finalValue;
-  row.before = summaryOf(record.before);
-  row.after = summaryOf(record.after);
+  row.asFound = summaryOf(record.before);
+  row.asLeft = summaryOf(record.after);
   row.tried = record.tried;
   row.keyedSeconds = std::chrono::duration<double>(record.keyed).count();
   row.automatic = record.automatic;

@@ -32,7 +32,8 @@ int redrawReportFile(const ProgramOptions& options) {
                  paths.problem.c_str());
     return 1;
   }
-  std::printf("Report redrawn: %s\n                %s\n", paths.text.c_str(), paths.html.c_str());
+  std::printf("Report redrawn: %s\n                %s\n                %s\n", paths.text.c_str(),
+              paths.html.c_str(), paths.csv.c_str());
   return 0;
 }
 

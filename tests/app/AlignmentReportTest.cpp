@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "StateDoubles.h"
+#include "app/ReportCsv.h"
 #include "app/ReportFiles.h"
 #include "app/ReportHtml.h"
 #include "app/ReportJson.h"
@@ -21,6 +23,7 @@ AlignmentReport sampleReport() {
   report.started = {2026, 12, 22, 10, 15, 2};
   report.radioLabel = "SN<4711>";
   report.operatorName = "Dana";
+  report.bench = "bench-3";
   report.archive = "20261222-101502-SN_4711_.dat";
   report.instruments.push_back({"service monitor", "tcp://127.0.0.1:5025",
                                 "RV2150QZ TRAINER,SIMULATED SERVICE MONITOR WITH A VERY LONG "
@@ -37,8 +40,8 @@ AlignmentReport sampleReport() {
   power.finalValue = 97;
   power.tried = {
       {80, {20.74, 20.76, 20.75}}, {40, {10.75, 10.74, 10.76}}, {97, {25.0, 25.01, 24.99}}};
-  power.before = summaryOf(power.tried.front().readings);
-  power.after = summaryOf(power.tried.back().readings);
+  power.asFound = summaryOf(power.tried.front().readings);
+  power.asLeft = summaryOf(power.tried.back().readings);
   power.keyedSeconds = 3.4;
   power.automatic = true;
   power.verdict = Verdict::pass;
@@ -51,7 +54,7 @@ AlignmentReport sampleReport() {
   level.target = Target{4.6, 0.2};
   level.startValue = level.finalValue = 12;
   level.tried = {{12, {3.9, 3.91, 3.89}}};
-  level.before = level.after = summaryOf(level.tried.front().readings);
+  level.asFound = level.asLeft = summaryOf(level.tried.front().readings);
   level.automatic = false;
   level.verdict = Verdict::fail;
   level.note = "OUT OF TOLERANCE";
@@ -63,7 +66,17 @@ AlignmentReport sampleReport() {
   mic.maximum = 15;
   mic.verdict = Verdict::notDone;
   mic.note = "no audio generator";
-  report.rows = {power, level, mic};
+  ReportRow squelch;
+  squelch.item = 8;
+  squelch.name = "SQUELCH";
+  squelch.band = "465.0250 NARROW";
+  squelch.unit = "dBm";
+  squelch.maximum = 255;
+  squelch.startValue = squelch.finalValue = 140;
+  squelch.asFound = ReadingSummary{-118.04, 0.1, 2};
+  squelch.verdict = Verdict::aborted;
+  squelch.note = "the run ended in this band";
+  report.rows = {power, level, mic, squelch};
   return report;
 }
 
@@ -80,18 +93,67 @@ TEST(AlignmentReportTest, TheTextFitsEightyColumnsAndTellsEveryBand) {
   for (const char* part :
        {"2026-12-22 10:15:02", "SN<4711>", "Dana", "20261222-101502-SN_4711_.dat",
         "calibration due 2026-11-30  PAST DUE", "driver generic", "TX POWER",
-        "band 1 455.0250 NARROW", "target 25.00 +- 0.50 W", "value 80 -> 97",
-        "search, 3 values measured", "20.75 +- 0.01 W -> 25.00 +- 0.01 W", "keyed 3.4 s",
+        "band 1 455.0250 NARROW", "target 25.00 +- 0.50 W", "value 80 -> 97", "bench-3",
+        "search, 3 values measured",
+        "as found 20.75 +- 0.01 W   as left 25.00 +- 0.01 W   keyed 3.4 s",
         "target 4.600 +- 0.200 kHz", "by hand, 1 value measured", "OUT OF TOLERANCE",
         "no audio generator", "EIGHTY COLUMNS,0,1.20"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
-  // Each verdict ends its band's first line, at column 80.
-  for (const char* verdict : {"PASS\n", "FAIL\n", "NOT DONE\n"}) {
-    const std::size_t at = text.find(verdict);
-    ASSERT_NE(at, std::string::npos) << verdict;
-    EXPECT_EQ(at - text.rfind('\n', at) - 1 + std::string(verdict).size() - 1, 80u) << verdict;
+  // Each verdict ends its line, in the summary and at the head of each band, at column 80.
+  std::istringstream again(text);
+  int verdicts = 0;
+  for (std::string line; std::getline(again, line);) {
+    if (line.find("bands:") != std::string::npos) continue;  // the counts
+    for (const char* verdict : {" PASS", " FAIL", " NOT DONE", " ABORTED"}) {
+      if (!line.ends_with(verdict)) continue;
+      EXPECT_EQ(line.size(), 80u) << line;
+      ++verdicts;
+    }
   }
+  EXPECT_EQ(verdicts, 8);
+}
+
+// The summary opens every form: a line per band and the count of each verdict, before the
+// instruments and before any band's detail.
+TEST(AlignmentReportTest, EveryFormOpensWithTheSummaryAndTheVerdictCounts) {
+  AlignmentReport report = sampleReport();
+  report.rows.push_back(report.rows.front());
+  const std::string text = reportText(report);
+  const std::string summary =
+      "Summary\n"
+      "ITEM BAND                    TARGET             AS FOUND   AS LEFT       VERDICT\n"
+      " 2   band 1 455.0250 NARROW  25.00 +- 0.50 W    20.75      25.00            PASS\n"
+      " 4   band 4 465.0250 WIDE    4.600 +- 0.200 kHz 3.900      3.900            FAIL\n"
+      " 3   narrow 475.0250 NARROW  none               -          -            NOT DONE\n"
+      " 8   465.0250 NARROW         none               -118.0     -             ABORTED\n"
+      " 2   band 1 455.0250 NARROW  25.00 +- 0.50 W    20.75      25.00            PASS\n"
+      "5 bands: 2 PASS, 1 FAIL, 1 NOT DONE, 1 ABORTED\n";
+  const std::size_t at = text.find(summary);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_LT(at, text.find("Instruments"));
+  EXPECT_EQ(text.find("VERIFY"), std::string::npos);
+
+  const std::string html = reportHtml(report);
+  const std::size_t table = html.find("<table class=\"summary\">");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_LT(table, html.find("<h2>Instruments"));
+  EXPECT_LT(table, html.find("<svg"));
+  EXPECT_EQ(count(html.substr(table, html.find("</table>", table) - table), "<tr>"), 6u);
+  EXPECT_NE(html.find("<tr><td>8 SQUELCH</td><td>465.0250 NARROW</td><td>no target</td>"
+                      "<td>-118.0 dBm</td><td>&ndash;</td><td><span class=\"bad\">ABORTED</span>"),
+            std::string::npos);
+  EXPECT_NE(html.find(">5 bands: 2 PASS, 1 FAIL, 1 NOT DONE, 1 ABORTED<"), std::string::npos);
+  EXPECT_NE(html.find("<td>Bench</td><td>bench-3</td>"), std::string::npos);
+
+  // A check that changed nothing says so at its head in both forms.
+  report.mode = ReportMode::verify;
+  const std::string verifyText = reportText(report);
+  EXPECT_EQ(verifyText.rfind("RV2150QZ VERIFY REPORT", 0), 0u);
+  EXPECT_LT(verifyText.find("nothing was changed"), verifyText.find("Summary"));
+  const std::string verifyHtml = reportHtml(report);
+  EXPECT_NE(verifyHtml.find("<h1>RV2150QZ VERIFY report</h1>"), std::string::npos);
+  EXPECT_LT(verifyHtml.find("nothing was changed"), verifyHtml.find("<h2>Summary"));
 }
 
 TEST(AlignmentReportTest, TheJsonHoldsEveryReadingAndReadsBackToTheSameReport) {
@@ -103,10 +165,68 @@ TEST(AlignmentReportTest, TheJsonHoldsEveryReadingAndReadsBackToTheSameReport) {
   ASSERT_TRUE(read.report) << read.problem;
   EXPECT_EQ(reportJson(*read.report), json);
   EXPECT_EQ(reportText(*read.report), reportText(report));
-  ASSERT_EQ(read.report->rows.size(), 3u);
+  ASSERT_EQ(read.report->rows.size(), 4u);
   EXPECT_EQ(read.report->rows[0].tried.size(), 3u);
   EXPECT_EQ(read.report->rows[0].tried[2].readings, (std::vector<double>{25.0, 25.01, 24.99}));
   EXPECT_FALSE(read.report->rows[2].target);
+}
+
+TEST(AlignmentReportTest, TheJsonIsVersionTwoWithTheModeTheBenchAndBothReadings) {
+  AlignmentReport report = sampleReport();
+  report.mode = ReportMode::verify;
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(reportJson(report));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : json.items()) keys.push_back(key);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"format", "version", "mode", "program", "started", "radio",
+                                      "operator", "bench", "archive", "instruments", "rows"}));
+  EXPECT_EQ(json["version"], 2);
+  EXPECT_EQ(json["mode"], "verify");
+  EXPECT_EQ(json["bench"], "bench-3");
+  const auto& power = json["rows"][0];
+  EXPECT_FALSE(power.contains("before") || power.contains("after"));
+  EXPECT_EQ(power["asFound"]["count"], 3);
+  EXPECT_DOUBLE_EQ(power["asFound"]["mean"].get<double>(), 20.75);
+  EXPECT_DOUBLE_EQ(power["asLeft"]["mean"].get<double>(), 25.0);
+  EXPECT_TRUE(json["rows"][3]["asLeft"].is_null());
+  const ReportRead read = reportFromJson(json.dump());
+  ASSERT_TRUE(read.report) << read.problem;
+  EXPECT_EQ(read.report->mode, ReportMode::verify);
+  EXPECT_EQ(read.report->bench, "bench-3");
+}
+
+// A report written before the mode, the bench and the as-found names still reads: its before is
+// the as found, its after the as left, and it was an alignment.
+TEST(AlignmentReportTest, AVersionOneReportReadsAsAnAlignmentWithBeforeAsFound) {
+  const std::string v1 = R"({"format":"rv2150qz alignment report","version":1,
+    "program":"rv2150qz 1.20","started":"2026-12-22T10:15:02","radio":"SN4711",
+    "operator":"Dana","archive":"","instruments":[],"rows":[
+    {"item":6,"name":"TONE DEVIATION","band":"band 1 455.0250 NARROW","unit":"kHz","maximum":6,
+     "target":{"value":0.75,"tolerance":0.08},"startValue":3,"finalValue":4,
+     "before":{"mean":0.61,"deviation":0.01,"count":2},
+     "after":{"mean":0.76,"deviation":0.0,"count":3},
+     "tried":[{"value":4,"readings":[0.76,0.76,0.76]}],"keyedSeconds":1.5,"automatic":true,
+     "verdict":"PASS","note":""},
+    {"item":2,"name":"TX POWER","band":"band 2 460.0250 NARROW","unit":"W","maximum":127,
+     "target":null,"startValue":3,"finalValue":3,"before":null,"after":null,"tried":[],
+     "keyedSeconds":0,"automatic":false,"verdict":"NOT DONE","note":"no target"}]})";
+  const ReportRead read = reportFromJson(v1);
+  ASSERT_TRUE(read.report) << read.problem;
+  const AlignmentReport& report = *read.report;
+  EXPECT_EQ(report.mode, ReportMode::align);
+  EXPECT_EQ(report.bench, "");
+  ASSERT_EQ(report.rows.size(), 2u);
+  ASSERT_TRUE(report.rows[0].asFound && report.rows[0].asLeft);
+  EXPECT_DOUBLE_EQ(report.rows[0].asFound->mean, 0.61);
+  EXPECT_EQ(report.rows[0].asFound->count, 2);
+  EXPECT_DOUBLE_EQ(report.rows[0].asLeft->mean, 0.76);
+  EXPECT_FALSE(report.rows[1].asFound || report.rows[1].asLeft);
+  // Written again, it is a version 2 report.
+  const std::string again = reportJson(report);
+  EXPECT_NE(again.find("\"version\":2,\"mode\":\"align\""), std::string::npos);
+  EXPECT_NE(again.find("\"asFound\":{\"mean\":0.61"), std::string::npos);
+  EXPECT_NE(reportText(report).find(" 6   band 1 455.0250 NARROW  0.750 +- 0.080 kHz 0.610"),
+            std::string::npos);
 }
 
 TEST(AlignmentReportTest, AJsonThatIsNoReportIsRefused) {
@@ -121,7 +241,11 @@ TEST(AlignmentReportTest, AJsonThatIsNoReportIsRefused) {
       "not json",
       "{}",
       replaced("rv2150qz alignment report", "some other report"),
-      replaced("\"version\":1", "\"version\":7"),
+      replaced("\"version\":2", "\"version\":7"),
+      replaced("\"mode\":\"align\"", "\"mode\":\"fix\""),
+      replaced("\"bench\":\"bench-3\",", ""),
+      replaced("\"asFound\"", "\"before\""),       // version 2 has no before
+      replaced("\"version\":2", "\"version\":1"),  // and version 1 no asFound
       replaced("\"PASS\"", "\"GOOD\""),
       replaced("\"finalValue\":97", "\"finalValue\":\"97\""),
       replaced("2026-12-22T10:15:02", "yesterday"),
@@ -149,7 +273,45 @@ TEST(AlignmentReportTest, TheHtmlIsOnePageWithAPlotPerMeasuredBand) {
   EXPECT_EQ(count(html, "http"), 2u);  // the SVG name space of the two plots
 }
 
-TEST(AlignmentReportTest, TheThreeFormsAreWrittenUnderOneFreeName) {
+TEST(AlignmentReportTest, CsvCellsAreQuotedAsRfc4180Says) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {"'already", "'already"},
+  };
+  for (const auto& [text, cell] : cases) EXPECT_EQ(csvCell(text), cell) << text;
+}
+
+// One line per band under a heading line, CRLF, no byte order mark. Text a spreadsheet would run
+// as a formula gets an apostrophe; a negative reading stays a number.
+TEST(AlignmentReportTest, TheCsvHasABandALineWithTheHeaderFieldsOnEach) {
+  AlignmentReport report = sampleReport();
+  report.radioLabel = "=HYPERLINK(\"http://x\")";
+  report.operatorName = "O'Neil, D\xff";  // not UTF-8: the byte is replaced
+  report.bench = "-bench";
+  report.rows.resize(2);
+  report.rows.push_back(sampleReport().rows.back());
+  const std::string head =
+      "2026-12-22 10:15:02,\"'=HYPERLINK(\"\"http://x\"\")\",'-bench,\"O'Neil, D\xef\xbf\xbd\","
+      "align,rv2150qz 1.20,";
+  EXPECT_EQ(reportCsv(report),
+            "date,label,bench,operator,mode,program,item,name,band,target,tolerance,unit,"
+            "as found,as left,start value,final value,verdict\r\n" +
+                head + "2,TX POWER,band 1 455.0250 NARROW,25.00,0.50,W,20.75,25.00,80,97,PASS\r\n" +
+                head +
+                "4,TX LIMITING,band 4 465.0250 WIDE,4.600,0.200,kHz,3.900,3.900,12,12,FAIL\r\n" +
+                head + "8,SQUELCH,465.0250 NARROW,,,dBm,-118.0,,140,140,ABORTED\r\n");
+  report.mode = ReportMode::verify;
+  report.radioLabel = "@SUM(A1)";
+  EXPECT_NE(reportCsv(report).find(",'@SUM(A1),'-bench,"), std::string::npos);
+  EXPECT_NE(reportCsv(report).find(",verify,"), std::string::npos);
+}
+
+TEST(AlignmentReportTest, TheFourFormsAreWrittenUnderOneFreeName) {
   MemoryStateFiles files;
   const AlignmentReport report = sampleReport();
   files.files["/s/reports/run.txt"] = "an earlier report";
@@ -158,6 +320,8 @@ TEST(AlignmentReportTest, TheThreeFormsAreWrittenUnderOneFreeName) {
   EXPECT_EQ(paths.json, "/s/reports/run_2.json");
   EXPECT_EQ(paths.text, "/s/reports/run_2.txt");
   EXPECT_EQ(paths.html, "/s/reports/run_2.html");
+  EXPECT_EQ(paths.csv, "/s/reports/run_2.csv");
+  EXPECT_EQ(files.files[paths.csv], reportCsv(report));
   EXPECT_EQ(files.files["/s/reports/run.txt"], "an earlier report");
   EXPECT_EQ(files.files[paths.text], reportText(report));
   EXPECT_EQ(files.files.count("/s/reports/run.json"), 0u);
@@ -170,6 +334,7 @@ TEST(AlignmentReportTest, TheThreeFormsAreWrittenUnderOneFreeName) {
   EXPECT_EQ(redrawn.text, "/s/reports/run_2_2.txt");
   EXPECT_EQ(files.files[redrawn.text], reportText(report));
   EXPECT_EQ(files.files[redrawn.html], reportHtml(report));
+  EXPECT_EQ(files.files[redrawn.csv], reportCsv(report));
 
   MemoryStateFiles full;
   full.refusal = "no space left on device";
@@ -240,7 +405,7 @@ TEST(ReportKeeperTest, EachWayABandEndsGivesItsVerdict) {
   }
   const ReportRow row = reportRowOf(bandRecord(2, BandRecord::End::stored, {25.0, 25.2}));
   EXPECT_EQ(row.name, "TX POWER");
-  EXPECT_DOUBLE_EQ(row.after->mean, 25.1);
+  EXPECT_DOUBLE_EQ(row.asLeft->mean, 25.1);
   EXPECT_DOUBLE_EQ(row.keyedSeconds, 2.5);
 }
 
@@ -263,7 +428,7 @@ TEST(ReportKeeperTest, TheReportIsWrittenOnceWithTheOpenBandAbortedAndNamedAfter
   EXPECT_EQ(read.report->rows.size(), 2u);
   // A second way out (the signal after the normal end) writes nothing more.
   EXPECT_EQ(keeper.finish("", "other"), "");
-  EXPECT_EQ(files.files.size(), 3u);
+  EXPECT_EQ(files.files.size(), 4u);  // .json, .txt, .html and .csv
 
   MemoryStateFiles full;
   full.refusal = "no space left on device";
