@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -309,6 +312,39 @@ TEST(AlignmentReportTest, TheCsvHasABandALineWithTheHeaderFieldsOnEach) {
   report.radioLabel = "@SUM(A1)";
   EXPECT_NE(reportCsv(report).find(",'@SUM(A1),'-bench,"), std::string::npos);
   EXPECT_NE(reportCsv(report).find(",verify,"), std::string::npos);
+}
+
+// The run's terminal set-up sets the locale from the environment, and the report is written after
+// it. Every form still writes its numbers with a decimal point under a comma-decimal locale.
+// ctest runs this again through with_comma_locale.sh, which makes one; elsewhere it looks for an
+// installed one and skips without.
+TEST(ReportLocaleTest, EveryFormKeepsTheDecimalPointUnderACommaLocale) {
+  const AlignmentReport report = sampleReport();
+  const std::string forms[] = {reportText(report), reportHtml(report), reportCsv(report),
+                               reportJson(report)};
+  const char* named = std::getenv("RV_COMMA_LOCALE");
+  bool comma = false;
+  for (const char* name : {named, "de_DE.UTF-8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+    comma = name != nullptr && std::setlocale(LC_ALL, name) != nullptr &&
+            std::localeconv()->decimal_point == std::string(",");
+    if (comma) break;
+  }
+  if (!comma) {
+    std::setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "no comma-decimal locale here; tests/app/with_comma_locale.sh makes one";
+  }
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.2f", 25.5);
+  EXPECT_STREQ(probe, "25,50");  // the locale is in force for printf
+  EXPECT_EQ(reportText(report), forms[0]);
+  EXPECT_EQ(reportHtml(report), forms[1]);
+  EXPECT_EQ(reportCsv(report), forms[2]);
+  EXPECT_EQ(reportJson(report), forms[3]);
+  const ReportRead read = reportFromJson(forms[3]);
+  std::setlocale(LC_ALL, "C");
+  ASSERT_TRUE(read.report) << read.problem;
+  EXPECT_DOUBLE_EQ(read.report->rows[0].asLeft->mean, 25.0);
+  EXPECT_EQ(read.report->rows[0].tried[2].readings, (std::vector<double>{25.0, 25.01, 24.99}));
 }
 
 TEST(AlignmentReportTest, TheFourFormsAreWrittenUnderOneFreeName) {
