@@ -49,7 +49,8 @@ std::string plotOf(const ReportRow& row) {
   const Scale x{lowValue - 1, highValue + 1, margin, plotWidth - 8};
   const Scale y{lowReading - pad, highReading + pad, plotHeight - 20, 8};
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(plotWidth) +
-                    "\" height=\"" + number(plotHeight) +
+                    "\" height=\"" + number(plotHeight) + "\" viewBox=\"0 0 " +
+                    number(plotWidth) + " " + number(plotHeight) +
                     "\" role=\"img\" aria-label=\"readings of " +
                     htmlEscaped(row.name + " " + row.band) + "\">\n";
   svg += "<rect class=\"frame\" x=\"" + number(margin) + "\" y=\"8\" width=\"" +
@@ -135,8 +136,9 @@ std::string rowHtml(const ReportRow& row) {
 }
 
 // On paper the page fits both A4 and US letter: no page size is forced, and everything fits the
-// narrower width (A4, 186 mm inside the margins) and the shorter height (letter). A band's
-// heading, line and plot stay on one page; the summary's heading row repeats on every page.
+// narrower width (A4, 186 mm inside the margins) and the shorter height (letter). The bands stand
+// two abreast, their plots scaled to the column; a band's heading, line and plot stay on one
+// page; the summary's heading row repeats on every page.
 constexpr const char* style = R"(body{font-family:sans-serif;font-size:11pt;margin:1.5em;color:#000}
 h1{font-size:15pt}h2{font-size:12pt;border-bottom:1px solid #000}h3{font-size:11pt;margin:.2em 0}
 table.head td{padding:0 1.5em 0 0}section.band{break-inside:avoid;page-break-inside:avoid;margin:0 0 1em 0}
@@ -148,7 +150,8 @@ svg .frame{fill:none;stroke:#888}svg .tolerance{fill:#cde8cd}svg .target{stroke:
 svg .stored{stroke:#00c;stroke-width:1.5}svg .reading{fill:#000}
 @page{margin:12mm}
 @media print{body{margin:0;font-size:10pt}h2,h3{break-after:avoid;page-break-after:avoid}
-table.summary{font-size:9pt}table.summary tr{break-inside:avoid}thead{display:table-header-group}})";
+table.summary{font-size:9pt}table.summary tr{break-inside:avoid}thead{display:table-header-group}
+section.band{display:inline-block;width:49%;vertical-align:top}section.band svg{width:100%;height:auto}})";
 
 }  // namespace
 

@@ -55,13 +55,15 @@ if [[ $program != *trainer ]]; then
     || { echo "FAIL: --auto without an instrument gave: $err"; failures=$((failures + 1)); }
 fi
 
-# --report redraws the text and HTML forms of a JSON report into the reports folder.
+# --report redraws the text, HTML and CSV forms of a JSON report into the reports folder; a
+# report of version 1 reads its "before" as as found and its "after" as as left.
 cat >"$folder/old.json" <<'JSON'
 {"format":"rv2150qz alignment report","version":1,"program":"rv2150qz 1.20",
  "started":"2026-12-22T10:15:02","radio":"SN4711","operator":"Dana","archive":"",
  "instruments":[],"rows":[{"item":6,"name":"TONE DEVIATION","band":"band 1 455.0250 NARROW",
  "unit":"kHz","maximum":6,"target":{"value":0.75,"tolerance":0.08},"startValue":3,
- "finalValue":4,"before":null,"after":{"mean":0.76,"deviation":0.0,"count":3},
+ "finalValue":4,"before":{"mean":0.61,"deviation":0.01,"count":3},
+ "after":{"mean":0.76,"deviation":0.0,"count":3},
  "tried":[{"value":4,"readings":[0.76,0.76,0.76]}],"keyedSeconds":1.5,"automatic":true,
  "verdict":"PASS","note":""}]}
 JSON
@@ -69,7 +71,10 @@ out=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/old.json" </dev/
 check "--report" 0 $?
 reports=$folder/state/rv2150qz/reports
 [[ $program == *trainer ]] && reports=$folder/state/rv2150qz/trainer/reports
-grep -q "TONE DEVIATION" "$reports/old.txt" && grep -q "<svg" "$reports/old.html" \
+csv_row='2026-12-22 10:15:02,SN4711,,Dana,align,rv2150qz 1.20,6,TONE DEVIATION,band 1 455.0250 NARROW,0.750,0.080,kHz,0.610,0.760,3,4,PASS'
+grep -q "as found 0.610 +- 0.010 kHz   as left 0.760 +- 0.000 kHz" "$reports/old.txt" \
+  && grep -q "<svg" "$reports/old.html" && [ "$(sed -n 2p "$reports/old.csv")" = "$csv_row"$'\r' ] \
+  && grep -qF "$reports/old.csv" <<<"$out" \
   || { echo "FAIL: --report printed $out and wrote: $(ls -R "$folder")"; failures=$((failures + 1)); }
 echo '{"format":"something else"}' >"$folder/bad.json"
 err=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/bad.json" </dev/null 2>&1)
