@@ -69,7 +69,8 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
   app.add_option("--targets", alignment.targets, "align to the targets in FILE")
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
-  app.add_option("--report", alignment.report, "redraw the text and HTML forms of a JSON report")
+  app.add_option("--report", alignment.report,
+                 "redraw the text, HTML and CSV forms of a JSON report")
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
   app.add_flag("--auto", alignment.automatic, "align items 2 to 8 to the targets by themselves")

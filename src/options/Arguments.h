@@ -41,7 +41,7 @@ struct KeepOptions {
 // What the automatic alignment aims at and what its report holds.
 struct AlignmentOptions {
   std::string targets;       // --targets FILE; empty: the trainer's own, or the user's targets.ini
-  std::string report;        // --report FILE.json: redraw that report's text and HTML forms, no run
+  std::string report;        // --report FILE.json: redraw its text, HTML and CSV forms, no run
   bool automatic = false;    // --auto: items 2 to 8 one after the other, each band by itself
   std::string operatorName;  // --operator NAME for the report; empty: the login name
   std::string calibrationDue;  // --calibration-due YYYY-MM-DD of the instruments, for the report

@@ -362,7 +362,7 @@ TEST(AlignmentReportTest, TheFourFormsAreWrittenUnderOneFreeName) {
   EXPECT_EQ(files.files[paths.text], reportText(report));
   EXPECT_EQ(files.files.count("/s/reports/run.json"), 0u);
 
-  // Redrawn from its JSON: the text and HTML forms again, under the JSON's name.
+  // Redrawn from its JSON: the text, HTML and CSV forms again, under the JSON's name.
   const ReportPaths redrawn =
       redrawReport(files, "/s/reports", "/elsewhere/run_2.json", files.files[paths.json]);
   EXPECT_TRUE(redrawn.problem.empty()) << redrawn.problem;
