@@ -49,9 +49,8 @@ std::string plotOf(const ReportRow& row) {
   const Scale x{lowValue - 1, highValue + 1, margin, plotWidth - 8};
   const Scale y{lowReading - pad, highReading + pad, plotHeight - 20, 8};
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(plotWidth) +
-                    "\" height=\"" + number(plotHeight) + "\" viewBox=\"0 0 " +
-                    number(plotWidth) + " " + number(plotHeight) +
-                    "\" role=\"img\" aria-label=\"readings of " +
+                    "\" height=\"" + number(plotHeight) + "\" viewBox=\"0 0 " + number(plotWidth) +
+                    " " + number(plotHeight) + "\" role=\"img\" aria-label=\"readings of " +
                     htmlEscaped(row.name + " " + row.band) + "\">\n";
   svg += "<rect class=\"frame\" x=\"" + number(margin) + "\" y=\"8\" width=\"" +
          number(plotWidth - 8 - margin) + "\" height=\"" + number(plotHeight - 28) + "\"/>\n";
@@ -151,7 +150,7 @@ svg .stored{stroke:#00c;stroke-width:1.5}svg .reading{fill:#000}
 @page{margin:12mm}
 @media print{body{margin:0;font-size:10pt}h2,h3{break-after:avoid;page-break-after:avoid}
 table.summary{font-size:9pt}table.summary tr{break-inside:avoid}thead{display:table-header-group}
-section.band{display:inline-block;width:49%;vertical-align:top}section.band svg{width:100%;height:auto}})";
+section.band{display:inline-block;width:48%;margin-right:1.5%;vertical-align:top}h3{font-size:10pt}section.band svg{width:100%;height:auto}})";
 
 }  // namespace
 
