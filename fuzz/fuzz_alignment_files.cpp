@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the two files the automatic alignment reads from outside: a targets
 // file and a JSON report given to --report. A targets file that parses has finite targets with
 // tolerances above 0 and a search that can run; a report that reads back draws its text form in
-// lines of at most 80 columns and its page without a script.
+// lines of at most 80 columns, its page without a script and its CSV one record per row.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "adjust/AlignmentTargets.h"
+#include "app/ReportCsv.h"
 #include "app/ReportHtml.h"
 #include "app/ReportJson.h"
 #include "app/ReportText.h"
@@ -45,6 +46,16 @@ void checkReport(std::string_view text) {
   }
   check(rv::reportHtml(*read.report).find("<script") == std::string::npos);
   check(rv::reportFromJson(rv::reportJson(*read.report)).report.has_value());
+  // One CSV record per row and the heading: no line break outside the quotes of a cell.
+  const std::string csv = rv::reportCsv(*read.report);
+  std::size_t records = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    if (csv[i] == '"') quoted = !quoted;
+    if (!quoted && csv.compare(i, 2, "\r\n") == 0) ++records;
+    check(quoted || csv[i] != '\n' || (i > 0 && csv[i - 1] == '\r'));
+  }
+  check(!quoted && records == read.report->rows.size() + 1);
 }
 
 }  // namespace

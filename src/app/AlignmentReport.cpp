@@ -9,6 +9,15 @@ namespace {
 constexpr std::string_view verdictWords[] = {"PASS", "FAIL", "NOT DONE", "ABORTED"};
 constexpr std::string_view modeWords[] = {"align", "verify"};
 
+// The enumerator whose word in `words` is `text`.
+template <typename Enum, std::size_t n>
+std::optional<Enum> fromWord(const std::string_view (&words)[n], std::string_view text) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (words[i] == text) return static_cast<Enum>(i);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view verdictText(Verdict verdict) {
@@ -16,10 +25,7 @@ std::string_view verdictText(Verdict verdict) {
 }
 
 std::optional<Verdict> verdictFromText(std::string_view text) {
-  for (int i = 0; i < 4; ++i) {
-    if (verdictWords[i] == text) return static_cast<Verdict>(i);
-  }
-  return std::nullopt;
+  return fromWord<Verdict>(verdictWords, text);
 }
 
 std::optional<ReadingSummary> summaryOf(const std::vector<double>& readings) {
@@ -39,10 +45,7 @@ std::string_view modeText(ReportMode mode) {
 }
 
 std::optional<ReportMode> modeFromText(std::string_view text) {
-  for (int i = 0; i < 2; ++i) {
-    if (modeWords[i] == text) return static_cast<ReportMode>(i);
-  }
-  return std::nullopt;
+  return fromWord<ReportMode>(modeWords, text);
 }
 
 VerdictCounts verdictCounts(const AlignmentReport& report) {
