@@ -46,7 +46,12 @@ auto = [r for r in rows if r["item"] != 8]
 if not all(r["automatic"] and 1 <= len(r["tried"]) <= 12 for r in auto):
     print("a band was not found by the search within 12 values")
     sys.exit(1)
+if report["version"] != 2 or report["mode"] != "align" or not all(r["asFound"] and r["asLeft"] for r in auto):
+    print("not a version 2 alignment with as found and as left on every band")
+    sys.exit(1)
 PY
+csv=${report%.json}.csv
+[ "$(wc -l <"$csv")" = 21 ] && head -c 5 "$csv" | grep -q "^date," || fail "the CSV is not a heading and 20 bands"
 # The bench's summary: every setting in tolerance, and every band of items 2 to 7 reading its
 # target exactly, as the value a hand alignment would choose does.
 summary=$(grep -E "^ (TX POWER|MIC|TX LIMITING|MODULATION|TONE|LTR|SQUELCH)" <<<"$closing")
