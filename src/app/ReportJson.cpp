@@ -90,6 +90,16 @@ ReportRow rowFrom(const Json& json, int version) {
   return row;
 }
 
+// The count of bands and of each verdict, for a reader that wants the outcome without the rows;
+// the reader below recounts it from the rows.
+Json summaryOfRows(const AlignmentReport& report) {
+  const VerdictCounts counts = verdictCounts(report);
+  Json summary = {{"bands", report.rows.size()}};
+  for (Verdict verdict : {Verdict::pass, Verdict::fail, Verdict::notDone, Verdict::aborted})
+    summary[std::string(verdictText(verdict))] = counts[verdict];
+  return summary;
+}
+
 AlignmentReport reportFrom(const Json& json) {
   if (json.at("format").get<std::string>() != formatName)
     throw std::invalid_argument("not a report of this program");
@@ -132,6 +142,7 @@ std::string reportJson(const AlignmentReport& report) {
   }
   Json rows = Json::array();
   for (const ReportRow& row : report.rows) rows.push_back(rowJson(row));
+  const Json summary = summaryOfRows(report);
   const Json json = {{"format", formatName},
                      {"version", formatVersion},
                      {"mode", modeText(report.mode)},
@@ -141,6 +152,7 @@ std::string reportJson(const AlignmentReport& report) {
                      {"operator", report.operatorName},
                      {"bench", report.bench},
                      {"archive", report.archive},
+                     {"summary", summary},
                      {"instruments", instruments},
                      {"rows", rows}};
   // Invalid UTF-8 in an instrument's answer is replaced rather than refused.

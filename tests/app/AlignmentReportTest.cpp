@@ -180,10 +180,12 @@ TEST(AlignmentReportTest, TheJsonIsVersionTwoWithTheModeTheBenchAndBothReadings)
   const nlohmann::ordered_json json = nlohmann::ordered_json::parse(reportJson(report));
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"format", "version", "mode", "program", "started", "radio",
-                                      "operator", "bench", "archive", "instruments", "rows"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "mode", "program", "started",
+                                            "radio", "operator", "bench", "archive", "summary",
+                                            "instruments", "rows"}));
   EXPECT_EQ(json["version"], 2);
+  EXPECT_EQ(json["summary"], nlohmann::ordered_json::parse(
+                                 R"({"bands":4,"PASS":1,"FAIL":1,"NOT DONE":1,"ABORTED":1})"));
   EXPECT_EQ(json["mode"], "verify");
   EXPECT_EQ(json["bench"], "bench-3");
   const auto& power = json["rows"][0];
@@ -249,7 +251,7 @@ TEST(AlignmentReportTest, AJsonThatIsNoReportIsRefused) {
       replaced("\"bench\":\"bench-3\",", ""),
       replaced("\"asFound\"", "\"before\""),       // version 2 has no before
       replaced("\"version\":2", "\"version\":1"),  // and version 1 no asFound
-      replaced("\"PASS\"", "\"GOOD\""),
+      replaced("\"verdict\":\"PASS\"", "\"verdict\":\"GOOD\""),
       replaced("\"finalValue\":97", "\"finalValue\":\"97\""),
       replaced("2026-12-22T10:15:02", "yesterday"),
   };
