@@ -147,6 +147,9 @@ void RadioLink::sendClosing(std::initializer_list<ClosingStep> steps) {
     for (auto step = steps.begin(); step != steps.end(); ++step) {
       if (closingStep(*step)) continue;
       for (; step != steps.end(); ++step) debt_.owe(*step);
+      // A transmitter the radio has confirmed off is not asked again: the retries go on with
+      // the step that failed.
+      if (offConfirmed_ && debt_.next() == ClosingStep::transmitterOff) debt_.paid();
       break;
     }
     return;

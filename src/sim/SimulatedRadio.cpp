@@ -19,6 +19,7 @@ constexpr std::size_t longestRequest = 64;
 constexpr std::size_t floodLength = 4096;
 constexpr std::string_view strayBytes{"\x7F\x00", 2};
 constexpr std::chrono::nanoseconds garbageSpan = std::chrono::milliseconds(1500);
+constexpr std::size_t twoBehind = 2;
 
 bool hexData(std::string_view data) {
   return !data.empty() && isUpperHexText(data);
@@ -174,6 +175,12 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
       return;
     case RadioFault::answerTwice:
       answer += answer;
+      break;
+    case RadioFault::answerTwoBehind:
+      behind_.push_back(std::exchange(answer, {}));
+      if (behind_.size() <= twoBehind) return;
+      answer = behind_.front();
+      behind_.pop_front();
       break;
     default:
       // With no fault the switch takes echoRequest, and there is nothing to reshape.
