@@ -27,7 +27,7 @@ enum class RadioFault {
   otherRequestsFrame,        // a read is answered by the frame of another read: a block read by a
                              // byte-read frame, a byte or level read by a block frame
   answerTwice,               // the answer comes twice, back to back
-  answerTwoBehind,           // each request gets, in time, the answer of the one two before it
+  answerTwoBehind,           // each request gets, in time, the answer due to the one two before it
 };
 
 // A way the simulated line can misbehave, as the trainer's --fault option names it.

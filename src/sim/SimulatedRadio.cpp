@@ -177,21 +177,26 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
       answer += answer;
       break;
     case RadioFault::answerTwoBehind:
-      behind_.push_back(std::exchange(answer, {}));
-      if (behind_.size() <= twoBehind) return;
-      answer = behind_.front();
-      behind_.pop_front();
+      behind_.push_back(std::exchange(answer, behind_.size() < twoBehind ? "" : behind_.front()));
+      if (behind_.size() > twoBehind) behind_.pop_front();
       break;
     default:
       // With no fault the switch takes echoRequest, and there is nothing to reshape.
       if (fault) reshapeFrame(answer, *fault, request);
       break;
   }
+  if (fault != RadioFault::answerTwoBehind) rememberAnswer(answer);
   schedule(answer, start, characterTime);
   if (afterContact_ && !fault && request.command == Command::writeRadioByte &&
       request.data.starts_with(ModeByte::startUp) && (mode0004_ & ModeByte::adjustmentBit) != 0) {
     std::exchange(afterContact_, nullptr)();
   }
+}
+
+// The last answers the radio gave, for a fault that answers each request with an earlier one's.
+void SimulatedRadio::rememberAnswer(const std::string& answer) {
+  behind_.push_back(answer);
+  if (behind_.size() > twoBehind) behind_.pop_front();
 }
 
 // The faults that change what a data frame holds; other answers and faults pass unchanged.

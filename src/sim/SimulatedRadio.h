@@ -142,6 +142,7 @@ class SimulatedRadio {
   std::optional<FaultRule> takeFault(const HeardRequest& request);
   void reshapeFrame(std::string& answer, RadioFault fault, const HeardRequest& request);
   void schedule(std::string_view text, Instant start, Duration spacing);
+  void rememberAnswer(const std::string& answer);
 
   Clock& clock_;
   std::array<std::uint8_t, 64> memory_;
@@ -161,7 +162,7 @@ class SimulatedRadio {
   std::string partial_;             // the request being heard
   Instant lineFreeAt_{0};           // when the last heard byte has fully arrived
   std::deque<Due> out_;             // answer characters on their way
-  std::deque<std::string> behind_;  // answers held back by answerTwoBehind, oldest first
+  std::deque<std::string> behind_;  // the last two answers due, oldest first
 };
 
 }  // namespace rv
