@@ -46,8 +46,8 @@ void printTo(std::FILE* stream, const std::string& text) {
 }
 
 // At a signal the last words may meet a terminal that is stopped or gone: together with the
-// terminal's own closing sequences (at most 200 ms) they may take this long, then the exit goes on.
-constexpr auto lastWordsLimit = std::chrono::milliseconds(700);
+// terminal's own closing sequences (at most 200 ms) they stay well within a second.
+constexpr auto lastWordsLimit = std::chrono::milliseconds(500);
 
 // Prints without blocking past `by` (set on the first call): the exit never waits on a terminal.
 void printBy(std::FILE* stream, const std::string& text,

@@ -107,6 +107,7 @@ struct Setting {
   std::function<void(SimulatedRadio&)> faults;  // sets the radio's fault knobs
   bool trace = false;                           // the run keeps a line trace
   std::string label;                            // the --label text; empty for none
+  bool errorsOnTerminal = false;  // standard error stays the terminal, as in a real run
 };
 
 // A watcher with nothing to show whose closing word is one plain line.
@@ -256,7 +257,7 @@ class ProgramRun {
     ::setenv("HOME", dir.c_str(), 1);
     ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     if (::chdir(dir.c_str()) != 0) _exit(90);
-    if (::dup2(errors, STDERR_FILENO) < 0) _exit(91);
+    if (!setting.errorsOnTerminal && ::dup2(errors, STDERR_FILENO) < 0) _exit(91);
     SteadyClock clock;
     TappedOpener opener(clock, tap, setting.radioAnswers);
     if (setting.faults) setting.faults(opener.radio());
@@ -488,6 +489,7 @@ bool heardInOrder(ProgramRun& run, std::initializer_list<std::string> frames) {
 }
 
 const std::string up = "\x1b[A";
+const std::string down = "\x1b[B";
 const std::string noticeWords = "TRANSMITTER";  // the menu's notice; blanks are not sent
 
 // The requests up to the keyed first band of the transmit power alignment: start-up (5), the
@@ -829,8 +831,9 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
          ASSERT_TRUE(run.showed("STORED")) << run.trace();
          run.type("\r\x1b");  // ESC typed for band 2 while it is set up on a dying line
          ASSERT_TRUE(run.showed("ADJUSTMENT"));
-         EXPECT_EQ(run.ended(300ms), std::nullopt) << "the menu took the band's ESC";
          run.mark();
+         run.type(down);  // the menu, not on its way out, moves its bar
+         EXPECT_TRUE(run.showed("MIC. SENSITIVITY")) << "the menu took the band's ESC";
          run.type("\x1b");
          EXPECT_EQ(run.ended(10s), std::optional<int>(1));
          EXPECT_NE(run.errors().find(transmitterWarning), std::string::npos);
@@ -861,8 +864,14 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
          ASSERT_FALSE(names.empty());
          for (const std::string& name : names) EXPECT_TRUE(name.starts_with("_x_")) << name;
        }},
-      {"the terminal stopped for good, then SIGTERM",
-       {},
+      {"the terminal stopped for good, then SIGTERM with the transmitter-off unanswered",
+       [] {
+         Setting setting = withFaults([](SimulatedRadio& radio) {
+           radio.addFault({"51", "01", RadioFault::dropAnswer, -1});
+         });
+         setting.errorsOnTerminal = true;  // the warning meets the stopped terminal too
+         return setting;
+       }(),
        [](ProgramRun& run) {
          ASSERT_TRUE(reachPowerBand(run));
          run.type("\x13");  // Ctrl-S, and no Ctrl-Q ever
@@ -885,19 +894,25 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
          EXPECT_TRUE(settings.c_lflag & ECHO);
          run.type("\x11");  // Ctrl-Q: what was held back may now come
        }},
-      {"Ctrl-C with the transmitter-off owed", withFaults([](SimulatedRadio& radio) {
-         radio.addFault(fromRequest(requestsToKeying + 2, RadioFault::dropAnswer));
-       }),
+      {"Ctrl-C with the transmitter-off owed",
+       [] {
+         Setting setting = withFaults([](SimulatedRadio& radio) {
+           radio.addFault(fromRequest(requestsToKeying + 2, RadioFault::dropAnswer));
+         });
+         setting.trace = true;
+         return setting;
+       }(),
        [](ProgramRun& run) {
          ASSERT_TRUE(reachPowerBand(run));
          run.type(right);  // unanswered: the line is lost, the transmitter-off owed
          ASSERT_TRUE(run.showed(noticeWords));
          run.mark();
          run.type("\x03");
-         const std::optional<int> status = run.ended(5s);
-         EXPECT_TRUE(status == 1 || status == 128 + SIGINT) << status.value_or(-1);
-         EXPECT_NE(run.wireSinceMark().find(transmitterOff), std::string::npos)
-             << "a last transmitter-off after the key";
+         EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGINT));
+         EXPECT_NE(run.wireSinceMark().find(transmitterOff), std::string::npos);
+         const std::string trace = run.trace();
+         EXPECT_NE(trace.find("510138<CR>\" request at a signal"), std::string::npos)
+             << "a last transmitter-off after the key: " << trace;
          EXPECT_NE(run.errors().find(transmitterWarning), std::string::npos) << run.errors();
        }},
   };
