@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -507,20 +508,49 @@ Setting withFaults(std::function<void(SimulatedRadio&)> faults) {
   return setting;
 }
 
+// The same, with a line trace to show when the run goes wrong.
+Setting tracedWithFaults(std::function<void(SimulatedRadio&)> faults) {
+  Setting setting = withFaults(std::move(faults));
+  setting.trace = true;
+  return setting;
+}
+
+// One row of a table of runs: its setting, and what the technician does and the test checks.
+struct PtyCase {
+  const char* what;
+  Setting setting;
+  std::function<void(ProgramRun&)> drive;
+};
+
+void runEach(std::span<const PtyCase> cases) {
+  for (const PtyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run(c.setting);
+    ASSERT_TRUE(run.started());
+    c.drive(run);
+  }
+}
+
+// A radio that answers everything but the received-signal reading "52".
+Setting silentReading() {
+  return withFaults([](SimulatedRadio& radio) {
+    radio.addFault({"52", "", RadioFault::dropAnswer, -1});
+  });
+}
+
+// The squelch meter (item 8) of a radio that never answers its reading.
+bool reachSilentMeter(ProgramRun& run) {
+  if (!reachMenu(run)) return false;
+  run.type(up + "\r");
+  return run.showed("READING");  // the meter's own state, not a lost line
+}
+
 TEST(ProgramOnPty, TheTransmitterIsNeverLeftKeyed) {
   using namespace std::chrono_literals;
-  struct Case {
-    const char* what;
-    Setting setting;
-    std::function<void(ProgramRun&)> drive;
-  } cases[] = {
-      {"the radio silent on 52 only", withFaults([](SimulatedRadio& radio) {
-         radio.addFault({"52", "", RadioFault::dropAnswer, -1});
-       }),
+  const PtyCase cases[] = {
+      {"the radio silent on 52 only", silentReading(),
        [](ProgramRun& run) {
-         ASSERT_TRUE(reachMenu(run));
-         run.type(up + "\r");  // item 8, the squelch meter
-         ASSERT_TRUE(run.showed("READING")) << "the meter's own state, not a lost line";
+         ASSERT_TRUE(reachSilentMeter(run));
          run.type("\r");
          ASSERT_TRUE(run.showed("(RETURN)"));
          run.mark();
@@ -667,12 +697,7 @@ TEST(ProgramOnPty, TheTransmitterIsNeverLeftKeyed) {
          EXPECT_EQ(run.screenSinceMark().find("ADJUSTMENT"), std::string::npos) << "no menu";
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ProgramRun run(c.setting);
-    ASSERT_TRUE(run.started());
-    c.drive(run);
-  }
+  runEach(cases);
 }
 
 // What the terminal shows now on `row` (the screen's own counting, from 1), from `column` on for
@@ -740,18 +765,10 @@ Setting labelled(const char* label) {
 
 TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
   using namespace std::chrono_literals;
-  struct Case {
-    const char* what;
-    Setting setting;
-    std::function<void(ProgramRun&)> drive;
-  } cases[] = {
-      {"the squelch reading never answered", withFaults([](SimulatedRadio& radio) {
-         radio.addFault({"52", "", RadioFault::dropAnswer, -1});
-       }),
+  const PtyCase cases[] = {
+      {"the squelch reading never answered", silentReading(),
        [](ProgramRun& run) {
-         ASSERT_TRUE(reachMenu(run));
-         run.type(up + "\r");  // item 8, the squelch meter
-         ASSERT_TRUE(run.showed("READING"));
+         ASSERT_TRUE(reachSilentMeter(run));
          run.mark();
          const auto meterEnd = Clock::now();
          run.type("\r");
@@ -798,14 +815,9 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
          EXPECT_EQ(run.ended(5s), std::optional<int>(0));
          EXPECT_EQ(run.errors(), "");
        }},
-      {"answers two requests behind from band 1 on",
-       [] {
-         Setting setting = withFaults([](SimulatedRadio& radio) {
-           radio.addFault(fromRequest(requestsToKeying + 3, RadioFault::answerTwoBehind));
-         });
-         setting.trace = true;
-         return setting;
-       }(),
+      {"answers two requests behind from band 1 on", tracedWithFaults([](SimulatedRadio& radio) {
+         radio.addFault(fromRequest(requestsToKeying + 3, RadioFault::answerTwoBehind));
+       }),
        [](ProgramRun& run) {
          ASSERT_TRUE(reachPowerBand(run));
          const std::string first = shownPercentage(run);
@@ -817,14 +829,10 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
          EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGTERM));
        }},
       {"a refused store, then the line lost under the next band's keys",
-       [] {
-         Setting setting = withFaults([](SimulatedRadio& radio) {
-           radio.addFault(fromRequest(requestsToKeying + 4, RadioFault::dropAnswer));
-           radio.addFault({"11", "", RadioFault::nak, 1});
-         });
-         setting.trace = true;
-         return setting;
-       }(),
+       tracedWithFaults([](SimulatedRadio& radio) {
+         radio.addFault(fromRequest(requestsToKeying + 4, RadioFault::dropAnswer));
+         radio.addFault({"11", "", RadioFault::nak, 1});
+       }),
        [](ProgramRun& run) {
          ASSERT_TRUE(reachPowerBand(run));
          run.type("\x1b");  // band 1 kept: its store is refused
@@ -894,14 +902,9 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
          EXPECT_TRUE(settings.c_lflag & ECHO);
          run.type("\x11");  // Ctrl-Q: what was held back may now come
        }},
-      {"Ctrl-C with the transmitter-off owed",
-       [] {
-         Setting setting = withFaults([](SimulatedRadio& radio) {
-           radio.addFault(fromRequest(requestsToKeying + 2, RadioFault::dropAnswer));
-         });
-         setting.trace = true;
-         return setting;
-       }(),
+      {"Ctrl-C with the transmitter-off owed", tracedWithFaults([](SimulatedRadio& radio) {
+         radio.addFault(fromRequest(requestsToKeying + 2, RadioFault::dropAnswer));
+       }),
        [](ProgramRun& run) {
          ASSERT_TRUE(reachPowerBand(run));
          run.type(right);  // unanswered: the line is lost, the transmitter-off owed
@@ -916,12 +919,7 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
          EXPECT_NE(run.errors().find(transmitterWarning), std::string::npos) << run.errors();
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ProgramRun run(c.setting);
-    ASSERT_TRUE(run.started());
-    c.drive(run);
-  }
+  runEach(cases);
 }
 
 TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHearsAnything) {
