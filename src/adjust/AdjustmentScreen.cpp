@@ -93,6 +93,12 @@ void AdjustmentScreen::drawBarColumns(int first, int last, std::uint8_t code) {
   }
 }
 
+void AdjustmentScreen::clearValue() {
+  updateBar(0, fullBarEnd);
+  screen_.moveCursor(18, 39);
+  screen_.writeLine(std::string(percentageText(0, 1).size(), ' '));
+}
+
 void AdjustmentScreen::showPercentage(std::int16_t value, std::int16_t maximum) {
   screen_.moveCursor(18, 39);
   screen_.writeLine(percentageText(value, maximum));

@@ -38,6 +38,9 @@ class AdjustmentScreen {
   void updateBar(std::int16_t value, std::int16_t maximum);
   // Writes the percentage text of `value` of `maximum` at row 18, column 39, current pair.
   void showPercentage(std::int16_t value, std::int16_t maximum);
+  // Empties the bar and blanks the percentage: the screen shows no value until the next one is
+  // known (a new band is being set up). Leaves the normal pair current.
+  void clearValue();
   // Marks the bar as empty; draws nothing.
   void resetBar() { barEnd = emptyBarEnd; }
 

@@ -56,6 +56,8 @@ void runBandProcedure(Session& session, const BandProcedure& procedure) {
     if (session.radio.lineLost()) return;
     // ESC under --auto ends the run: the closing requests go out, no further band opens.
     if (session.automatic && session.automaticEnded) break;
+    // The last band's value stays off the screen while this band is set up.
+    if (step > 0) session.adjustment.clearValue();
     tuneBand(session, pass.band);
     std::int16_t value =
         limitStartValue(procedure.value(image, pass.band), procedure.maximum, procedure.middle);

@@ -122,6 +122,7 @@ void MainMenu::runSelectedItem() {
   if (entry->procedure != nullptr) entry->procedure(session_, files_);
   session_.runningItem = 0;
   const bool lost = session_.radio.lineLost();
+  if (lost) session_.keyboard.dropTyped();
   // The radio is put back at rest first, lost line or not; a transmitter not confirmed off is
   // told by the menu, in place of the lost line.
   if (entry->resetsTestStateAfter) session_.radio.resetRadioTestState();
@@ -129,6 +130,9 @@ void MainMenu::runSelectedItem() {
   if (lost && session_.radio.transmitterOffConfirmed()) {
     showProcedureError(session_, noAnswerMessage);
   }
+  // The line, not a key, ended the item: what was typed for it (or while it was closed) must not
+  // act on the message or the menu.
+  if (lost) session_.keyboard.dropTyped();
   drawMenu();
 }
 

@@ -42,7 +42,7 @@ RadioKeeper::RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& cloc
       record_(record),
       clock_(clock),
       program_(std::move(program)),
-      label_(safeLabel(label)),
+      label_(shownLabel(label)),
       start_(start),
       archiveState_(archive != nullptr ? ArchiveState::wanted : ArchiveState::off) {
   known_.fill(-1);

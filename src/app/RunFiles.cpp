@@ -20,7 +20,24 @@ std::string safeLabel(std::string_view label) {
   for (char& c : safe) {
     if (!isNameCharacter(c)) c = '_';
   }
+  // A name starting with '.' is hidden, and one starting with '-' is read as an option.
+  if (!safe.empty() && (safe[0] == '.' || safe[0] == '-')) safe[0] = '_';
   return safe;
+}
+
+std::string shownLabel(std::string_view label) {
+  std::string shown;
+  for (const char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+      shown.push_back(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    }
+  }
+  return shown;
 }
 
 std::string runStem(const LocalTime& start, std::string_view label) {

@@ -10,8 +10,12 @@
 namespace rv {
 
 // The label made fit for a file name: letters, digits, '.', '_' and '-' stay, every other
-// character becomes '_'; at most 40 characters are kept.
+// character becomes '_', and so does a '.' or '-' in front (a hidden name, or one read as an
+// option); at most 40 characters are kept.
 std::string safeLabel(std::string_view label);
+// The label as typed, for the record and the archive's header: printable ASCII as it stands,
+// every other byte (and the backslash) as \xNN, so that it cannot break a line or the terminal.
+std::string shownLabel(std::string_view label);
 
 // The name of a run's files without their ending, from the run's local start time:
 // "20261222-101502", or "SN4711_20261222-101502" with a label. The label comes first and the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/RadioCommands.h"
+
 namespace rv {
 
 std::optional<ClosingStep> ClosingDebt::next() const {
@@ -10,14 +12,28 @@ std::optional<ClosingStep> ClosingDebt::next() const {
 }
 
 void ClosingDebt::owe(ClosingStep step) {
-  if (steps_.empty() || steps_.front() != ClosingStep::transmitterOff) {
-    steps_.insert(steps_.begin(), ClosingStep::transmitterOff);
+  for (const ClosingStep owed : {ClosingStep::transmitterOff, step}) {
+    if (std::find(steps_.begin(), steps_.end(), owed) != steps_.end()) continue;
+    steps_.insert(std::upper_bound(steps_.begin(), steps_.end(), owed), owed);
   }
-  if (std::find(steps_.begin(), steps_.end(), step) == steps_.end()) steps_.push_back(step);
 }
 
 void ClosingDebt::paid() {
   if (!steps_.empty()) steps_.erase(steps_.begin());
+}
+
+std::optional<ClosingRequest> closingRequest(ClosingStep step) {
+  switch (step) {
+    case ClosingStep::transmitterOff:
+      return ClosingRequest{Command::transmitPower, CommandData::powerOff};
+    case ClosingStep::testReset:
+      return ClosingRequest{Command::testCommand, SubCommand::reset};
+    case ClosingStep::testState:
+      return ClosingRequest{Command::testState, CommandData::testState};
+    case ClosingStep::idleMode:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace rv

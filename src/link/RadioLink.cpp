@@ -87,8 +87,7 @@ Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   answer.deviceError = lineDown_;
   exchanging_ = false;
   noteOutcome(command, answer);
-  noteStep(command, answer);
-  if (outOfStep_) suspects_.push_back({sentAt, answerFrameLength(command)});
+  noteStep(command, frame, sentAt, answer);
   if (command == Command::transmitPower) noteTransmitter(data, answer);
   return answer;
 }
@@ -102,22 +101,23 @@ void RadioLink::noteTransmitter(std::string_view data, const Answer& answer) {
 
 // A request that went out and got no answer may still be answered late; an answer of the wrong
 // kind is such a late answer to an earlier request.
-void RadioLink::noteStep(std::string_view command, const Answer& answer) {
+void RadioLink::noteStep(std::string_view command, std::string_view frame, Instant sentAt,
+                         const Answer& answer) {
   if (lineDown_) return;
-  const bool read = answerFrameLength(command) > 0;
-  const bool wrongKind = read ? answer.kind == AnswerKind::ack : answer.kind == AnswerKind::frame;
-  if (answer.kind == AnswerKind::timeOut || wrongKind) {
-    if (!outOfStep_) traceEvent("out of step: reads are confirmed");
-    outOfStep_ = true;
+  const std::size_t shape = answerFrameLength(command);
+  const bool wrongKind =
+      shape > 0 ? answer.kind == AnswerKind::ack : answer.kind == AnswerKind::frame;
+  if (late_.noteExchange(frame, shape, sentAt, answer.kind == AnswerKind::timeOut || wrongKind)) {
+    traceEvent("out of step: reads are confirmed");
   }
 }
 
 // While out of step, the data of a read counts only when the same request, sent once more, brings
-// the same data back, and when no request of the same answer shape that may still be answered
-// late went out in the last few seconds before the pair: otherwise the pair could be two late
-// answers to earlier requests, however far behind they lag.
+// the same data back, and when LateAnswers finds no earlier request that may still be answered
+// late: otherwise the pair could be two late answers to earlier requests, however far behind
+// they lag.
 Answer RadioLink::confirmedRead(std::string_view command, std::string_view data) {
-  const bool confirm = outOfStep_;
+  const bool confirm = late_.outOfStep();
   const Instant since = clock_.now();
   const Answer first = exchange(command, data);
   if (!confirm || !first.data) return first;
@@ -125,86 +125,85 @@ Answer RadioLink::confirmedRead(std::string_view command, std::string_view data)
   Answer none;
   none.wentOut = true;
   if (second.data != first.data) {
-    outOfStep_ = true;
+    late_.disagreed();
     return none;
   }
-  if (!proven(command, since)) {
+  if (!late_.confirms(frameText(command, data), answerFrameLength(command), since)) {
     traceEvent("not confirmed: an earlier request may still be answered");
     return none;
   }
-  outOfStep_ = false;
-  suspects_.clear();
   traceEvent("in step: the read was confirmed");
   return second;
 }
 
-bool RadioLink::proven(std::string_view command, Instant since) const {
-  const std::size_t shape = answerFrameLength(command);
-  return std::none_of(suspects_.begin(), suspects_.end(), [&](const Suspect& suspect) {
-    return suspect.shape == shape && suspect.at < since && since - suspect.at < lateWindow;
-  });
+void RadioLink::sendClosing(ClosingStep step) {
+  sendClosing({step});
 }
 
-void RadioLink::sendClosing(ClosingStep step) {
-  if (!debt_.owes() && !watch_.lost()) {
-    if (!closingStep(step)) debt_.owe(step);
+// On a sound line with nothing owed the steps go out at once; the first that gets no answer is
+// owed with the rest. Otherwise they are owed, and go out behind what is owed already.
+void RadioLink::sendClosing(std::initializer_list<ClosingStep> steps) {
+  if (!debt_.owes() && !watch_.lost() && !testStateUnsure_) {
+    for (auto step = steps.begin(); step != steps.end(); ++step) {
+      if (closingStep(*step)) continue;
+      for (; step != steps.end(); ++step) debt_.owe(*step);
+      // A transmitter the radio has confirmed off is not asked again: the retries go on with
+      // the step that failed.
+      if (offConfirmed_ && debt_.next() == ClosingStep::transmitterOff) debt_.paid();
+      break;
+    }
     return;
   }
   // On a lost line the transmitter-off request goes first, and at once for a new closing.
-  if (!debt_.owes()) lastOffTry_.reset();
-  debt_.owe(step);
+  if (!debt_.owes()) lastTry_.reset();
+  for (const ClosingStep step : steps) debt_.owe(step);
   settleClosing();
 }
 
 void RadioLink::settleClosing(bool waitForTurn) {
   if (settling_ || exchanging_ || !debt_.owes()) return;
-  if (lastOffTry_ && clock_.now() - *lastOffTry_ < LineWatch::retryInterval) {
+  // After a lost line the test state is unknown: it is put back at rest with the rest.
+  if (testStateUnsure_) {
+    debt_.owe(ClosingStep::testReset);
+    debt_.owe(ClosingStep::testState);
+  }
+  if (lastTry_ && clock_.now() - *lastTry_ < LineWatch::retryInterval) {
     if (!waitForTurn) return;
-    clock_.sleepUntil(*lastOffTry_ + LineWatch::retryInterval);
+    clock_.sleepUntil(*lastTry_ + LineWatch::retryInterval);
   }
   settling_ = true;
+  // A step that fails stays first: what the radio answered is not asked again.
   while (const std::optional<ClosingStep> step = debt_.next()) {
-    if (!closingStep(*step)) {
-      debt_.owe(*step);
-      break;
-    }
+    if (!closingStep(*step)) break;
     debt_.paid();
   }
   settling_ = false;
 }
 
 // Sends one closing request; true when the radio answered it with an answer of the kind the
-// request has (a refusal is an answer too; a data frame to a write is someone else's).
+// request has (a refusal is an answer too; a data frame to a write is someone else's). A step
+// that goes unanswered is tried again a second later at the earliest.
 bool RadioLink::closingStep(ClosingStep step) {
   closing_ = true;
   const auto acknowledged = [](const Answer& answer) {
     return answer.kind == AnswerKind::ack || answer.kind == AnswerKind::nak;
   };
   bool answered = false;
-  switch (step) {
-    case ClosingStep::transmitterOff:
-      answered = acknowledged(exchange(Command::transmitPower, CommandData::powerOff));
-      lastOffTry_ = clock_.now();
-      break;
-    case ClosingStep::testReset:
-      answered = acknowledged(exchange(Command::testCommand, SubCommand::reset));
-      break;
-    case ClosingStep::testState:
-      answered = acknowledged(exchange(Command::testState, CommandData::testState));
-      break;
-    case ClosingStep::idleMode: {
-      const Answer read = confirmedRead(Command::readRadioByte, ModeByte::testMode);
-      if (!read.data) {
-        answered = read.kind == AnswerKind::nak;
-        break;
-      }
+  if (const std::optional<ClosingRequest> request = closingRequest(step)) {
+    answered = acknowledged(exchange(request->command, request->data));
+  } else {
+    const Answer read = confirmedRead(Command::readRadioByte, ModeByte::testMode);
+    if (read.data) {
       const int idle = hexTextValue(*read.data) | ModeByte::receiveBit;
       const std::string data = std::string(ModeByte::testMode) + byteText(idle);
       answered = acknowledged(exchange(Command::writeRadioByte, data));
-      break;
+    } else {
+      answered = read.kind == AnswerKind::nak;
     }
   }
   closing_ = false;
+  if (!answered) lastTry_ = clock_.now();
+  if (answered && step == ClosingStep::testState) testStateUnsure_ = false;
   return answered;
 }
 
@@ -300,6 +299,8 @@ void RadioLink::noteOutcome(std::string_view command, const Answer& answer) {
   }
   if (watch_.note(outcome, clock_.now())) {
     traceEvent(watch_.lost() ? "line lost" : "line back");
+    // What the radio missed of the test settings is unknown: the next closing resets them.
+    if (watch_.lost()) testStateUnsure_ = true;
   }
   // A device that has gone is let go, so that it can be opened afresh once it is back.
   if (watch_.lost() && lineDown_ && !released_) {
@@ -499,8 +500,7 @@ LinkResult<> RadioLink::sendTestCommand(std::string_view subCommand) {
 }
 
 void RadioLink::resetRadioTestState() {
-  sendClosing(ClosingStep::testReset);
-  sendClosing(ClosingStep::testState);
+  sendClosing({ClosingStep::testReset, ClosingStep::testState});
 }
 
 LinkResult<> RadioLink::setModulationPair(int level, int balance) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "core/IoStatus.h"
 #include "link/Answer.h"
 #include "link/ClosingDebt.h"
+#include "link/LateAnswers.h"
 #include "link/LineTrace.h"
 #include "link/LineWatch.h"
 #include "link/SerialPort.h"
@@ -45,7 +47,7 @@ class RadioLink {
   // A command of two characters and a data text of at most this many are sent; others are refused.
   static constexpr std::size_t maxDataLength = 6;
   // How long after an unanswered request its answer may still come in and be taken for another's.
-  static constexpr Duration lateWindow = std::chrono::seconds(3);
+  static constexpr Duration lateWindow = LateAnswers::window;
 
   RadioLink(SerialPort& port, Clock& clock, ErrorPolicy& policy);
 
@@ -68,15 +70,20 @@ class RadioLink {
   // True from an exchange that gave no answer, or an answer of the wrong kind for its request (a
   // data frame to a write, ACK to a read), until a confirmed read proves the answers in step
   // again: a late answer may still be on its way and would be taken as the next request's own.
-  bool outOfStep() const { return outOfStep_; }
+  bool outOfStep() const { return late_.outOfStep(); }
 
   // The closing requests go out at the end of every band, procedure and run, lost line or not:
   // the first transmitter-off of a closing is written even while the line is lost. A closing
   // request that gets no answer, and every one after it, is owed: while anything is owed, every
   // other request waits for settleClosing, and nothing else is sent.
+  // After a lost line, every closing also resets the test state (31 then 61) before the mode
+  // restore: what the radio missed of the band's settings is unknown.
   void sendClosing(ClosingStep step);
-  // Called in every wait: while a closing is owed, sends the transmitter-off request at most
-  // once a second until the radio answers it, then the rest of what is owed, in order. With
+  // The steps in this order, owed together when any is owed.
+  void sendClosing(std::initializer_list<ClosingStep> steps);
+  // Called in every wait: while a closing is owed, tries what is owed, in order, at most once a
+  // second: the transmitter-off request until the radio answers it, then each step still owed,
+  // never again one that was answered. With
   // `waitForTurn` it first sleeps until the next try is due (the last chance before the exit).
   void settleClosing(bool waitForTurn = false);
   bool closingOwed() const { return debt_.owes(); }
@@ -144,20 +151,15 @@ class RadioLink {
     char c;
     Instant at;
   };
-  // A request sent while out of step, whose answer may still come late.
-  struct Suspect {
-    Instant at;
-    std::size_t shape;  // answerFrameLength of its command
-  };
   bool lineMayBeTried(std::string_view frame);
   bool reopened();
   bool closingStep(ClosingStep step);
-  bool proven(std::string_view command, Instant since) const;
   void noteTransmitter(std::string_view data, const Answer& answer);
   bool pull(Instant stamp, bool all = false, bool askPolicy = true);
   Answer exchangeOnLine(std::string_view command, std::string_view frame);
   Answer confirmedRead(std::string_view command, std::string_view data);
-  void noteStep(std::string_view command, const Answer& answer);
+  void noteStep(std::string_view command, std::string_view frame, Instant sentAt,
+                const Answer& answer);
   void noteOutcome(std::string_view command, const Answer& answer);
   IoStatus attempt(std::string_view what, const std::function<IoStatus()>& operation);
   void writeFrame(std::string_view frame);
@@ -177,16 +179,16 @@ class RadioLink {
   LineWatch watch_;
   bool released_ = false;     // the port was let go after its device had gone
   bool offConfirmed_ = true;  // the radio comes up with its transmitter off
-  bool outOfStep_ = false;
-  std::string lastFrame_;  // the frame of the last request written
-  std::vector<Suspect> suspects_;
+  LateAnswers late_;
+  std::string lastFrame_;      // the frame of the last request written
   std::deque<Arrived> inbox_;  // taken from the port, not yet looked at
   ClosingDebt debt_;
-  bool closing_ = false;               // a closing request is under way: it passes the debt
-  bool settling_ = false;              // settleClosing is running
-  bool exchanging_ = false;            // a request is on the line (a wait hook may run meanwhile)
-  bool awaiting_ = false;              // a request went out and its answer is not complete yet
-  std::optional<Instant> lastOffTry_;  // the last transmitter-off try of settleClosing
+  bool closing_ = false;            // a closing request is under way: it passes the debt
+  bool settling_ = false;           // settleClosing is running
+  bool exchanging_ = false;         // a request is on the line (a wait hook may run meanwhile)
+  bool awaiting_ = false;           // a request went out and its answer is not complete yet
+  std::optional<Instant> lastTry_;  // when the last closing step went unanswered
+  bool testStateUnsure_ = false;    // the line was lost since the test state was last reset
   LineTrace* trace_ = nullptr;
 };
 

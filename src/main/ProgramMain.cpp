@@ -1,7 +1,9 @@
 #include "main/ProgramMain.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@
 #include "main/BenchInstruments.h"
 #include "main/RunTargets.h"
 #include "options/Arguments.h"
+#include "platform/BoundedWrite.h"
 #include "platform/LocalFiles.h"
 #include "platform/LocalStateFiles.h"
 #include "platform/LocalWallClock.h"
@@ -40,6 +43,18 @@ namespace {
 void printTo(std::FILE* stream, const std::string& text) {
   std::fputs(text.c_str(), stream);
   std::fflush(stream);
+}
+
+// At a signal the last words may meet a terminal that is stopped or gone: together with the
+// terminal's own closing sequences (at most 200 ms) they stay well within a second.
+constexpr auto lastWordsLimit = std::chrono::milliseconds(500);
+
+// Prints without blocking past `by` (set on the first call): the exit never waits on a terminal.
+void printBy(std::FILE* stream, const std::string& text,
+             std::optional<std::chrono::steady_clock::time_point>& by) {
+  if (!by) by = std::chrono::steady_clock::now() + lastWordsLimit;
+  std::fflush(stream);
+  writeWithin(fileno(stream), text, *by);
 }
 
 // The archive and the record of this run and where they go.
@@ -115,8 +130,10 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   SignalCheckedPort line(port, [&shutdown] { shutdown.check(); });
   RadioLink radio(line, clock, trap);
   shutdown.setRadio(&radio);
-  shutdown.setWarning([&options] {
-    printTo(stderr, options.programName + ": " + std::string(transmitterWarning) + "\n");
+  // Set by the first of the signal's last words: they share one time limit.
+  std::optional<std::chrono::steady_clock::time_point> leaveBy;
+  shutdown.setWarning([&options, &leaveBy] {
+    printBy(stderr, options.programName + ": " + std::string(transmitterWarning) + "\n", leaveBy);
   });
   Session session(screen, terminal, radio, trap);
   LocalFiles files(clock);
@@ -139,7 +156,8 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
                          reportHeader(options, keeping.start, bench));
     session.log = &*reportKeeper;
   }
-  const auto finishKeeping = [&keeping, &reportKeeper, &options](int status) {
+  const auto finishKeeping = [&keeping, &reportKeeper, &options](
+                                 int status, const std::function<void(const std::string&)>& print) {
     std::string summary = keeping.keeper.finish(status);
     if (reportKeeper) {
       const std::string archive = keeping.files.archivePath();
@@ -150,10 +168,11 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
       }
       summary += reportKeeper->finish(archive, stem);
     }
-    if (!summary.empty()) printTo(stdout, summary);
+    if (!summary.empty()) print(summary);
   };
-  shutdown.setExitHook([&finishKeeping, &bench](int status) {
-    finishKeeping(status);
+  const auto printOut = [](const std::string& text) { printTo(stdout, text); };
+  shutdown.setExitHook([&finishKeeping, &bench, &leaveBy](int status) {
+    finishKeeping(status, [&leaveBy](const std::string& text) { printBy(stdout, text, leaveBy); });
     bench.switchGeneratorOff();
   });
 
@@ -191,7 +210,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   watch();
   terminal.present(screen);
   terminal.restore();
-  finishKeeping(report.status);
+  finishKeeping(report.status, printOut);
   return {report, terminal.panelShown(), true};
 }
 

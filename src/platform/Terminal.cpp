@@ -180,8 +180,9 @@ bool Terminal::enterFullScreen() {
 void Terminal::leaveFullScreen() {
   if (!fullScreen_) return;
   fullScreen_ = false;
-  write(codes_.plain + codes_.showCursor + codes_.leaveFullScreen, true);
+  // The settings first: TCSANOW does not wait for output, which a stopped terminal never takes.
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  write(codes_.plain + codes_.showCursor + codes_.leaveFullScreen, true);
 }
 
 // Follows the real size of the terminal; true when it changed.

@@ -65,6 +65,7 @@ class Terminal final : public ScreenSink, public Keyboard, public TerminalContro
   // Presents the model, then waits idly for input, at most until a waiting ESC is due or a
   // quarter second has passed (so resizes and signals are noticed); returns early on a signal.
   void waitForKey() override;
+  void dropTyped() override { keys_.dropAll(); }
   // Called at the start of every pollKey() and waitForKey().
   void setPollHook(std::function<void()> hook);
   // Rows that a terminal of at least 25 + Panel::rows rows shows below the screen, kept up to

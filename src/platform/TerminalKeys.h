@@ -20,6 +20,11 @@ class TerminalKeys {
   // Waits until input may be waiting, a waiting ESC is due or `limit` has passed, whichever comes
   // first. A signal ends the wait early.
   void wait(std::chrono::milliseconds limit);
+  // Reads what has arrived and forgets it, with any key decoded and not yet taken.
+  void dropAll() {
+    readWaiting();
+    decoder_ = KeyDecoder{};
+  }
   // Forgets the idle time before now: call when reading starts (again).
   void restartClock() { lastRead_ = std::chrono::steady_clock::now(); }
   // True once standard input has reached its end or failed (the terminal went away).

@@ -8,24 +8,11 @@ namespace rv {
 
 namespace {
 
-// Every fault the option takes, in the order the help text and the refusals list them, with the
-// name of its number (empty for a fault that takes none).
-struct FaultName {
-  std::string_view name;
-  LineFault kind;
-  std::string_view number;
-  bool takesNumber() const { return !number.empty(); }
-};
+const auto& faultNames = optionFaults;
 
-constexpr std::array faultNames{
-    FaultName{"echo", LineFault::echo, ""},
-    FaultName{"no-answer", LineFault::noAnswer, ""},
-    FaultName{"drop", LineFault::drop, "N"},
-    FaultName{"nak", LineFault::nak, "N"},
-    FaultName{"late", LineFault::late, ""},
-    FaultName{"garbage", LineFault::garbage, "N"},
-    FaultName{"unplug", LineFault::unplug, "SECONDS"},
-};
+bool takesNumber(const FaultEntry& entry) {
+  return !entry.number.empty();
+}
 
 constexpr int largestNumber = 86400;
 constexpr auto unplugOutage = std::chrono::seconds(5);
@@ -37,8 +24,8 @@ FaultRule everyRequest(RadioFault fault, int every = 1) {
   return rule;
 }
 
-const FaultName* faultCalled(std::string_view name) {
-  for (const FaultName& entry : faultNames) {
+const FaultEntry* faultCalled(std::string_view name) {
+  for (const FaultEntry& entry : faultNames) {
     if (entry.name == name) return &entry;
   }
   return nullptr;
@@ -54,9 +41,9 @@ std::optional<int> countOf(std::string_view digits) {
 }
 
 // "drop=N" of drop, "echo" of echo.
-std::string spelling(const FaultName& entry) {
+std::string spelling(const FaultEntry& entry) {
   std::string text(entry.name);
-  if (entry.takesNumber()) text += "=" + std::string(entry.number);
+  if (takesNumber(entry)) text += "=" + std::string(entry.number);
   return text;
 }
 
@@ -74,27 +61,27 @@ std::string spellings(std::size_t first, std::size_t last) {
 
 std::optional<FaultOption> parseFault(std::string_view text) {
   const std::size_t equals = text.find('=');
-  const FaultName* entry = faultCalled(text.substr(0, equals));
-  if (entry == nullptr || entry->takesNumber() == (equals == std::string_view::npos)) {
+  const FaultEntry* entry = faultCalled(text.substr(0, equals));
+  if (entry == nullptr || takesNumber(*entry) == (equals == std::string_view::npos)) {
     return std::nullopt;
   }
-  if (!entry->takesNumber()) return FaultOption{entry->kind};
+  if (!takesNumber(*entry)) return FaultOption{*entry->option};
   const std::optional<int> count = countOf(text.substr(equals + 1));
   if (!count) return std::nullopt;
-  return FaultOption{entry->kind, *count};
+  return FaultOption{*entry->option, *count};
 }
 
 std::string faultProblem(std::string_view text) {
   if (parseFault(text)) return {};
   const std::size_t equals = text.find('=');
   const std::string name(text.substr(0, equals));
-  const FaultName* entry = faultCalled(name);
+  const FaultEntry* entry = faultCalled(name);
   if (entry == nullptr) {
     const std::size_t last = faultNames.size() - 1;
     return "no such fault '" + name + "'; the faults are " + spellings(0, last) + " and " +
            spelling(faultNames[last]);
   }
-  if (!entry->takesNumber()) return name + " takes no count (--fault " + name + ")";
+  if (!takesNumber(*entry)) return name + " takes no count (--fault " + name + ")";
   const std::string number(entry->number);
   const std::string range = " a whole number from 1 to " + std::to_string(largestNumber);
   if (equals == std::string_view::npos) {

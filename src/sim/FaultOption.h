@@ -9,17 +9,6 @@
 
 namespace rv {
 
-// A way the simulated line can misbehave, as the trainer's --fault option names it.
-enum class LineFault {
-  echo,      // "echo": the line echoes every request
-  noAnswer,  // "no-answer": the radio is silent
-  drop,      // "drop=N": every Nth answer is lost
-  nak,       // "nak=N": every Nth request is refused with NAK
-  late,      // "late": every answer comes after the exchange's one second
-  garbage,   // "garbage=N": every Nth answer is characters without a terminator
-  unplug,    // "unplug=SECONDS": the line dies after that long and comes back 5 s later
-};
-
 struct FaultOption {
   LineFault kind;
   int count = 0;  // N for drop, nak and garbage; the seconds for unplug; 0 otherwise

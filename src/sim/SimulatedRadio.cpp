@@ -19,6 +19,7 @@ constexpr std::size_t longestRequest = 64;
 constexpr std::size_t floodLength = 4096;
 constexpr std::string_view strayBytes{"\x7F\x00", 2};
 constexpr std::chrono::nanoseconds garbageSpan = std::chrono::milliseconds(1500);
+constexpr std::size_t twoBehind = 2;
 
 bool hexData(std::string_view data) {
   return !data.empty() && isUpperHexText(data);
@@ -175,16 +176,27 @@ void SimulatedRadio::completeRequest(Instant heardAt) {
     case RadioFault::answerTwice:
       answer += answer;
       break;
+    case RadioFault::answerTwoBehind:
+      behind_.push_back(std::exchange(answer, behind_.size() < twoBehind ? "" : behind_.front()));
+      if (behind_.size() > twoBehind) behind_.pop_front();
+      break;
     default:
       // With no fault the switch takes echoRequest, and there is nothing to reshape.
       if (fault) reshapeFrame(answer, *fault, request);
       break;
   }
+  if (fault != RadioFault::answerTwoBehind) rememberAnswer(answer);
   schedule(answer, start, characterTime);
   if (afterContact_ && !fault && request.command == Command::writeRadioByte &&
       request.data.starts_with(ModeByte::startUp) && (mode0004_ & ModeByte::adjustmentBit) != 0) {
     std::exchange(afterContact_, nullptr)();
   }
+}
+
+// The last answers the radio gave, for a fault that answers each request with an earlier one's.
+void SimulatedRadio::rememberAnswer(const std::string& answer) {
+  behind_.push_back(answer);
+  if (behind_.size() > twoBehind) behind_.pop_front();
 }
 
 // The faults that change what a data frame holds; other answers and faults pass unchanged.

@@ -13,52 +13,26 @@
 
 #include "core/Clock.h"
 #include "link/RadioCommands.h"
+#include "sim/FaultNames.h"
 
 namespace rv {
 
-// What the simulated line or radio does to the answer of a matching request. The faults that
-// reshape a data frame keep its checksum right, so only the frame's content is wrong; they leave
-// ACK and NAK answers as they are.
-enum class RadioFault {
-  echoRequest,               // the request comes back first, then the answer
-  dropAnswer,                // the radio acts on the request, but its answer is lost
-  answerLate,                // the answer starts 1.2 s after the request
-  wrongChecksum,             // a data frame answer carries a wrong checksum (ACK answers unchanged)
-  nak,                       // the radio refuses the request with NAK and does not act on it
-  strayBytes,                // two stray bytes arrive before the answer
-  garbageWithoutTerminator,  // 1.5 s of characters at line speed, none of them CR, ACK or NAK
-  flood,                     // 4096 characters without terminator, all waiting at once
-  replaceAnswer,             // the rule's `answer` text comes back instead, at line speed
-  answerWithoutData,         // a data frame comes back with no data: lead, two characters, checksum
-  shortData,                 // a data frame keeps only the first half of its data, at most 4 digits
-  nonHexData,                // every data character of a data frame is a 'Z'
-  otherRequestsFrame,        // a read is answered by the frame of another read: a block read by a
-                             // byte-read frame, a byte or level read by a block frame
-  answerTwice,               // the answer comes twice, back to back
-};
-
-// Every fault by a short name (for command-line options and reports) and what it does.
+// Every radio fault by its short name (for tests and reports) and what it does: the rows of the
+// one fault table that are the radio's.
 struct FaultKind {
   RadioFault fault;
   std::string_view name;
   std::string_view meaning;
 };
-inline constexpr std::array<FaultKind, 14> faultKinds{{
-    {RadioFault::echoRequest, "echo", "the line echoes the request before the answer"},
-    {RadioFault::dropAnswer, "no-answer", "the radio acts but its answer is lost"},
-    {RadioFault::answerLate, "late", "the answer starts 1.2 s after the request"},
-    {RadioFault::wrongChecksum, "checksum", "a data frame carries a wrong checksum"},
-    {RadioFault::nak, "nak", "the radio refuses the request with NAK"},
-    {RadioFault::strayBytes, "stray", "two stray bytes arrive before the answer"},
-    {RadioFault::garbageWithoutTerminator, "garbage", "1.5 s of characters without terminator"},
-    {RadioFault::flood, "flood", "4096 characters without terminator at once"},
-    {RadioFault::replaceAnswer, "replace", "a given text comes back instead of the answer"},
-    {RadioFault::answerWithoutData, "no-data", "a data frame comes back without its data"},
-    {RadioFault::shortData, "short-data", "a data frame keeps only part of its data"},
-    {RadioFault::nonHexData, "non-hex", "a data frame's data are not hexadecimal digits"},
-    {RadioFault::otherRequestsFrame, "other-frame", "a read gets the frame of another read"},
-    {RadioFault::answerTwice, "twice", "every answer comes twice"},
-}};
+inline constexpr auto faultKinds = [] {
+  constexpr std::size_t n = faultTableRows::count(faultTableRows::isRadio);
+  std::array<FaultKind, n> kinds{};
+  std::size_t k = 0;
+  for (const FaultEntry& entry : faultTableRows::select<n>(faultTableRows::isRadio)) {
+    kinds[k++] = {*entry.radio, entry.name, entry.meaning};
+  }
+  return kinds;
+}();
 
 // The fault with this name; empty for an unknown name.
 std::optional<RadioFault> faultNamed(std::string_view name);
@@ -168,6 +142,7 @@ class SimulatedRadio {
   std::optional<FaultRule> takeFault(const HeardRequest& request);
   void reshapeFrame(std::string& answer, RadioFault fault, const HeardRequest& request);
   void schedule(std::string_view text, Instant start, Duration spacing);
+  void rememberAnswer(const std::string& answer);
 
   Clock& clock_;
   std::array<std::uint8_t, 64> memory_;
@@ -184,9 +159,10 @@ class SimulatedRadio {
   Duration outage_{0};
   std::vector<HeardRequest> requests_;
   std::vector<std::optional<RadioFault>> faultsApplied_;
-  std::string partial_;    // the request being heard
-  Instant lineFreeAt_{0};  // when the last heard byte has fully arrived
-  std::deque<Due> out_;    // answer characters on their way
+  std::string partial_;             // the request being heard
+  Instant lineFreeAt_{0};           // when the last heard byte has fully arrived
+  std::deque<Due> out_;             // answer characters on their way
+  std::deque<std::string> behind_;  // the last two answers due, oldest first
 };
 
 }  // namespace rv

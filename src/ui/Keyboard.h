@@ -24,6 +24,8 @@ class Keyboard {
   // Waits idly until a key may be waiting (or a short while has passed), so that key loops do
   // not spin a core. Returns at once when a key is already waiting.
   virtual void waitForKey() = 0;
+  // Forgets every key typed so far: a fault, not a key, ended what they were typed for.
+  virtual void dropTyped() {}
 };
 
 }  // namespace rv

@@ -171,13 +171,15 @@ TEST(LostLine, TheNextItemRunsOnTheDeviceThatComesBackAtTheSamePath) {
 
   EXPECT_EQ(report.status, 0) << report.message;
   const std::vector<HeardRequest>& heard = radio.requests();
-  ASSERT_GE(heard.size(), 4u);
-  // The closing owed from the lost band goes out first, once the line is back: transmitter off,
-  // then mode letter "B"; then the item's own first request.
+  ASSERT_GE(heard.size(), 6u);
+  // The whole closing owed from the lost band goes out first, once the line is back: transmitter
+  // off, the test state's reset, then mode letter "B"; then the item's own first request.
   EXPECT_EQ(heard[0], (HeardRequest{"51", "01"}));
-  EXPECT_EQ(heard[1], (HeardRequest{"22", "0014"}));
-  EXPECT_EQ(heard[2].command, "21");
-  EXPECT_EQ(heard[3], (HeardRequest{"31", "01"})) << "the item's first request";
+  EXPECT_EQ(heard[1], (HeardRequest{"31", "01"}));
+  EXPECT_EQ(heard[2], (HeardRequest{"61", "03F0"}));
+  EXPECT_EQ(heard[3], (HeardRequest{"22", "0014"}));
+  EXPECT_EQ(heard[4].command, "21");
+  EXPECT_EQ(heard[5], (HeardRequest{"31", "01"})) << "the item's first request";
   int stores = 0;
   for (const HeardRequest& r : heard) stores += r.command == "11" ? 1 : 0;
   EXPECT_EQ(stores, 3) << "one store per band";

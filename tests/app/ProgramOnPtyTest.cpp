@@ -20,11 +20,15 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "../platform/ReplayTerminal.h"
 #include "app/MainMenu.h"
 #include "app/StartUp.h"
+#include "link/RadioCommands.h"
 #include "link/TextForms.h"
 #include "main/ProgramMain.h"
 #include "options/Arguments.h"
@@ -103,6 +107,8 @@ struct Setting {
   std::string port;      // the --port device; empty to ask for COM1 or COM2
   std::function<void(SimulatedRadio&)> faults;  // sets the radio's fault knobs
   bool trace = false;                           // the run keeps a line trace
+  std::string label;                            // the --label text; empty for none
+  bool errorsOnTerminal = false;  // standard error stays the terminal, as in a real run
 };
 
 // A watcher with nothing to show whose closing word is one plain line.
@@ -183,6 +189,13 @@ class ProgramRun {
     std::ifstream file(dir_ / "trace");
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
+  // Everything the terminal was sent, from the start.
+  std::string screen() {
+    drain();
+    return screen_;
+  }
+  // The child's working directory; its state folder is "state" in it.
+  const fs::path& dir() const { return dir_; }
   // Everything the program wrote on standard error.
   std::string errors() {
     drain();
@@ -245,13 +258,14 @@ class ProgramRun {
     ::setenv("HOME", dir.c_str(), 1);
     ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     if (::chdir(dir.c_str()) != 0) _exit(90);
-    if (::dup2(errors, STDERR_FILENO) < 0) _exit(91);
+    if (!setting.errorsOnTerminal && ::dup2(errors, STDERR_FILENO) < 0) _exit(91);
     SteadyClock clock;
     TappedOpener opener(clock, tap, setting.radioAnswers);
     if (setting.faults) setting.faults(opener.radio());
     ProgramOptions options;
     options.port = setting.port;
     if (setting.trace) options.trace = (dir / "trace").string();
+    options.keep.label = setting.label;
     ClosingWatcher watcher;
     _exit(programMain(options, clock, opener, setting.watched ? &watcher : nullptr));
   }
@@ -476,6 +490,7 @@ bool heardInOrder(ProgramRun& run, std::initializer_list<std::string> frames) {
 }
 
 const std::string up = "\x1b[A";
+const std::string down = "\x1b[B";
 const std::string noticeWords = "TRANSMITTER";  // the menu's notice; blanks are not sent
 
 // The requests up to the keyed first band of the transmit power alignment: start-up (5), the
@@ -493,20 +508,49 @@ Setting withFaults(std::function<void(SimulatedRadio&)> faults) {
   return setting;
 }
 
+// The same, with a line trace to show when the run goes wrong.
+Setting tracedWithFaults(std::function<void(SimulatedRadio&)> faults) {
+  Setting setting = withFaults(std::move(faults));
+  setting.trace = true;
+  return setting;
+}
+
+// One row of a table of runs: its setting, and what the technician does and the test checks.
+struct PtyCase {
+  const char* what;
+  Setting setting;
+  std::function<void(ProgramRun&)> drive;
+};
+
+void runEach(std::span<const PtyCase> cases) {
+  for (const PtyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run(c.setting);
+    ASSERT_TRUE(run.started());
+    c.drive(run);
+  }
+}
+
+// A radio that answers everything but the received-signal reading "52".
+Setting silentReading() {
+  return withFaults([](SimulatedRadio& radio) {
+    radio.addFault({"52", "", RadioFault::dropAnswer, -1});
+  });
+}
+
+// The squelch meter (item 8) of a radio that never answers its reading.
+bool reachSilentMeter(ProgramRun& run) {
+  if (!reachMenu(run)) return false;
+  run.type(up + "\r");
+  return run.showed("READING");  // the meter's own state, not a lost line
+}
+
 TEST(ProgramOnPty, TheTransmitterIsNeverLeftKeyed) {
   using namespace std::chrono_literals;
-  struct Case {
-    const char* what;
-    Setting setting;
-    std::function<void(ProgramRun&)> drive;
-  } cases[] = {
-      {"the radio silent on 52 only", withFaults([](SimulatedRadio& radio) {
-         radio.addFault({"52", "", RadioFault::dropAnswer, -1});
-       }),
+  const PtyCase cases[] = {
+      {"the radio silent on 52 only", silentReading(),
        [](ProgramRun& run) {
-         ASSERT_TRUE(reachMenu(run));
-         run.type(up + "\r");  // item 8, the squelch meter
-         ASSERT_TRUE(run.showed("READING")) << "the meter's own state, not a lost line";
+         ASSERT_TRUE(reachSilentMeter(run));
          run.type("\r");
          ASSERT_TRUE(run.showed("(RETURN)"));
          run.mark();
@@ -653,12 +697,229 @@ TEST(ProgramOnPty, TheTransmitterIsNeverLeftKeyed) {
          EXPECT_EQ(run.screenSinceMark().find("ADJUSTMENT"), std::string::npos) << "no menu";
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ProgramRun run(c.setting);
-    ASSERT_TRUE(run.started());
-    c.drive(run);
+  runEach(cases);
+}
+
+// What the terminal shows now on `row` (the screen's own counting, from 1), from `column` on for
+// `width` characters, blanks at the end left out. Only the cells that change are sent, so the
+// text is read from the terminal replayed.
+std::string shownAt(ProgramRun& run, int row, int column, int width) {
+  ReplayTerminal terminal(25, 80);
+  terminal.feed(run.screen(), true);
+  std::string text;
+  for (int c = column - 1; c < column - 1 + width; ++c) {
+    const char32_t glyph = terminal.at(row - 1, c).glyph;
+    text.push_back(glyph < 0x80 ? static_cast<char>(glyph) : '?');
   }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The percentage box of an adjustment screen.
+std::string shownPercentage(ProgramRun& run) {
+  return shownAt(run, 18, 39, 4);
+}
+
+// Waits until the terminal shows `text` on `row` from `column`.
+bool cameToShow(ProgramRun& run, int row, int column, const std::string& text) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (shownAt(run, row, column, static_cast<int>(text.size())) != text) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+// The mode byte written by the closing's "21" request to 0014 in `wire` after `from`; empty when
+// there is none.
+std::optional<int> idleModeWrite(const std::string& wire, std::size_t from = 0) {
+  const std::string lead = std::string(1, '\x01') + "210014";
+  const std::size_t at = wire.find(lead, from);
+  if (at == std::string::npos || at + lead.size() + 2 > wire.size()) return std::nullopt;
+  return std::stoi(wire.substr(at + lead.size(), 2), nullptr, 16);
+}
+
+int countOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The names of the files in the run's archive folder.
+std::vector<std::string> archiveNames(ProgramRun& run) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry :
+       fs::directory_iterator(run.dir() / "state" / "rv2150qz" / "archive", error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+Setting labelled(const char* label) {
+  Setting setting;
+  setting.label = label;
+  return setting;
+}
+
+TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
+  using namespace std::chrono_literals;
+  const PtyCase cases[] = {
+      {"the squelch reading never answered", silentReading(),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachSilentMeter(run));
+         run.mark();
+         const auto meterEnd = Clock::now();
+         run.type("\r");
+         ASSERT_TRUE(run.showed("(RETURN)"));
+         run.type("\r");
+         ASSERT_TRUE(run.showed("ADJUSTMENT"));
+         ASSERT_TRUE(run.heardSuch([](const std::string& wire) {
+           return idleModeWrite(wire).has_value();
+         })) << "the mode restore never went out";
+         const auto took = Clock::now() - meterEnd;
+         std::printf("mode restore %lld ms after the meter's end\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+         EXPECT_LT(took, 5s);
+         const std::string wire = run.wireSinceMark();
+         EXPECT_NE(*idleModeWrite(wire) & ModeByte::receiveBit, 0) << "the receive bit is set";
+         EXPECT_EQ(countOf(wire, transmitterOff), 1) << "acknowledged once, never asked again";
+         EXPECT_LT(wire.find(transmitterOff), wire.find(frameOf("22", "0014")));
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(0));
+         EXPECT_EQ(run.errors(), "");
+       }},
+      {"the line lost in a keyed band comes back", withFaults([](SimulatedRadio& radio) {
+         radio.addFault(fromRequest(requestsToKeying + 2, RadioFault::dropAnswer, 3));
+       }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.mark();
+         run.type(right);  // unanswered, as are the next two: the line is lost
+         ASSERT_TRUE(run.showed(noticeWords));
+         const std::string closing[] = {transmitterOff, frameOf("31", "01"), frameOf("61", "03F0"),
+                                        frameOf("22", "0014")};
+         const std::string before = run.wire();
+         ASSERT_TRUE(heardInOrder(run, {closing[0], closing[1], closing[2], closing[3]}));
+         ASSERT_TRUE(run.heardSuch([](const std::string& wire) {
+           return idleModeWrite(wire).has_value();
+         })) << "the mode restore follows the reset";
+         const std::string wire = run.wire().substr(before.size());
+         const std::string owed = wire.substr(wire.rfind(transmitterOff));
+         EXPECT_EQ(countOf(owed, frameOf("31", "01")), 1) << "the owed closing goes out once";
+         EXPECT_EQ(countOf(owed, frameOf("61", "03F0")), 1);
+         EXPECT_FALSE(keysTransmitter(wire.substr(wire.find(transmitterOff))));
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(0));
+         EXPECT_EQ(run.errors(), "");
+       }},
+      {"answers two requests behind from band 1 on", tracedWithFaults([](SimulatedRadio& radio) {
+         radio.addFault(fromRequest(requestsToKeying + 3, RadioFault::answerTwoBehind));
+       }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         const std::string first = shownPercentage(run);
+         ASSERT_NE(first.find('%'), std::string::npos) << first;
+         run.type("\x1b");  // band 1 stored as it was; band 2 is set up
+         ASSERT_TRUE(cameToShow(run, 9, 34, "465.0250")) << run.trace();
+         EXPECT_NE(shownPercentage(run), first) << "band 1's value on band 2's screen";
+         run.signal(SIGTERM);
+         EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGTERM));
+       }},
+      {"a refused store, then the line lost under the next band's keys",
+       tracedWithFaults([](SimulatedRadio& radio) {
+         radio.addFault(fromRequest(requestsToKeying + 4, RadioFault::dropAnswer));
+         radio.addFault({"11", "", RadioFault::nak, 1});
+       }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.type("\x1b");  // band 1 kept: its store is refused
+         ASSERT_TRUE(run.showed("STORED")) << run.trace();
+         run.type("\r\x1b");  // ESC typed for band 2 while it is set up on a dying line
+         ASSERT_TRUE(run.showed("ADJUSTMENT"));
+         run.mark();
+         run.type(down);  // the menu, not on its way out, moves its bar
+         EXPECT_TRUE(run.showed("MIC. SENSITIVITY")) << "the menu took the band's ESC";
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(10s), std::optional<int>(1));
+         EXPECT_NE(run.errors().find(transmitterWarning), std::string::npos);
+       }},
+      {"a label that climbs folders", labelled("../../etc"),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.type("\x1b\x1b\x1b");
+         ASSERT_TRUE(run.showed("ADJUSTMENT"));
+         run.type("\x1b");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(0));
+         const std::vector<std::string> names = archiveNames(run);
+         ASSERT_FALSE(names.empty());
+         for (const std::string& name : names) {
+           EXPECT_TRUE(name.starts_with("_._.._etc_")) << name;
+           std::ifstream file(run.dir() / "state" / "rv2150qz" / "archive" / name);
+           const std::string text{std::istreambuf_iterator<char>(file), {}};
+           EXPECT_NE(text.find("label ../../etc"), std::string::npos)
+               << name << ": the label as typed";
+         }
+       }},
+      {"a label read as an option", labelled("-x"),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.signal(SIGTERM);
+         EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGTERM));
+         const std::vector<std::string> names = archiveNames(run);
+         ASSERT_FALSE(names.empty());
+         for (const std::string& name : names) EXPECT_TRUE(name.starts_with("_x_")) << name;
+       }},
+      {"the terminal stopped for good, then SIGTERM with the transmitter-off unanswered",
+       [] {
+         Setting setting = withFaults([](SimulatedRadio& radio) {
+           radio.addFault({"51", "01", RadioFault::dropAnswer, -1});
+         });
+         setting.errorsOnTerminal = true;  // the warning meets the stopped terminal too
+         return setting;
+       }(),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.type("\x13");  // Ctrl-S, and no Ctrl-Q ever
+         run.mark();
+         run.type(right);
+         ASSERT_TRUE(run.heard(powerRequest));
+         run.mark();
+         const auto sent = Clock::now();
+         run.signal(SIGTERM);
+         ASSERT_TRUE(run.heard(transmitterOff));
+         const std::optional<int> status = run.ended(5s);
+         const auto took = Clock::now() - sent;
+         std::printf("exit %lld ms after SIGTERM, terminal stopped\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+         EXPECT_EQ(status, std::optional<int>(128 + SIGTERM));
+         termios settings{};
+         tcgetattr(run.master(), &settings);
+         EXPECT_TRUE(settings.c_lflag & ICANON) << "the terminal's settings are restored";
+         EXPECT_TRUE(settings.c_lflag & ECHO);
+         run.type("\x11");  // Ctrl-Q: what was held back may now come
+       }},
+      {"Ctrl-C with the transmitter-off owed", tracedWithFaults([](SimulatedRadio& radio) {
+         radio.addFault(fromRequest(requestsToKeying + 2, RadioFault::dropAnswer));
+       }),
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.type(right);  // unanswered: the line is lost, the transmitter-off owed
+         ASSERT_TRUE(run.showed(noticeWords));
+         run.mark();
+         run.type("\x03");
+         EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGINT));
+         EXPECT_NE(run.wireSinceMark().find(transmitterOff), std::string::npos);
+         const std::string trace = run.trace();
+         EXPECT_NE(trace.find("510138<CR>\" request at a signal"), std::string::npos)
+             << "a last transmitter-off after the key: " << trace;
+         EXPECT_NE(run.errors().find(transmitterWarning), std::string::npos) << run.errors();
+       }},
+  };
+  runEach(cases);
 }
 
 TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHearsAnything) {
