@@ -8,7 +8,8 @@ set -euo pipefail
 build_packages=(cmake g++ make pkgconf libncurses-dev libcli11-dev libudev-dev libinih-dev
                 nlohmann-json3-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
-               tmux scdoc dpkg-dev file lintian man-db python3-pyvisa-py)
+               tmux scdoc dpkg-dev file lintian man-db python3-pyvisa-py
+               chromium-headless-shell)
 
 packages=("${build_packages[@]}")
 case "${1:-}" in
