@@ -23,13 +23,13 @@ trainer_run() {  # SEED LABEL OPERATOR
   local name=run$1 log
   tmux -L "$socket" new-session -d -s "$name" -x 80 -y 25 \
     "cd data && TERM=xterm-256color '$trainer' --seed $1 --auto --label $2 --operator $3 \
-     --archive-dir '$shop/$name' >/dev/null; touch '$shop/$name.done'"
+     --archive-dir '$shop/$name'; touch '$shop/$name.done'"
   for key in c 1 Enter; do
     sleep 1
     tmux -L "$socket" send-keys -t "$name" "$key"
   done
   for _ in $(seq 600); do
-    log=$(ls "$shop/$name"/*.log 2>/dev/null | head -1)
+    log=$(ls "$shop/$name"/*.log 2>/dev/null | head -1 || true)
     [ -n "$log" ] && grep -q "item 8 band 1 address" "$log" && break
     sleep 0.2
   done

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/HistoryTable.h"
@@ -38,29 +39,37 @@ std::string printable(std::string text) {
   return text;
 }
 
-// Reads the folders, telling each skipped file on standard error.
-bool readFolders(const ProgramOptions& options, FolderFiles& files, RunHistory& history,
-                 Folders& folders) {
-  folders = foldersOf(options);
+// What the folders hold.
+struct FolderRead {
+  Folders folders;
+  RunHistory history;
+};
+
+// Reads the folders, telling each skipped file on standard error; none without a folder.
+std::optional<FolderRead> readFolders(const ProgramOptions& options, FolderFiles& files) {
+  const Folders folders = foldersOf(options);
   if (folders.archives.empty()) {
     std::fprintf(stderr, "%s: no folder to read (HOME is not set); name one with --archive-dir\n",
                  options.programName.c_str());
-    return false;
+    return std::nullopt;
   }
-  history = readRunHistory(files, folders.archives, folders.reports);
-  for (const std::string& skipped : history.skipped) {
+  FolderRead read{folders, readRunHistory(files, folders.archives, folders.reports)};
+  for (const std::string& skipped : read.history.skipped) {
     std::fprintf(stderr, "%s: skipped %s\n", options.programName.c_str(),
                  printable(skipped).c_str());
   }
-  return true;
+  return read;
 }
 
 // The way from the site's folder to the reports folder, for the links: "../" for reports/site.
 std::string reportLink(const std::string& site, const std::string& reports) {
-  std::error_code error;
-  const auto from = std::filesystem::weakly_canonical(std::filesystem::absolute(site), error);
-  const auto to = std::filesystem::weakly_canonical(std::filesystem::absolute(reports), error);
-  const std::string way = to.lexically_relative(from).generic_string();
+  // Through the links the folders' names may hold; by their names alone where that fails.
+  const auto resolved = [](const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(folder, error);
+    return error ? std::filesystem::absolute(folder, error).lexically_normal() : path;
+  };
+  const std::string way = resolved(reports).lexically_relative(resolved(site)).generic_string();
   return way.empty() || way == "." ? std::string() : way + "/";
 }
 
@@ -68,23 +77,21 @@ std::string reportLink(const std::string& site, const std::string& reports) {
 
 int showHistory(const ProgramOptions& options) {
   LocalFolderFiles files;
-  RunHistory history;
-  Folders folders;
-  if (!readFolders(options, files, history, folders)) return 1;
+  const std::optional<FolderRead> read = readFolders(options, files);
+  if (!read) return 1;
   const std::string text =
-      historyText(history, options.shop.historyLabel, outputColumns(std::getenv("COLUMNS")));
+      historyText(read->history, options.shop.historyLabel, outputColumns(std::getenv("COLUMNS")));
   std::fputs(text.c_str(), stdout);
   return 0;
 }
 
 int writeShopPage(const ProgramOptions& options) {
   LocalFolderFiles files;
-  RunHistory history;
-  Folders folders;
-  if (!readFolders(options, files, history, folders)) return 1;
-  const std::string site =
-      options.shop.siteDir.empty() ? folders.reports + "/site" : options.shop.siteDir;
-  const std::vector<SitePage> pages = shopSite(history, reportLink(site, folders.reports));
+  const std::optional<FolderRead> read = readFolders(options, files);
+  if (!read) return 1;
+  const std::string& reports = read->folders.reports;
+  const std::string site = options.shop.siteDir.empty() ? reports + "/site" : options.shop.siteDir;
+  const std::vector<SitePage> pages = shopSite(read->history, reportLink(site, reports));
   LocalStateFiles state;
   int written = 0;
   if (const std::string problem = writeSite(state, files, site, pages, written); !problem.empty()) {
