@@ -54,12 +54,13 @@ std::string filesText(const HistoryRun& run) {
   const bool shared = std::all_of(names.begin(), names.end(), [stem](std::string_view name) {
     return withoutEnding(name) == stem;
   });
+  if (names.size() == 1) return printable(names.front());
   std::string text;
   for (std::string_view name : names) {
     if (!text.empty()) text += ' ';
     text += shared ? name.substr(stem.size()) : name;
   }
-  return printable(shared && names.size() > 1 ? std::string(stem) + " (" + text + ")" : text);
+  return printable(shared ? std::string(stem) + " (" + text + ")" : text);
 }
 
 std::vector<std::string> runCells(const HistoryRun& run) {

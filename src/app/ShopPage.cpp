@@ -94,7 +94,8 @@ constexpr const char* style =
     R"(body{font-family:sans-serif;font-size:11pt;margin:1.5em;color:#000;background:#fff}
 h1{font-size:15pt}h2{font-size:12pt;border-bottom:1px solid #000;margin-top:1.5em}
 table.list{border-collapse:collapse}table.list th,table.list td{padding:.2em .8em;text-align:left;
-border-bottom:1px solid #ccc;vertical-align:top}table.list th{background:#eee}
+border-bottom:1px solid #ccc;vertical-align:top;white-space:nowrap}table.list th{background:#eee}
+table.list td.wrap{white-space:normal}
 th[data-sort]{cursor:pointer}td.n{text-align:right}.pass{color:#060}.bad{color:#a00}
 section.band{display:inline-block;margin:0 1.5em 1em 0;vertical-align:top}
 h3{font-size:10.5pt;margin:.2em 0}svg text{font-size:9px}svg .frame{fill:none;stroke:#888}
@@ -194,8 +195,9 @@ std::string servicesTable(const Radio& radio, std::string_view reportLink) {
     html += "<tr class=\"service\"><td>" + htmlEscaped(dateTimeText(run->started)) + "</td><td>" +
             htmlEscaped(runKindText(run->kind)) + "</td><td>" + orDash(run->bench) + "</td><td>" +
             orDash(run->operatorName) + "</td>" + verdictCell(*run) + "<td class=\"n\">" +
-            (run->valuesChanged ? std::to_string(*run->valuesChanged) : "?") + "</td><td>" +
-            orDash(instrumentsOf(*run)) + "</td>" + reportCell(*run, reportLink) + "</tr>\n";
+            (run->valuesChanged ? std::to_string(*run->valuesChanged) : "?") +
+            "</td><td class=\"wrap\">" + orDash(instrumentsOf(*run)) + "</td>" +
+            reportCell(*run, reportLink) + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }

@@ -190,6 +190,7 @@ TEST(HistoryText, RunsAreFoundByTheLabelAndByItsFileSafeForm) {
       (std::vector<std::string>{"2026-06-01 11:00:00", "SN_0815", "bench-2", "-", "by hand",
                                 "no report", "2 changed", "SN_0815_20260601-110000 (.log .dat)"}));
   EXPECT_EQ(cellsOf(spaced[1])[1], "SN 0815");
+  EXPECT_EQ(cellsOf(spaced[1]).back(), "SN_0815_20260110-140000.json");
   EXPECT_EQ(runLines("(no label)").size(), 1u);
   EXPECT_EQ(runLines("").size(), 6u);
   EXPECT_EQ(historyText(history, "SN-9999", 80), "No run of SN-9999 in the folders.\n");
