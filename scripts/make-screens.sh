@@ -16,7 +16,7 @@ cmake --build build/screens -j "$(nproc)" --target rv2150qz-trainer
 trainer=$PWD/build/screens/src/main/rv2150qz-trainer
 shop=$(mktemp -d)
 socket=rv2150qz-screens-$$
-trap 'tmux -L "$socket" kill-server >/dev/null 2>&1; rm -rf "$shop"' EXIT
+trap 'tmux -L "$socket" kill-server >/dev/null 2>&1 || true; rm -rf "$shop"' EXIT
 # One --auto run in its own tmux window: answers the start-up questions and leaves the menu once
 # the squelch, the last item, is stored.
 trainer_run() {  # SEED LABEL OPERATOR

@@ -209,8 +209,8 @@ struct BandPoint {
 };
 
 struct PlotArea {
-  double left = 48, right = 470, top = 10, bottom = 142;  // pixels
-  double width = 480, height = 170;
+  double left = 48, right = 410, top = 10, bottom = 142;  // pixels
+  double width = 420, height = 170;
 };
 
 // Maps [low, high] onto [from, to]; the middle when the range is empty.
@@ -314,8 +314,13 @@ std::string bandPlot(const std::string& title, const std::vector<BandPoint>& poi
   svg += pointsOf(points, range, area, true) + pointsOf(points, range, area, false);
   svg += textAt(area.left - 3, area.top + 6, figureText(range.high, unit), "end");
   svg += textAt(area.left - 3, area.bottom, figureText(range.low, unit), "end");
-  const std::string first = minuteText(points.front().run->started).substr(0, 10);
-  const std::string last = minuteText(points.back().run->started).substr(0, 10);
+  // The dates at the ends, with the times when the services share a day.
+  std::string first = minuteText(points.front().run->started);
+  std::string last = minuteText(points.back().run->started);
+  if (first.substr(0, 10) != last.substr(0, 10)) {
+    first.resize(10);
+    last.resize(10);
+  }
   svg += textAt(area.left, area.bottom + 14, first, "start");
   if (points.size() > 1) svg += textAt(area.right, area.bottom + 14, last, "end");
   return svg + "</svg>\n</section>\n";
