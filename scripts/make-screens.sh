@@ -52,5 +52,5 @@ flags=(--headless --disable-gpu --no-first-run --disable-background-networking
 mkdir -p docs/shop
 HOME=$shop "$browser" "${flags[@]}" --window-size=900,260 --screenshot="$PWD/docs/shop/index.png" \
   "file://$shop/all/reports/site/index.html" 2>/dev/null
-HOME=$shop "$browser" "${flags[@]}" --window-size=1040,720 --screenshot="$PWD/docs/shop/radio.png" \
+HOME=$shop "$browser" "${flags[@]}" --window-size=1200,760 --screenshot="$PWD/docs/shop/radio.png" \
   "file://$shop/all/reports/site/SN-4711.html" 2>/dev/null

@@ -94,7 +94,7 @@ constexpr const char* style =
     R"(body{font-family:sans-serif;font-size:11pt;margin:1.5em;color:#000;background:#fff}
 h1{font-size:15pt}h2{font-size:12pt;border-bottom:1px solid #000;margin-top:1.5em}
 table.list{border-collapse:collapse}table.list th,table.list td{padding:.2em .8em;text-align:left;
-border-bottom:1px solid #ccc;vertical-align:top;white-space:nowrap}table.list th{background:#eee}
+border-bottom:1px solid #ccc;vertical-align:top;white-space:nowrap}table.list th{background:#eee;white-space:normal}
 table.list td.wrap{white-space:normal}
 th[data-sort]{cursor:pointer}td.n{text-align:right}.pass{color:#060}.bad{color:#a00}
 section.band{display:inline-block;margin:0 1.5em 1em 0;vertical-align:top}
