@@ -170,8 +170,8 @@ class HistoryReader {
     const std::vector<std::string> names = namesIn(reportFolder_);
     for (const std::string& name : names) {
       if (endsWith(name, ".json")) {
-        addReport(name, std::find(names.begin(), names.end(),
-                                  std::string(stemOf(name, ".json")) + ".html") != names.end());
+        addReport(name, std::binary_search(names.begin(), names.end(),
+                                           std::string(stemOf(name, ".json")) + ".html"));
       } else if (!isReportForm(name)) {
         skip(reportFolder_ + "/" + name, "not a file of this program");
       }
