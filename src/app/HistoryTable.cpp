@@ -169,8 +169,8 @@ std::string bandTableText(const std::vector<HistoryRun>& runs, int width) {
   for (std::size_t at = 0; at < columns; ++at) {
     const HistoryRun* run = served[at];
     dates += "  " + padded(dateTimeText(run->started).substr(0, 16), cellWidth - 2);
-    kinds += "  " + padded(std::string(runKindText(run->kind)) + " " + orUnknown(run->bench),
-                           cellWidth - 2);
+    const std::string bench = run->bench.empty() ? "" : " " + printable(run->bench);
+    kinds += "  " + padded(std::string(runKindText(run->kind)) + bench, cellWidth - 2);
     heads += "  " + rightAligned("found", figureWidth) + rightAligned("left", figureWidth) +
              rightAligned("set", storedWidth);
   }
