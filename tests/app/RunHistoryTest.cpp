@@ -135,6 +135,28 @@ TEST(RunHistory, ValuesChangedCountEachAddressByWhatTheRunLeftThere) {
   EXPECT_EQ(valuesChangedIn("shopping list\n"), std::nullopt);
 }
 
+// The bench's host name, wherever a record's header or an archive's comment lines hold it.
+TEST(RunHistory, TheBenchIsReadFromTheRecordsHeaderOrTheArchive) {
+  const std::string heading = "rv2150qz 1.20 record of the run started 2026-03-04 09:00:0";
+  test::MemoryFolderFiles files;
+  files.files[archives + "/a.log"] = fixtureRecord(heading + "1 on COM1 label A bench pc-1", {});
+  files.files[archives + "/b.log"] = fixtureRecord(heading + "2 on COM1 label B\nbench pc-2", {});
+  files.files[archives + "/c.log"] =
+      fixtureRecord(heading + "3 on COM1 (x) bench pc-3 label C", {});
+  files.files[archives + "/d.dat"] =
+      "' RV2150QZ adjustment memory archive: x\r\n' read 2026-03-04 09:00:04 from COM1\r\n"
+      "' bench pc-4\r\n' label D\r\n00\r\n";
+  const RunHistory history = readRunHistory(files, archives, reports);
+  ASSERT_EQ(history.runs.size(), 4u);
+  for (int at = 0; at < 4; ++at) {
+    const HistoryRun& run = history.runs[3 - at];
+    EXPECT_EQ(run.bench, "pc-" + std::to_string(at + 1));
+    EXPECT_EQ(run.label, std::string(1, static_cast<char>('A' + at)));
+    EXPECT_EQ(run.kind, RunKind::byHand);
+  }
+  EXPECT_EQ(history.runs[0].valuesChanged, std::nullopt) << "an archive alone tells no stores";
+}
+
 TEST(HistoryText, ALabelShowsThatRadiosRunsAndItsBandsNewestFirstAsFarAsTheyFit) {
   test::MemoryFolderFiles files = threeRadios();
   const RunHistory history = readRunHistory(files, archives, reports);
