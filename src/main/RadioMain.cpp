@@ -1,6 +1,7 @@
 // rv2150qz: the alignment program on the host's serial ports.
 #include "main/ProgramMain.h"
 #include "main/ReportRedraw.h"
+#include "main/ShopCommands.h"
 #include "platform/ComPortOpener.h"
 #include "platform/PortListing.h"
 #include "platform/SteadyClock.h"
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
   const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::radio);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::radio)) return *status;
   if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
+  if (line.options.shop.history) return rv::showHistory(line.options);
+  if (line.options.shop.shopPage) return rv::writeShopPage(line.options);
   if (line.options.listPorts) return rv::listPorts(line.options.programName);
   rv::SteadyClock clock;
   rv::ComPortOpener opener(clock);

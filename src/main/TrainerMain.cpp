@@ -5,6 +5,7 @@
 
 #include "main/ProgramMain.h"
 #include "main/ReportRedraw.h"
+#include "main/ShopCommands.h"
 #include "platform/ScpiServer.h"
 #include "platform/SteadyClock.h"
 #include "sim/FaultOption.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::trainer)) return *status;
   if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
+  if (line.options.shop.history) return rv::showHistory(line.options);
+  if (line.options.shop.shopPage) return rv::writeShopPage(line.options);
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);

@@ -84,6 +84,18 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
       ->check(calendarDate);
 }
 
+// The history and the shop's page, read from the folders instead of a run. Each takes an optional
+// value: the next word unless it starts with '-', or "=VALUE".
+void addShopOptions(CLI::App& app, ShopOptions& shop) {
+  app.add_option("--history", shop.historyLabel,
+                 "list the runs kept; with LABEL, that radio's and its bands")
+      ->type_name("[LABEL]")
+      ->expected(0, 1);
+  app.add_option("--shop-page", shop.siteDir, "write the shop's web page to DIR (reports/site)")
+      ->type_name("[DIR]")
+      ->expected(0, 1);
+}
+
 // Refuses a value that is no instrument address, saying why.
 std::string checkAddress(const std::string& value) {
   InstrumentAddress address;
@@ -118,6 +130,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
       ->check(nonEmpty("FILE"));
   addAlignmentOptions(app, options.alignment);
   addInstrumentOptions(app, options.instruments);
+  addShopOptions(app, options.shop);
 }
 
 // Options of rv2150qz alone: the host's serial line.
@@ -215,6 +228,11 @@ bool takesValue(const CLI::Option& option) {
   return option.get_items_expected_min() > 0;
 }
 
+// An option whose value may be left out (--history [LABEL]).
+bool mayTakeValue(const CLI::Option& option) {
+  return option.get_items_expected_min() == 0 && option.get_items_expected_max() > 0;
+}
+
 // The first thing wrong with the words of the command line that the parser would tell only
 // vaguely: an unknown option, an operand, a value given to a flag or missing for an option, or an
 // option given twice that is taken once. Empty when there is none of these.
@@ -232,7 +250,9 @@ std::string wordProblem(const CLI::App& app, int argc, const char* const* argv) 
     const CLI::Option* option = optionCalled(app, name);
     if (option == nullptr) return "unknown option '" + std::string(name) + "'";
     const std::string shown(name);
-    if (!takesValue(*option)) {
+    if (mayTakeValue(*option)) {
+      if (equals == std::string_view::npos && at + 1 < argc && argv[at + 1][0] != '-') ++at;
+    } else if (!takesValue(*option)) {
       if (equals != std::string_view::npos) return shown + " takes no value";
     } else if (equals == std::string_view::npos) {
       if (at + 1 == argc || optionCalled(app, nameIn(argv[at + 1])) != nullptr) {
@@ -243,7 +263,7 @@ std::string wordProblem(const CLI::App& app, int argc, const char* const* argv) 
       return shown + " needs a value: " + shown + "=" + option->get_type_name();
     }
     const bool repeatable = option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
-    if (takesValue(*option) && !repeatable &&
+    if ((takesValue(*option) || mayTakeValue(*option)) && !repeatable &&
         std::find(seen.begin(), seen.end(), option) != seen.end()) {
       return shown + " is given twice; give it once";
     }
@@ -273,7 +293,7 @@ std::string optionLine(const CLI::Option& option) {
   std::string line = "  ";
   for (const std::string& name : option.get_snames()) line += "-" + name + ", ";
   for (const std::string& name : option.get_lnames()) line += "--" + name;
-  if (takesValue(option) && !option.get_type_name().empty()) {
+  if ((takesValue(option) || mayTakeValue(option)) && !option.get_type_name().empty()) {
     line += " " + option.get_type_name();
   }
   constexpr std::size_t column = 29;
@@ -308,6 +328,13 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
                   : flags.help ? ArgumentAction::help
                                : ArgumentAction::version;
     if (!alone) line.problem = "--help and --version are given alone, without other options";
+  }
+  ShopOptions& shop = line.options.shop;
+  shop.history = app.get_option("--history")->count() > 0;
+  shop.shopPage = app.get_option("--shop-page")->count() > 0;
+  if (line.action == ArgumentAction::run && shop.history && shop.shopPage) {
+    line.action = ArgumentAction::usageError;
+    line.problem = "--history and --shop-page are given one at a time";
   }
   const InstrumentOptions& instruments = line.options.instruments;
   if (line.action == ArgumentAction::run && kind == ProgramKind::radio && instruments.identify &&

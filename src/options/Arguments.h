@@ -47,6 +47,15 @@ struct AlignmentOptions {
   std::string calibrationDue;  // --calibration-due YYYY-MM-DD of the instruments, for the report
 };
 
+// What the folders' files tell together, instead of a run: the history of the runs and the
+// shop's web page.
+struct ShopOptions {
+  bool history = false;      // --history [LABEL]: list the runs, and for LABEL its band table
+  std::string historyLabel;  // empty: every run
+  bool shopPage = false;     // --shop-page [DIR]: write the shop's site
+  std::string siteDir;       // empty: reports/site in the folder
+};
+
 // Everything the command line sets for one run. Plain values, passed down by reference; an option
 // is added here and registered in Arguments.cpp, in the group of the executables that have it.
 struct ProgramOptions {
@@ -59,6 +68,7 @@ struct ProgramOptions {
   InstrumentOptions instruments;
   TrainerOptions trainer;
   AlignmentOptions alignment;
+  ShopOptions shop;
   // Not an option: the targets a run aligns to when --targets names no file (the trainer's own).
   std::string_view builtInTargets;
 };

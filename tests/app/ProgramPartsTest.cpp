@@ -279,6 +279,42 @@ TEST(Arguments, BothProgramsTakeATraceFile) {
   }
 }
 
+// --history and --shop-page take their value when one is given: "=VALUE", or the next word when
+// it is no option.
+TEST(Arguments, HistoryAndShopPageTakeAValueOnlyWhenOneIsGiven) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool history;
+    std::string label;
+    bool shopPage;
+    std::string site;
+  } cases[] = {
+      {{"rv2150qz", "--history"}, true, "", false, ""},
+      {{"rv2150qz", "--history", "SN 4711"}, true, "SN 4711", false, ""},
+      {{"rv2150qz", "--history=-odd"}, true, "-odd", false, ""},
+      {{"rv2150qz", "--history", "--archive-dir", "/x"}, true, "", false, ""},
+      {{"rv2150qz", "--archive-dir", "/x", "--shop-page"}, false, "", true, ""},
+      {{"rv2150qz-trainer", "--shop-page", "/srv/www"}, false, "", true, "/srv/www"},
+      {{"rv2150qz"}, false, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parsed(c.argv, ProgramKind::trainer);
+    ASSERT_EQ(line.action, ArgumentAction::run) << line.problem;
+    EXPECT_EQ(line.options.shop.history, c.history) << c.argv.back();
+    EXPECT_EQ(line.options.shop.historyLabel, c.label);
+    EXPECT_EQ(line.options.shop.shopPage, c.shopPage) << c.argv.back();
+    EXPECT_EQ(line.options.shop.siteDir, c.site);
+  }
+  EXPECT_EQ(parsed({"rv2150qz", "--history", "a", "b"}).problem,
+            "unexpected operand 'b' (only options are taken)");
+  EXPECT_EQ(parsed({"rv2150qz", "--history", "--shop-page"}).problem,
+            "--history and --shop-page are given one at a time");
+  EXPECT_EQ(parsed({"rv2150qz", "--history", "a", "--history"}).problem,
+            "--history is given twice; give it once");
+  EXPECT_NE(usageText("rv2150qz", ProgramKind::radio).find("\n  --history [LABEL] "),
+            std::string::npos);
+}
+
 TEST(Arguments, ProgramNameIsTheCalledNameWithoutItsFolder) {
   EXPECT_EQ(parsed({"/usr/bin/rv2150qz-trainer"}).options.programName, "rv2150qz-trainer");
   EXPECT_EQ(versionLine("rv2150qz"), "rv2150qz 1.20\n");

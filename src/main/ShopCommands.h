@@ -1,0 +1,16 @@
+#pragma once
+
+#include "options/Arguments.h"
+
+namespace rv {
+
+// --history [LABEL]: prints the runs of the folders (the radio LABEL's alone, with its band
+// table), each file that was skipped told on standard error. Returns the exit status: 0, or 1
+// when there is no folder to read.
+int showHistory(const ProgramOptions& options);
+
+// --shop-page [DIR]: writes the shop's site and prints where. Returns 0, or 1 with the reason on
+// standard error.
+int writeShopPage(const ProgramOptions& options);
+
+}  // namespace rv

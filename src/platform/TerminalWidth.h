@@ -1,0 +1,9 @@
+#pragma once
+
+namespace rv {
+
+// The width in columns that printed tables may take: COLUMNS when it holds a width (as GNU ls
+// reads it), else the width of the terminal standard output goes to, else 80.
+int outputColumns(const char* columnsVariable);
+
+}  // namespace rv
