@@ -62,6 +62,7 @@ struct AlignmentReport {
   LocalTime started;
   std::string radioLabel;
   std::string operatorName;
+  std::string bench;    // the bench PC's host name
   std::string archive;  // the archive's file name; empty when none was taken
   std::vector<ReportInstrument> instruments;
   std::vector<ReportRow> rows;

@@ -47,6 +47,13 @@ struct AlignmentOptions {
   std::string calibrationDue;  // --calibration-due YYYY-MM-DD of the instruments, for the report
 };
 
+// The bench file, which gives the options of a bench (instruments, targets, calibration,
+// operator, folder) to every run; the command line's own values come first.
+struct BenchOptions {
+  std::string file;   // --bench-file FILE; empty: the user's bench file, when there is one
+  bool show = false;  // --show-bench: tell the settings in force and where each came from, exit
+};
+
 // Everything the command line sets for one run. Plain values, passed down by reference; an option
 // is added here and registered in Arguments.cpp, in the group of the executables that have it.
 struct ProgramOptions {
@@ -59,6 +66,7 @@ struct ProgramOptions {
   InstrumentOptions instruments;
   TrainerOptions trainer;
   AlignmentOptions alignment;
+  BenchOptions bench;
   // Not an option: the targets a run aligns to when --targets names no file (the trainer's own).
   std::string_view builtInTargets;
 };
