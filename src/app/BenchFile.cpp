@@ -126,6 +126,8 @@ class BenchParser {
 
   static std::string refusal(const BenchKey& key, std::string_view value) {
     if (kindOf(key) == Kind::date && !isCalendarDate(value)) return "the date is YYYY-MM-DD";
+    const bool isPath = kindOf(key) == Kind::file || kindOf(key) == Kind::folder;
+    if (isPath && value[0] == '~') return "~ is not a folder here; give the whole path";
     if (kindOf(key) == Kind::address) {
       InstrumentAddress address;
       std::string error;

@@ -69,6 +69,8 @@ TEST(BenchFile, RefusesTheWholeFileNamingTheLine) {
       {"calibration due = 2027-13-01\n", "line 1: \"calibration due\": the date is YYYY-MM-DD"},
       {"calibration due = 1.3.2027\n", "line 1: \"calibration due\": the date is YYYY-MM-DD"},
       {"operator =\n", "line 1: \"operator\" has no value"},
+      {"archive dir = ~/radios\n",
+       "line 1: \"archive dir\": ~ is not a folder here; give the whole path"},
       {"[bench]\ninstrument = tcp://127.0.0.1:5025\n",
        "line 1: the bench file has no sections; give \"key = value\" lines only"},
       {"operator = Dana\ntargets /etc/targets.ini\n", "line 2: not a \"key = value\" line"},
