@@ -104,7 +104,7 @@ void addBenchOptions(CLI::App& app, BenchOptions& bench) {
   app.add_option("--bench-file", bench.file, "read the bench's settings from FILE")
       ->type_name("FILE")
       ->check(existingFile);
-  app.add_flag("--show-bench", bench.show, "show the bench's settings and their source, then exit")
+  app.add_flag("--show-bench", bench.show, "tell each bench setting and its source, then exit")
       ->disable_flag_override();
 }
 
@@ -335,6 +335,11 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
       "written is recorded, in $XDG_STATE_HOME/rv2150qz/";
   text += kind == ProgramKind::trainer ? "trainer" : "archive";
   text += " (~/.local/state/... when unset).\n";
+  text +=
+      "The bench's own options (instruments, targets, operator, folder ...) can stand\n"
+      "in $XDG_CONFIG_HOME/rv2150qz/";
+  text += kind == ProgramKind::trainer ? "trainer-bench.ini" : "bench.ini";
+  text += " (~/.config/... when unset);\n--show-bench tells what is in force.\n";
   if (kind == ProgramKind::trainer) {
     text +=
         "Its simulated test set answers SCPI on 127.0.0.1 (--scpi-port), and the band screens\n"
