@@ -6,6 +6,7 @@
 #include "app/ReportFiles.h"
 #include "app/RunFiles.h"
 #include "main/RunTargets.h"
+#include "platform/BenchHost.h"
 #include "platform/LocalFiles.h"
 #include "platform/SteadyClock.h"
 
@@ -99,8 +100,8 @@ std::vector<BenchSetting> mergeBench(ProgramOptions& options, const BenchFile* b
 }
 
 std::string benchShowText(const BenchLoad& load, const std::vector<BenchSetting>& settings,
-                          const ProgramOptions& options, const char* xdgConfigHome,
-                          const char* xdgStateHome, const char* home) {
+                          const ProgramOptions& options, const std::string& host,
+                          const char* xdgConfigHome, const char* xdgStateHome, const char* home) {
   std::string text = "bench file: ";
   if (load.path.empty()) {
     text += "none (no home folder)\n";
@@ -120,6 +121,7 @@ std::string benchShowText(const BenchLoad& load, const std::vector<BenchSetting>
   text += printable("reports go to " + reportFolder(options.keep.archiveDir, xdgStateHome, home,
                                                     options.kind == ProgramKind::trainer)) +
           "\n";
+  text += printable("this bench is " + host + " in the headers of its files") + "\n";
   return text;
 }
 
@@ -137,7 +139,7 @@ std::optional<int> applyBenchFile(ProgramOptions& options) {
   const std::vector<BenchSetting> settings =
       mergeBench(options, load.bench ? &*load.bench : nullptr);
   if (options.bench.show) {
-    printTo(stdout, benchShowText(load, settings, options, xdgConfigHome,
+    printTo(stdout, benchShowText(load, settings, options, benchHostName(), xdgConfigHome,
                                   std::getenv("XDG_STATE_HOME"), home));
     return 0;
   }

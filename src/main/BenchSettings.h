@@ -38,10 +38,11 @@ struct BenchSetting {
 std::vector<BenchSetting> mergeBench(ProgramOptions& options, const BenchFile* bench);
 
 // What --show-bench prints: the bench file, then one line per setting with its value (or what
-// the default is) and its source.
+// the default is) and its source, where the reports go and `host`, the bench's name in the
+// headers of its files.
 std::string benchShowText(const BenchLoad& load, const std::vector<BenchSetting>& settings,
-                          const ProgramOptions& options, const char* xdgConfigHome,
-                          const char* xdgStateHome, const char* home);
+                          const ProgramOptions& options, const std::string& host,
+                          const char* xdgConfigHome, const char* xdgStateHome, const char* home);
 
 // Reads the bench file and merges it into `options`, before anything else of the run. Returns
 // the exit status when the program ends here: 1 after a refused bench file (told on standard

@@ -147,7 +147,7 @@ TEST(BenchSettings, TheCommandLineOverridesTheFileAndShowBenchTellsEachSource) {
   EXPECT_EQ(line.options.keep.archiveDir, "/srv/shop/rv2150qz");
   EXPECT_EQ(line.options.instruments.generator, "");
 
-  EXPECT_EQ(benchShowText(load, settings, line.options, nullptr, nullptr, "/home/t"),
+  EXPECT_EQ(benchShowText(load, settings, line.options, "bench-3", nullptr, nullptr, "/home/t"),
             "bench file: " + benchPath +
                 "\n"
                 "instrument         = tcp://127.0.0.1:5025   [" +
@@ -162,14 +162,15 @@ TEST(BenchSettings, TheCommandLineOverridesTheFileAndShowBenchTellsEachSource) {
                 "archive dir        = /srv/shop/rv2150qz   [" +
                 benchPath +
                 ":3]\n"
-                "reports go to /srv/shop/rv2150qz/reports\n");
+                "reports go to /srv/shop/rv2150qz/reports\n"
+                "this bench is bench-3 in the headers of its files\n");
 
   // Without a bench file every value is the command line's or the default, the folder named.
   ProgramOptions plain;
   plain.kind = ProgramKind::trainer;
   const BenchLoad none = loadBenchFile(plain, files, nullptr, "/home/t");
-  const std::string text =
-      benchShowText(none, mergeBench(plain, nullptr), plain, nullptr, nullptr, "/home/t");
+  const std::string text = benchShowText(none, mergeBench(plain, nullptr), plain, "bench-3",
+                                         nullptr, nullptr, "/home/t");
   EXPECT_NE(text.find("trainer-bench.ini (not there: defaults and the command line only)\n"),
             std::string::npos)
       << text;
