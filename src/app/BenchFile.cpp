@@ -90,6 +90,12 @@ class BenchParser {
       problem_ = "the bench file has no sections; give \"key = value\" lines only";
       return;
     }
+    // libinih takes a line of this many characters at most, and the rest as a line of its own.
+    constexpr std::size_t longestLine = INI_MAX_LINE - 2;
+    if (content.size() > longestLine) {
+      problem_ = "the line is longer than " + std::to_string(longestLine) + " characters";
+      return;
+    }
     const std::string copy(content);
     if (ini_parse_string(copy.c_str(), &BenchParser::take, this) > 0 && problem_.empty()) {
       problem_ = "not a \"key = value\" line";

@@ -69,6 +69,8 @@ TEST(BenchFile, RefusesTheWholeFileNamingTheLine) {
       {"calibration due = 2027-13-01\n", "line 1: \"calibration due\": the date is YYYY-MM-DD"},
       {"calibration due = 1.3.2027\n", "line 1: \"calibration due\": the date is YYYY-MM-DD"},
       {"operator =\n", "line 1: \"operator\" has no value"},
+      {"operator = Dana\narchive dir = /srv/" + std::string(200, 'a') + "\n",
+       "line 2: the line is longer than 198 characters"},
       {"archive dir = ~/radios\n",
        "line 1: \"archive dir\": ~ is not a folder here; give the whole path"},
       {"[bench]\ninstrument = tcp://127.0.0.1:5025\n",
