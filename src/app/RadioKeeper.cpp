@@ -37,12 +37,14 @@ std::string countText(int count, std::string_view what) {
 }  // namespace
 
 RadioKeeper::RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& clock,
-                         const LocalTime& start, std::string program, std::string label)
+                         const LocalTime& start, std::string program, std::string label,
+                         std::string bench)
     : archive_(archive),
       record_(record),
       clock_(clock),
       program_(std::move(program)),
       label_(shownLabel(label)),
+      bench_(std::move(bench)),
       start_(start),
       archiveState_(archive != nullptr ? ArchiveState::wanted : ArchiveState::off) {
   known_.fill(-1);
@@ -54,7 +56,9 @@ void RadioKeeper::setPort(std::string_view port) {
   std::string heading =
       program_ + " record of the run started " + dateTimeText(start_) + " on " + port_;
   if (!label_.empty()) heading += " label " + label_;
-  record_.setHeading(std::move(heading));
+  std::vector<std::string> lines{std::move(heading)};
+  if (!bench_.empty()) lines.push_back("bench " + bench_);
+  record_.setHeading(std::move(lines));
 }
 
 void RadioKeeper::radioConnected(std::string_view port, const ModeBytes& modes) {
@@ -69,7 +73,7 @@ bool RadioKeeper::memoryRead(Session& session, const AdjustmentMemory& memory) {
 }
 
 bool RadioKeeper::takeArchive(Session& session, const AdjustmentMemory& memory) {
-  const ArchiveHeader header{clock_.localNow(), port_,          program_, label_,
+  const ArchiveHeader header{clock_.localNow(), port_,          program_, label_, bench_,
                              modes_.mode0004,   modes_.mode0014};
   const NewFileResult result = archive_->writeArchive(archiveText(memory, header));
   if (result.status == NewFileStatus::ok) {

@@ -22,9 +22,10 @@ inline constexpr std::string_view archiveQuestion =
 class RadioKeeper : public AlignmentKeeper {
  public:
   // Without `archive` no archive is taken (and the restore reads nothing extra). `start` is when
-  // the run started; `program` the name and version for the headers.
+  // the run started; `program` the name and version for the headers; `bench` the bench PC's host
+  // name, a "bench HOST" line of both headers (none when empty).
   RadioKeeper(RunFiles* archive, StoreRecord& record, WallClock& clock, const LocalTime& start,
-              std::string program, std::string label);
+              std::string program, std::string label, std::string bench = {});
 
   void radioConnected(std::string_view port, const ModeBytes& modes) override;
   bool wantsMemory() const override { return archiveState_ == ArchiveState::wanted; }
@@ -55,6 +56,7 @@ class RadioKeeper : public AlignmentKeeper {
   WallClock& clock_;
   std::string program_;
   std::string label_;
+  std::string bench_;
   std::string port_;
   LocalTime start_;
   ModeBytes modes_;

@@ -27,6 +27,7 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
     paths.problem = problem;
     return paths;
   }
+  files.removeLeftovers(folder);
   struct Form {
     std::string_view ending;
     std::string contents;
@@ -45,6 +46,8 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
     for (const Form& form : forms) {
       const std::string path = numberedName(folder, stem, suffix, form.ending);
       const NewFileResult result = files.writeNew(path, form.contents);
+      // Another bench took the first name since it was looked at: the next suffix is tried.
+      if (result.status == NewFileStatus::nameTaken && &form == &forms.front()) break;
       if (result.status == NewFileStatus::ok) {
         *form.path = path;
       } else if (paths.problem.empty()) {
@@ -52,7 +55,7 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
                         (result.status == NewFileStatus::nameTaken ? "name taken" : result.problem);
       }
     }
-    return paths;
+    if (!forms.front().path->empty() || !paths.problem.empty()) return paths;
   }
   paths.problem = "every name of this report is taken";
   return paths;

@@ -36,7 +36,14 @@ void StoreRecord::write(std::string_view event) {
   waiting_.push_back(dateTimeText(clock_.localNow()) + " " + std::string(event));
   if (waiting_.size() > mostWaiting) waiting_.pop_front();
   if (!open()) return;
-  if (path_.empty() && !heading_.empty() && !writeLine(heading_)) return;
+  // The heading goes in before the first event line; a heading line that fails goes in at the
+  // next event, and one set after the first event changes nothing.
+  if (path_.empty()) headingWritten_ = 0;
+  if (headingWritten_ == 0 && !path_.empty()) headingWritten_ = heading_.size();
+  while (headingWritten_ < heading_.size()) {
+    if (!writeLine(heading_[headingWritten_])) return;
+    ++headingWritten_;
+  }
   while (!waiting_.empty()) {
     if (!writeLine(waiting_.front())) return;
     waiting_.pop_front();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/RunFiles.h"
 #include "core/StateFiles.h"
@@ -13,7 +14,7 @@ namespace rv {
 
 // The record of one run: a plain-text file beside the archive with one line per event, each
 // stamped with the local time and on the disk before the event's caller goes on. The file is made
-// at the first event, headed by the heading line, so a run that changes nothing leaves no record.
+// at the first event, headed by the heading lines, so a run that changes nothing leaves no record.
 // When a line cannot be written (a full disk), it waits with the events after it and each event
 // tries again, so the record is whole once the disk takes it; problem() says why meanwhile.
 class StoreRecord {
@@ -21,8 +22,8 @@ class StoreRecord {
   // Without `files` the record is off and keeps nothing.
   StoreRecord(RunFiles* files, WallClock& clock) : files_(files), clock_(clock) {}
 
-  // The first line of the file, written when the file is made.
-  void setHeading(std::string heading) { heading_ = std::move(heading); }
+  // The first lines of the file, written when the file is made.
+  void setHeading(std::vector<std::string> lines) { heading_ = std::move(lines); }
   // Writes one event line, after any lines still waiting.
   void write(std::string_view event);
 
@@ -40,7 +41,8 @@ class StoreRecord {
 
   RunFiles* files_;
   WallClock& clock_;
-  std::string heading_;
+  std::vector<std::string> heading_;
+  std::size_t headingWritten_ = 0;  // the heading lines in the file
   std::unique_ptr<LineFile> file_;
   std::string path_;  // set once the file got its first line
   std::string problem_;

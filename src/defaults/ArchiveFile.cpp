@@ -67,6 +67,7 @@ std::string archiveText(const AdjustmentMemory& memory, const ArchiveHeader& hea
                        header.program + " wrote to it");
   addComment(text, "read " + dateTimeText(header.readAt) + " from " + header.port);
   if (!header.label.empty()) addComment(text, "label " + header.label);
+  if (!header.bench.empty()) addComment(text, "bench " + header.bench);
   addComment(text, "mode bytes at start-up: " + modeText(ModeByte::startUp, header.mode0004) +
                        "  " + modeText(ModeByte::testMode, header.mode0014));
   for (int block = 0; block < AdjustmentMemory::blockCount; ++block) {

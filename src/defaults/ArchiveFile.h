@@ -16,6 +16,7 @@ struct ArchiveHeader {
   std::string port;                      // the port answer and its device, "COM1 (/dev/ttyUSB0)"
   std::string program;                   // the program's name and version, "rv2150qz 1.20"
   std::string label;                     // the technician's label for the radio; empty for none
+  std::string bench;                     // the bench PC's host name; empty: no "bench" line
   std::optional<std::uint8_t> mode0004;  // the mode bytes as read at start-up, when they were
   std::optional<std::uint8_t> mode0014;
 };

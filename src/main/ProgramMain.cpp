@@ -26,6 +26,7 @@
 #include "main/BenchInstruments.h"
 #include "main/RunTargets.h"
 #include "options/Arguments.h"
+#include "platform/BenchHost.h"
 #include "platform/BoundedWrite.h"
 #include "platform/LocalFiles.h"
 #include "platform/LocalStateFiles.h"
@@ -60,15 +61,17 @@ void printBy(std::FILE* stream, const std::string& text,
 // The archive and the record of this run and where they go.
 struct RunKeeping {
   explicit RunKeeping(const ProgramOptions& options)
-      : start(wall.localNow()),
+      : host(benchHostName()),
+        start(wall.localNow()),
         files(disk,
               stateFolder(options.keep.archiveDir, std::getenv("XDG_STATE_HOME"),
                           std::getenv("HOME"), options.kind == ProgramKind::trainer),
               runStem(start, options.keep.label)),
         record(options.keep.noRecord ? nullptr : &files, wall),
         keeper(options.keep.noArchive ? nullptr : &files, record, wall, start,
-               options.programName + " " + std::string(versionText), options.keep.label) {}
+               options.programName + " " + std::string(versionText), options.keep.label, host) {}
 
+  std::string host;  // the bench PC's, in every header
   LocalWallClock wall;
   LocalStateFiles disk;
   LocalTime start;
@@ -86,11 +89,13 @@ std::string loginName() {
 }
 
 // Everything of the report but its rows and the archive's name.
-AlignmentReport reportHeader(const ProgramOptions& options, const LocalTime& start,
+AlignmentReport reportHeader(const ProgramOptions& options, const RunKeeping& keeping,
                              const BenchInstruments& bench) {
+  const LocalTime& start = keeping.start;
   AlignmentReport header;
   header.program = options.programName + " " + std::string(versionText);
   header.started = start;
+  header.bench = keeping.host;
   header.radioLabel = options.keep.label;
   header.operatorName =
       options.alignment.operatorName.empty() ? loginName() : options.alignment.operatorName;
@@ -153,7 +158,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
     reportKeeper.emplace(keeping.disk,
                          reportFolder(options.keep.archiveDir, std::getenv("XDG_STATE_HOME"),
                                       std::getenv("HOME"), options.kind == ProgramKind::trainer),
-                         reportHeader(options, keeping.start, bench));
+                         reportHeader(options, keeping, bench));
     session.log = &*reportKeeper;
   }
   const auto finishKeeping = [&keeping, &reportKeeper, &options](

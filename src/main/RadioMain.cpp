@@ -1,4 +1,5 @@
 // rv2150qz: the alignment program on the host's serial ports.
+#include "main/BenchSettings.h"
 #include "main/ProgramMain.h"
 #include "main/ReportRedraw.h"
 #include "main/ShopCommands.h"
@@ -7,8 +8,9 @@
 #include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {
-  const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::radio);
+  rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::radio);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::radio)) return *status;
+  if (const auto status = rv::applyBenchFile(line.options)) return *status;
   if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
   if (line.options.shop.history) return rv::showHistory(line.options);
   if (line.options.shop.shopPage) return rv::writeShopPage(line.options);

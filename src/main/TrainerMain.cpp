@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "main/BenchSettings.h"
 #include "main/ProgramMain.h"
 #include "main/ReportRedraw.h"
 #include "main/ShopCommands.h"
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
   rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::trainer)) return *status;
+  if (const auto status = rv::applyBenchFile(line.options)) return *status;
   if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
   if (line.options.shop.history) return rv::showHistory(line.options);
   if (line.options.shop.shopPage) return rv::writeShopPage(line.options);

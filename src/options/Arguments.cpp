@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/CalendarDate.h"
 #include "instrument/InstrumentAddress.h"
 #include "ui/ScreenKit.h"
 
@@ -52,16 +53,7 @@ void addKeepOptions(CLI::App& app, KeepOptions& keep) {
 
 // Refuses a value that is no YYYY-MM-DD date.
 std::string calendarDate(const std::string& value) {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  char end = 0;
-  if (value.size() != 10 ||
-      std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 ||
-      value[4] != '-' || value[7] != '-' || month < 1 || month > 12 || day < 1 || day > 31) {
-    return "DATE is YYYY-MM-DD";
-  }
-  return {};
+  return isCalendarDate(value) ? std::string() : "DATE is YYYY-MM-DD";
 }
 
 // The automatic alignment's targets and its report.
@@ -120,6 +112,15 @@ void addInstrumentOptions(CLI::App& app, InstrumentOptions& instruments) {
       ->check(existingFile);
 }
 
+// The bench file.
+void addBenchOptions(CLI::App& app, BenchOptions& bench) {
+  app.add_option("--bench-file", bench.file, "read the bench's settings from FILE")
+      ->type_name("FILE")
+      ->check(existingFile);
+  app.add_flag("--show-bench", bench.show, "tell each bench setting and its source, then exit")
+      ->disable_flag_override();
+}
+
 // Options of both executables.
 void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   app.add_flag("-h,--help", flags.help, "show this text and exit")->disable_flag_override();
@@ -131,6 +132,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
   addAlignmentOptions(app, options.alignment);
   addInstrumentOptions(app, options.instruments);
   addShopOptions(app, options.shop);
+  addBenchOptions(app, options.bench);
 }
 
 // Options of rv2150qz alone: the host's serial line.
@@ -336,12 +338,6 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
     line.action = ArgumentAction::usageError;
     line.problem = "--history and --shop-page are given one at a time";
   }
-  const InstrumentOptions& instruments = line.options.instruments;
-  if (line.action == ArgumentAction::run && kind == ProgramKind::radio && instruments.identify &&
-      instruments.instrument.empty() && instruments.generator.empty()) {
-    line.action = ArgumentAction::usageError;
-    line.problem = "--identify needs --instrument URI or --generator URI";
-  }
   return line;
 }
 
@@ -367,6 +363,11 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
       "written is recorded, in $XDG_STATE_HOME/rv2150qz/";
   text += kind == ProgramKind::trainer ? "trainer" : "archive";
   text += " (~/.local/state/... when unset).\n";
+  text +=
+      "The bench's own options (instruments, targets, operator, folder ...) can stand\n"
+      "in $XDG_CONFIG_HOME/rv2150qz/";
+  text += kind == ProgramKind::trainer ? "trainer-bench.ini" : "bench.ini";
+  text += " (~/.config/... when unset);\n--show-bench tells what is in force.\n";
   if (kind == ProgramKind::trainer) {
     text +=
         "Its simulated test set answers SCPI on 127.0.0.1 (--scpi-port), and the band screens\n"

@@ -56,6 +56,13 @@ struct ShopOptions {
   std::string siteDir;       // empty: reports/site in the folder
 };
 
+// The bench file, which gives the options of a bench (instruments, targets, calibration,
+// operator, folder) to every run; the command line's own values come first.
+struct BenchOptions {
+  std::string file;   // --bench-file FILE; empty: the user's bench file, when there is one
+  bool show = false;  // --show-bench: tell the settings in force and where each came from, exit
+};
+
 // Everything the command line sets for one run. Plain values, passed down by reference; an option
 // is added here and registered in Arguments.cpp, in the group of the executables that have it.
 struct ProgramOptions {
@@ -69,6 +76,7 @@ struct ProgramOptions {
   TrainerOptions trainer;
   AlignmentOptions alignment;
   ShopOptions shop;
+  BenchOptions bench;
   // Not an option: the targets a run aligns to when --targets names no file (the trainer's own).
   std::string_view builtInTargets;
 };

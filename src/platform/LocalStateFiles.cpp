@@ -33,14 +33,63 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Gives `from` the name `to` unless `to` exists. A file system without the no-replace rename
-// gets a hard link, which refuses an existing name just the same.
-int renameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
+// Writes `contents` to a new temporary file beside `path` and puts it on the disk. Its name, or
+// empty with `error` set and nothing left behind.
+std::string writeTemporary(const std::string& path, std::string_view contents, int& error) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return {};
+  }
+  error = 0;
+  if (::fchmod(fd, 0644) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) return temporary;
+  ::unlink(temporary.c_str());
+  return {};
+}
+
+// A hard link, which refuses an existing name. NFS may call a link failed when only its answer
+// was lost and the request sent again; the temporary's link count of 2 tells that it was made.
+int linkNoReplace(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return 0;
+  const int error = errno;
+  struct stat info {};
+  if (::lstat(from.c_str(), &info) == 0 && info.st_nlink == 2) return 0;
+  return error;
+}
+
+// The name made as an empty file with O_EXCL, which only one program can do, and the temporary
+// renamed over that file of its own.
+int renameOverReservation(const std::string& from, const std::string& to) {
+  RegularFile reserved = RegularFile::openForWriting(to, O_EXCL | O_NOFOLLOW);
+  if (!reserved.isOpen()) return reserved.error() != 0 ? reserved.error() : EEXIST;
+  reserved.close();
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  const int error = errno;
+  ::unlink(to.c_str());
+  return error;
+}
+
+bool refusedByTheFileSystem(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// Gives the finished temporary `from` the name `to` unless something has that name already
+// (EEXIST then): 0 or the errno. Each way that the file system refuses hands over to the next.
+int publishNoReplace(const std::string& from, const std::string& to, Publishing way) {
+  if (way == Publishing::noReplaceRename) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (!refusedByTheFileSystem(errno)) return errno;
+    way = Publishing::hardLink;
+  }
+  if (way == Publishing::hardLink) {
+    const int error = linkNoReplace(from, to);
+    if (error == 0) ::unlink(from.c_str());
+    if (error != EPERM && error != EMLINK && !refusedByTheFileSystem(error)) return error;
+  }
+  return renameOverReservation(from, to);
 }
 
 void syncFolder(const std::string& folder) {
@@ -50,56 +99,73 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// The record: its name was taken by an empty file of its own, and each line makes a whole new
+// version of it, written beside it and renamed over it, so a reader sees whole lines only.
 class LocalLineFile : public LineFile {
  public:
-  LocalLineFile(RegularFile file, std::string path)
-      : file_(std::move(file)), path_(std::move(path)) {}
+  explicit LocalLineFile(std::string path) : path_(std::move(path)) {}
   LocalLineFile(const LocalLineFile&) = delete;
   LocalLineFile& operator=(const LocalLineFile&) = delete;
   ~LocalLineFile() override {
-    file_.close();
-    if (size_ == 0) ::unlink(path_.c_str());
+    if (text_.empty()) ::unlink(path_.c_str());
   }
 
   bool writeLine(std::string_view line) override {
-    std::string text(line);
-    text += '\n';
-    if (file_.writeAll(text) && ::fdatasync(file_.fd()) == 0) {
-      size_ += static_cast<off_t>(text.size());
-      problem_.clear();
-      return true;
+    std::string next = text_;
+    next += line;
+    next += '\n';
+    int error = 0;
+    const std::string temporary = writeTemporary(path_, next, error);
+    if (!temporary.empty() && ::rename(temporary.c_str(), path_.c_str()) != 0) {
+      error = errno;
+      ::unlink(temporary.c_str());
     }
-    problem_ = problemOf(errno);
-    // Whatever part of the line went in is cut off again, and the next line starts after the
-    // last whole one.
-    if (::ftruncate(file_.fd(), size_) == 0) ::lseek(file_.fd(), size_, SEEK_SET);
-    return false;
+    if (error != 0) {
+      problem_ = problemOf(error);
+      return false;
+    }
+    syncFolder(folderOf(path_));
+    text_ = std::move(next);
+    problem_.clear();
+    return true;
   }
   std::string problem() const override { return problem_; }
 
  private:
-  RegularFile file_;
   std::string path_;
-  off_t size_ = 0;
+  std::string text_;  // what the file holds
   std::string problem_;
 };
 
-constexpr std::string_view temporaryEnding = ".dat.";
+// The endings of the files written through a temporary: archive, record and report forms.
+constexpr std::string_view temporaryEndings[] = {"dat", "log", "json", "txt", "html", "csv"};
 constexpr std::size_t temporaryMarkLength = 6;  // the XXXXXX of mkostemp
 
+// "<stem>.<ending>.XXXXXX", the name of a temporary of writeTemporary.
 bool isTemporaryName(std::string_view name) {
-  if (name.size() < temporaryEnding.size() + temporaryMarkLength + 1) return false;
+  if (name.size() < temporaryMarkLength + 2) return false;
   const std::string_view mark = name.substr(name.size() - temporaryMarkLength);
-  const std::string_view ending = name.substr(
-      name.size() - temporaryMarkLength - temporaryEnding.size(), temporaryEnding.size());
-  return ending == temporaryEnding && std::all_of(mark.begin(), mark.end(), [](char c) {
-           return std::isalnum(static_cast<unsigned char>(c)) != 0;
-         });
+  name.remove_suffix(temporaryMarkLength);
+  if (!name.ends_with('.')) return false;
+  name.remove_suffix(1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view ending = name.substr(dot + 1);
+  return std::find(std::begin(temporaryEndings), std::end(temporaryEndings), ending) !=
+             std::end(temporaryEndings) &&
+         std::all_of(mark.begin(), mark.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
+
+// How much older than this run a temporary must be to count as a killed run's: in a folder that
+// several benches share, another bench's temporary being written now may carry a time of the
+// file server's clock that lags this bench's by a little.
+constexpr std::int64_t leftoverAge = 10 * 60;  // seconds
 
 }  // namespace
 
-LocalStateFiles::LocalStateFiles() : runStart_(static_cast<std::int64_t>(std::time(nullptr))) {}
+LocalStateFiles::LocalStateFiles(Publishing way)
+    : way_(way), runStart_(static_cast<std::int64_t>(std::time(nullptr))) {}
 
 void LocalStateFiles::removeLeftovers(const std::string& folder) {
   DIR* entries = ::opendir(folder.c_str());
@@ -108,7 +174,7 @@ void LocalStateFiles::removeLeftovers(const std::string& folder) {
     if (!isTemporaryName(entry->d_name)) continue;
     struct stat info {};
     if (::fstatat(::dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_mtime >= runStart_) continue;
+    if (!S_ISREG(info.st_mode) || info.st_mtime >= runStart_ - leftoverAge) continue;
     ::unlinkat(::dirfd(entries), entry->d_name, 0);
   }
   ::closedir(entries);
@@ -133,15 +199,11 @@ bool LocalStateFiles::exists(const std::string& path) {
 }
 
 NewFileResult LocalStateFiles::writeNew(const std::string& path, std::string_view contents) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return {NewFileStatus::failed, problemOf(errno)};
   int error = 0;
-  if (::fchmod(fd, 0644) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) error = renameNoReplace(temporary, path);
+  const std::string temporary = writeTemporary(path, contents, error);
+  if (error == 0) error = publishNoReplace(temporary, path, way_);
   if (error != 0) {
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     if (error == EEXIST) return {NewFileStatus::nameTaken, {}};
     return {NewFileStatus::failed, problemOf(error)};
   }
@@ -158,7 +220,7 @@ std::unique_ptr<LineFile> LocalStateFiles::createLines(const std::string& path,
     return nullptr;
   }
   problem.clear();
-  return std::make_unique<LocalLineFile>(std::move(file), path);
+  return std::make_unique<LocalLineFile>(path);
 }
 
 }  // namespace rv

@@ -180,15 +180,13 @@ TEST(Arguments, BothProgramsTakeTheInstrumentsAndTheTrainerItsScpiPort) {
                 .options.trainer.scpiPort,
             5025);
   EXPECT_EQ(parsed({"rv2150qz-trainer"}, ProgramKind::trainer).options.trainer.scpiPort, 0);
-  // The trainer identifies its own simulated test set; the radio program needs an instrument.
-  EXPECT_EQ(parsed({"rv2150qz-trainer", "--identify"}, ProgramKind::trainer).action,
-            ArgumentAction::run);
+  // Whether --identify has an instrument is known only with the bench file (BenchSettings).
+  EXPECT_EQ(parsed({"rv2150qz", "--identify"}).action, ArgumentAction::run);
   struct Refused {
     std::vector<const char*> argv;
     ProgramKind kind;
     std::string problem;  // a part of it
   } refused[] = {
-      {{"rv2150qz", "--identify"}, ProgramKind::radio, "--identify needs"},
       {{"rv2150qz", "--instrument", "http://10.0.0.5"},
        ProgramKind::radio,
        "no instrument address"},

@@ -27,7 +27,8 @@ struct KeeperBench {
   explicit KeeperBench(bool archive = true, bool record = true)
       : run(disk, folder, "SN4711_20261222-101502"),
         log(record ? &run : nullptr, wall),
-        keeper(archive ? &run : nullptr, log, wall, wall.time, "rv2150qz 1.20", "SN4711") {
+        keeper(archive ? &run : nullptr, log, wall, wall.time, "rv2150qz 1.20", "SN4711",
+               "bench-3") {
     keeper.radioConnected("COM1 (/dev/ttyUSB0)", {0x3A, 0x10});
   }
   std::vector<std::string> record() const { return disk.linesOf(recordPath); }
@@ -52,7 +53,9 @@ TEST(RadioKeeper, ArchivesTheFirstMemoryReadOnly) {
   ASSERT_EQ(readDefaultsItems(k.disk.files[archivePath], table), 48);
   EXPECT_EQ(table.slot(5), byteText(0x40 + 0x03));   // 0003
   EXPECT_EQ(table.slot(47), byteText(0x40 + 0x3C));  // 003C
-  EXPECT_NE(k.disk.files[archivePath].find("label SN4711"), std::string::npos);
+  // The bench's host name stands right after the label, as in the record's heading.
+  EXPECT_NE(k.disk.files[archivePath].find("' label SN4711\r\n' bench bench-3\r\n"),
+            std::string::npos);
   EXPECT_EQ(k.disk.files.size(), 2u);  // the archive and its record line
   EXPECT_EQ(k.record().back(), "2026-12-22 10:15:02 archive written: " + archivePath);
 }
@@ -109,6 +112,7 @@ TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
   const std::vector<std::string> expected = {
       "rv2150qz 1.20 record of the run started 2026-12-22 10:15:02 on COM1 (/dev/ttyUSB0) label "
       "SN4711",
+      "bench bench-3",
       "2026-12-22 10:15:02 archive written: " + archivePath,
       "2026-12-22 10:15:02 item 2 band 1 address 000A before 4A sent 4C accepted",
       "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A sent 5A accepted",
@@ -136,17 +140,31 @@ TEST(RadioKeeper, AWriteIsRecordedAsSentOnlyWhenTheRadioAnsweredIt) {
   const std::string summary = k.keeper.finish(1);
 
   const std::vector<std::string> record = k.record();
-  ASSERT_EQ(record.size(), 6u);
-  EXPECT_EQ(record[2],
+  ASSERT_EQ(record.size(), 7u);
+  EXPECT_EQ(record[3],
             "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A not sent 46: it never left "
             "for the radio");
-  EXPECT_EQ(record[3],
+  EXPECT_EQ(record[4],
             "2026-12-22 10:15:02 item 2 band 2 address 001A before 5A written 47 "
             "unanswered");
-  EXPECT_EQ(record[4], "2026-12-22 10:15:02 item 2 band 2 address 001A before ?? sent 48 accepted");
+  EXPECT_EQ(record[5], "2026-12-22 10:15:02 item 2 band 2 address 001A before ?? sent 48 accepted");
   EXPECT_EQ(
       summary.substr(0, summary.find('\n')),
       "rv2150qz 1.20: 1 changed, 0 written unchanged, 0 refused by the radio, 1 not answered");
+}
+
+TEST(RadioKeeper, AHeadingLineThatFailsGoesInBeforeTheNextEvent) {
+  KeeperBench k;
+  k.disk.goodLines = 1;  // the first heading line; the bench line fails once
+  k.disk.failingLines = 1;
+  ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
+  EXPECT_EQ(k.record().size(), 1u);
+  k.keeper.loadFailed(3);
+  const std::vector<std::string> record = k.record();
+  ASSERT_EQ(record.size(), 4u);
+  EXPECT_EQ(record[1], "bench bench-3");
+  EXPECT_EQ(record[2], "2026-12-22 10:15:02 archive written: " + archivePath);
+  EXPECT_EQ(record[3], "2026-12-22 10:15:02 item 3 load failed: no answer from the radio");
 }
 
 TEST(RadioKeeper, NoWriteNoSummaryAndNoFiles) {

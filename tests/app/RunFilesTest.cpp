@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StateDoubles.h"
+#include "app/ReportFiles.h"
 
 namespace rv::test {
 namespace {
@@ -108,6 +109,37 @@ TEST(RunFiles, FailuresSayWhy) {
 
   RunFiles homeless(disk, "", "stem");
   EXPECT_EQ(homeless.writeArchive("x").status, NewFileStatus::failed);
+}
+
+// A folder shared with another bench: the names in `appearing` look free, but another bench has
+// just written them when this one comes to write.
+class SharedMemoryFiles : public MemoryStateFiles {
+ public:
+  bool exists(const std::string& path) override {
+    return appearing.count(path) == 0 && MemoryStateFiles::exists(path);
+  }
+  NewFileResult writeNew(const std::string& path, std::string_view contents) override {
+    if (appearing.count(path) > 0) return {NewFileStatus::nameTaken, {}};
+    return MemoryStateFiles::writeNew(path, contents);
+  }
+  std::set<std::string> appearing;
+};
+
+TEST(RunFiles, ANameAnotherBenchTookMeanwhileGivesWayToTheNextOne) {
+  SharedMemoryFiles disk;
+  disk.appearing = {"/s/stem.dat", "/s/stem.json"};
+  RunFiles run(disk, "/s", "stem");
+  ASSERT_EQ(run.writeArchive("new").status, NewFileStatus::ok);
+  EXPECT_EQ(run.archivePath(), "/s/stem_2.dat");
+
+  AlignmentReport report;
+  report.radioLabel = "SN4711";
+  const ReportPaths paths = writeReport(disk, "/s", "stem", report);
+  EXPECT_EQ(paths.problem, "");
+  EXPECT_EQ(paths.json, "/s/stem_2.json");
+  EXPECT_EQ(paths.text, "/s/stem_2.txt");
+  EXPECT_EQ(paths.html, "/s/stem_2.html");
+  EXPECT_EQ(disk.files.count("/s/stem.txt"), 0u) << "no form left under the taken name";
 }
 
 }  // namespace

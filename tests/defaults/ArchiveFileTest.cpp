@@ -26,6 +26,7 @@ ArchiveHeader sampleHeader() {
   header.port = "COM1 (/dev/ttyUSB0)";
   header.program = "rv2150qz 1.20";
   header.label = "SN4711";
+  header.bench = "bench-3";
   header.mode0004 = 0x3A;
   header.mode0014 = 0x10;
   return header;
@@ -59,7 +60,7 @@ TEST(ArchiveFile, HeaderSaysWhatWhenWhereAndHoldsTheWholeMemory) {
   const std::string text = archiveText(patternedMemory(), sampleHeader());
   for (const char* line : {
            "' read 2026-12-22 10:15:02 from COM1 (/dev/ttyUSB0)\r\n",
-           "' label SN4711\r\n",
+           "' label SN4711\r\n' bench bench-3\r\n",
            "' mode bytes at start-up: 0004 = 3A  0014 = 10\r\n",
            "' block 0000: 81 84 87 8A 8D 90 93 96 99 9C 9F A2 A5 A8 AB AE\r\n",
            "' block 0030: 11 14 17 1A 1D 20 23 26 29 2C 2F 32 35 38 3B 3E\r\n",

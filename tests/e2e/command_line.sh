@@ -80,5 +80,41 @@ echo '{"format":"something else"}' >"$folder/bad.json"
 err=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/bad.json" </dev/null 2>&1)
 check "--report of no report" 1 $?
 
+# The bench file: refused at start with its line, before the terminal is even looked at; shown
+# with --show-bench, the command line over the file; the trainer reads a file of its own.
+config=$folder/config
+mkdir -p "$config/rv2150qz"
+own=bench.ini
+[[ $program == *trainer ]] && own=trainer-bench.ini
+printf 'instrument = tcp://127.0.0.1:9\noperator = Dana\noperater = Kim\n' >"$config/rv2150qz/$own"
+err=$(XDG_CONFIG_HOME=$config "$program" </dev/null 2>&1 >/dev/null)
+check "a faulty bench file" 1 $?
+[[ $err == *"/$own, line 3: no key \"operater\" is known"* ]] \
+  || { echo "FAIL: the faulty bench file gave: $err"; failures=$((failures + 1)); }
+printf 'instrument = tcp://127.0.0.1:9\noperator = Dana\narchive dir = shop\n' \
+  >"$config/rv2150qz/bench.ini"
+printf 'operator = Trainee\n' >"$config/rv2150qz/trainer-bench.ini"
+out=$(XDG_CONFIG_HOME=$config "$program" --show-bench --operator Kim </dev/null 2>&1)
+check "--show-bench" 0 $?
+if [[ $program == *trainer ]]; then
+  [[ $out == *"trainer-bench.ini"* && $out == *"= Kim   [command line]"* \
+    && $out == *"(the simulated test set)   [default]"* && $out != *"Dana"* ]] \
+    || { echo "FAIL: the trainer's --show-bench printed: $out"; failures=$((failures + 1)); }
+else
+  [[ $out == *"= tcp://127.0.0.1:9   [$config/rv2150qz/bench.ini:1]"* \
+    && $out == *"= Kim   [command line]"* && $out == *"= $config/rv2150qz/shop   ["* \
+    && $out == *"reports go to $config/rv2150qz/shop/reports"* ]] \
+    || { echo "FAIL: --show-bench printed: $out"; failures=$((failures + 1)); }
+  # --identify takes the bench file's instrument: it tries it (nothing answers on port 9).
+  err=$(XDG_CONFIG_HOME=$config "$program" --identify </dev/null 2>&1 >/dev/null)
+  check "--identify with the bench file's instrument" 1 $?
+  [[ $err == *"tcp://127.0.0.1:9"* ]] \
+    || { echo "FAIL: --identify with the bench file gave: $err"; failures=$((failures + 1)); }
+  err=$(XDG_CONFIG_HOME=$folder/none "$program" --identify </dev/null 2>&1 >/dev/null)
+  check "--identify without an instrument" 2 $?
+fi
+err=$("$program" --bench-file "$folder/missing.ini" </dev/null 2>&1 >/dev/null)
+check "--bench-file of no file" 2 $?
+
 [ "$failures" -eq 0 ] && echo "command line checks passed"
 exit $((failures > 0))

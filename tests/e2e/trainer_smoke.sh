@@ -90,6 +90,13 @@ if [ ! -s "${archives[0]}" ] || [ ! -s "${records[0]}" ]; then
   ls -la "$kept"
   exit 1
 fi
+# Both headers name this bench PC, right after where the label line stands.
+host=$(uname -n)
+if ! grep -qxF "' bench $host"$'\r' "${archives[0]}" || ! sed -n 2p "${records[0]}" | grep -qxF "bench $host"; then
+  echo "FAIL: the archive or the record does not name the bench $host:"
+  head -n 4 "${archives[0]}" "${records[0]}"
+  exit 1
+fi
 if ! tail -n 1 "${records[0]}" | grep -q "end of the run: exit status 0$"; then
   echo "FAIL: the record does not end with the end of the run:"
   cat "${records[0]}"

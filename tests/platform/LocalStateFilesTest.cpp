@@ -42,13 +42,18 @@ class LocalStateFilesTest : public ::testing::Test {
 };
 
 TEST_F(LocalStateFilesTest, WritesANewFileWholeAndNeverOverAnother) {
-  const std::string archive = path("a.dat");
-  ASSERT_EQ(files_.writeNew(archive, "first\r\n").status, NewFileStatus::ok);
-  EXPECT_EQ(files_.writeNew(archive, "second").status, NewFileStatus::nameTaken);
-  EXPECT_EQ(contentsOf(archive), "first\r\n");
-  EXPECT_EQ(entries(), 1u);  // no temporary file left behind
-  EXPECT_TRUE(files_.exists(archive));
-  EXPECT_FALSE(files_.exists(path("b.dat")));
+  std::size_t made = 0;
+  for (Publishing way :
+       {Publishing::noReplaceRename, Publishing::hardLink, Publishing::reservedName}) {
+    LocalStateFiles files(way);
+    const std::string archive = path("a" + std::to_string(made) + ".dat");
+    ASSERT_EQ(files.writeNew(archive, "first\r\n").status, NewFileStatus::ok);
+    EXPECT_EQ(files.writeNew(archive, "second").status, NewFileStatus::nameTaken);
+    EXPECT_EQ(contentsOf(archive), "first\r\n");
+    EXPECT_EQ(entries(), ++made);  // no temporary file left behind
+    EXPECT_TRUE(files.exists(archive));
+    EXPECT_FALSE(files.exists(path("b.dat")));
+  }
 }
 
 TEST_F(LocalStateFilesTest, MakesMissingFoldersAndSaysWhyItCannot) {
@@ -125,14 +130,18 @@ TEST_F(LocalStateFilesTest, ARecordThatNeverGotALineIsRemovedWhenClosed) {
 }
 
 TEST_F(LocalStateFilesTest, LeftoversOfAKilledRunAreRemovedAndNothingElse) {
-  const std::time_t hourAgo = std::time(nullptr) - 3600;
-  const auto makeFile = [&](const std::string& name, bool old) {
+  const std::time_t now = std::time(nullptr);
+  const auto makeFile = [&](const std::string& name, bool old, std::time_t age = 3600) {
     std::ofstream(path(name)) << "x";
     if (!old) return;
-    const timespec times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+    const timespec times[2] = {{now - age, 0}, {now - age, 0}};
     ::utimensat(AT_FDCWD, path(name).c_str(), times, 0);
   };
   makeFile("20261222-101502.dat.Ab3xZ9", true);  // a killed run's archive being written
+  makeFile("20261222-101502.log.Ab3xZ9", true);  // its record's next version
+                                                 // Another bench writing now into a shared folder,
+                                                 // whose file server's clock lags a little.
+  makeFile("SN2_20261222-101502.log.Ty6Ui8", true, 5 * 60);
   makeFile("SN1_20261222-101502.dat", true);
   makeFile("20261222-101502.log", true);
   makeFile("photo.jpg.Ab3xZ9", true);
@@ -146,7 +155,8 @@ TEST_F(LocalStateFilesTest, LeftoversOfAKilledRunAreRemovedAndNothingElse) {
   for (const auto& entry : fs::directory_iterator(dir_)) left.insert(entry.path().filename());
   EXPECT_EQ(left, (std::set<std::string>{"SN1_20261222-101502.dat", "20261222-101502.log",
                                          "photo.jpg.Ab3xZ9", "notes.dat.Ab3x",
-                                         "20261222-101503.dat.Qw7Er2", "old.dat.Zz9Zz9"}));
+                                         "20261222-101503.dat.Qw7Er2", "old.dat.Zz9Zz9",
+                                         "SN2_20261222-101502.log.Ty6Ui8"}));
 }
 
 TEST_F(LocalStateFilesTest, NeverOpensAnExistingNameNotEvenAFifo) {
