@@ -1,17 +1,23 @@
 # The layers of src/, lowest first, and for each the lower layers its code may include and its
 # libraries may link. Read by src/CMakeLists.txt and by cmake/CheckLayerIncludes.cmake.
-set(RV_LAYERS core ui link instrument sim options platform adjust defaults app main)
+# platform/ is one layer a folder, each a job of its own.
+set(RV_LAYERS core ui link instrument sim options platform/files platform/serial platform/terminal
+              platform/instrument adjust defaults app main)
 set(RV_USES_core "")
 set(RV_USES_ui core)
 set(RV_USES_link core)
 set(RV_USES_instrument core)
 set(RV_USES_sim core ui link)
 set(RV_USES_options core ui instrument sim)
-set(RV_USES_platform core ui link instrument)
+set(RV_USES_platform/files core)
+set(RV_USES_platform/serial core link platform/files)
+set(RV_USES_platform/terminal core ui)
+set(RV_USES_platform/instrument core instrument)
 set(RV_USES_adjust core ui link instrument)
 set(RV_USES_defaults core ui link instrument adjust)
 set(RV_USES_app core ui link instrument adjust defaults)
-set(RV_USES_main core ui link instrument sim options platform adjust defaults app)
+set(RV_USES_main core ui link instrument sim options platform/files platform/serial
+                 platform/terminal platform/instrument adjust defaults app)
 
 # Layers that reach the world only through interfaces, so they may include no operating-system or
 # terminal header; platform/ and main/ are where those calls live.

@@ -7,7 +7,7 @@
 
 #include "instrument/InstrumentAddress.h"
 #include "main/ShippedDrivers.h"
-#include "platform/InstrumentTransports.h"
+#include "platform/instrument/InstrumentTransports.h"
 
 namespace rv {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/ReportFiles.h"
-#include "platform/LocalFiles.h"
-#include "platform/LocalStateFiles.h"
-#include "platform/SteadyClock.h"
+#include "platform/files/LocalFiles.h"
+#include "platform/files/LocalStateFiles.h"
+#include "platform/serial/SteadyClock.h"
 
 namespace rv {
 

@@ -5,8 +5,8 @@
 
 #include "main/ProgramMain.h"
 #include "main/ReportRedraw.h"
-#include "platform/ScpiServer.h"
-#include "platform/SteadyClock.h"
+#include "platform/instrument/ScpiServer.h"
+#include "platform/serial/SteadyClock.h"
 #include "sim/FaultOption.h"
 #include "sim/TrainerBench.h"
 #include "sim/TrainerPortOpener.h"

@@ -18,10 +18,10 @@
 #include "app/MainMenu.h"
 #include "app/SignalCheckedPort.h"
 #include "link/LineTrace.h"
-#include "platform/ComPortOpener.h"
 #include "platform/PtyPair.h"
 #include "platform/RadioBehindPty.h"
-#include "platform/SteadyClock.h"
+#include "platform/serial/ComPortOpener.h"
+#include "platform/serial/SteadyClock.h"
 #include "support/TempDir.h"
 
 namespace rv::test {

@@ -9,8 +9,8 @@
 #include "defaults/DefaultsDoubles.h"
 #include "main/RunTargets.h"
 #include "options/Arguments.h"
-#include "platform/ComPortOpener.h"
-#include "platform/PortListing.h"
+#include "platform/serial/ComPortOpener.h"
+#include "platform/serial/PortListing.h"
 
 namespace rv {
 namespace {
