@@ -3,7 +3,7 @@
 #include "app/ReportHtml.h"
 #include "app/ReportJson.h"
 #include "app/ReportText.h"
-#include "app/RunFiles.h"
+#include "core/StateFolder.h"
 
 namespace rv {
 

@@ -31,26 +31,12 @@ std::string runStem(const LocalTime& start, std::string_view label) {
   return safeLabel(label) + "_" + text;
 }
 
-std::string programStateFolder(const char* xdgStateHome, const char* home) {
-  if (xdgStateHome != nullptr && xdgStateHome[0] == '/')
-    return std::string(xdgStateHome) + "/rv2150qz";
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/rv2150qz";
-  return {};
-}
-
 std::string stateFolder(std::string_view chosen, const char* xdgStateHome, const char* home,
                         bool trainer) {
   if (!chosen.empty()) return std::string(chosen);
   const std::string base = programStateFolder(xdgStateHome, home);
   if (base.empty()) return {};
   return base + (trainer ? "/trainer" : "/archive");
-}
-
-std::string numberedName(const std::string& folder, const std::string& stem, int suffix,
-                         std::string_view ending) {
-  std::string path = folder + "/" + stem;
-  if (suffix > 1) path += "_" + std::to_string(suffix);
-  return path + std::string(ending);
 }
 
 RunFiles::RunFiles(StateFiles& files, std::string folder, std::string stem)

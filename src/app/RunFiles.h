@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/StateFiles.h"
+#include "core/StateFolder.h"  // programStateFolder, numberedName
 #include "core/WallClock.h"
 
 namespace rv {
@@ -18,17 +19,6 @@ std::string safeLabel(std::string_view label);
 // time after the last '_' but one at most, so neither can be taken for the other, nor for the
 // "_2" that RunFiles adds for a second run of the same second.
 std::string runStem(const LocalTime& start, std::string_view label);
-
-// The program's state folder, $XDG_STATE_HOME/rv2150qz (~/.local/state/rv2150qz when
-// XDG_STATE_HOME is unset, empty or not an absolute path); empty when there is no home folder.
-std::string programStateFolder(const char* xdgStateHome, const char* home);
-
-// The highest N of numberedName: more runs in one second than any bench makes.
-constexpr int mostSuffixes = 999;
-
-// FOLDER/STEM ENDING for the first of a run's files, FOLDER/STEM_N ENDING for the Nth (N > 1).
-std::string numberedName(const std::string& folder, const std::string& stem, int suffix,
-                         std::string_view ending);
 
 // The folder of a run's archive and record: `chosen` when given; otherwise the program's state
 // folder, $XDG_STATE_HOME/rv2150qz (~/.local/state/rv2150qz when XDG_STATE_HOME is unset, empty
