@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/ReportFiles.h"
 #include "platform/files/LocalFiles.h"
 #include "platform/files/LocalStateFiles.h"
 #include "platform/serial/SteadyClock.h"
+#include "report/ReportFiles.h"
 
 namespace rv {
 

@@ -1,9 +1,9 @@
-#include "app/ReportFiles.h"
+#include "report/ReportFiles.h"
 
-#include "app/ReportHtml.h"
-#include "app/ReportJson.h"
-#include "app/ReportText.h"
 #include "core/StateFolder.h"
+#include "report/ReportHtml.h"
+#include "report/ReportJson.h"
+#include "report/ReportText.h"
 
 namespace rv {
 

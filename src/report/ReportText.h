@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/AlignmentReport.h"
 #include "defaults/ArchiveFile.h"  // dateTimeText
+#include "report/AlignmentReport.h"
 
 namespace rv {
 

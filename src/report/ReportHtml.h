@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/AlignmentReport.h"
+#include "report/AlignmentReport.h"
 
 namespace rv {
 

@@ -1,4 +1,4 @@
-#include "app/ReportJson.h"
+#include "report/ReportJson.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>

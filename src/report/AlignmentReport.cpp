@@ -1,4 +1,4 @@
-#include "app/AlignmentReport.h"
+#include "report/AlignmentReport.h"
 
 namespace rv {
 

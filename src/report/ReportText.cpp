@@ -1,4 +1,4 @@
-#include "app/ReportText.h"
+#include "report/ReportText.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "app/ReportHtml.h"
+#include "report/ReportHtml.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ReportText.h"
+#include "report/ReportText.h"
 
 namespace rv {
 

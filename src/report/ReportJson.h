@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/AlignmentReport.h"
+#include "report/AlignmentReport.h"
 
 namespace rv {
 
