@@ -2,7 +2,7 @@
 # libraries may link. Read by src/CMakeLists.txt and by cmake/CheckLayerIncludes.cmake.
 # platform/ is one layer a folder, each a job of its own.
 set(RV_LAYERS core ui link instrument sim options platform/files platform/serial platform/terminal
-              platform/instrument adjust defaults report app main)
+              platform/instrument adjust defaults report app setup main)
 set(RV_USES_core "")
 set(RV_USES_ui core)
 set(RV_USES_link core)
@@ -17,12 +17,14 @@ set(RV_USES_adjust core ui link instrument)
 set(RV_USES_defaults core ui link instrument adjust)
 set(RV_USES_report core ui link instrument adjust defaults)
 set(RV_USES_app core ui link instrument adjust defaults report)
+set(RV_USES_setup core ui link instrument options platform/files platform/serial
+                  platform/instrument adjust defaults report)
 set(RV_USES_main core ui link instrument sim options platform/files platform/serial
-                 platform/terminal platform/instrument adjust defaults report app)
+                 platform/terminal platform/instrument adjust defaults report app setup)
 
 # Layers that reach the world only through interfaces, so they may include no operating-system or
 # terminal header; platform/ and main/ are where those calls live.
-set(RV_OS_FREE_LAYERS core ui link instrument sim options adjust defaults report app)
+set(RV_OS_FREE_LAYERS core ui link instrument sim options adjust defaults report app setup)
 set(RV_OS_HEADERS "unistd\\.h|fcntl\\.h|sys/|termios\\.h|n?curses[a-z]*\\.h|term\\.h|csignal|signal\\.h|poll\\.h|pty\\.h|dirent\\.h|libudev\\.h|pthread\\.h")
 
 # The memory map: the only files that may write out an adjustment-memory address (the command set

@@ -21,8 +21,6 @@
 #include "link/LineTrace.h"
 #include "link/OpenedFirstOpener.h"
 #include "link/RadioLink.h"
-#include "main/BenchInstruments.h"
-#include "main/RunTargets.h"
 #include "options/Arguments.h"
 #include "platform/files/LocalFiles.h"
 #include "platform/files/LocalStateFiles.h"
@@ -30,6 +28,8 @@
 #include "platform/serial/TraceFile.h"
 #include "platform/terminal/SignalWatch.h"
 #include "platform/terminal/Terminal.h"
+#include "setup/BenchInstruments.h"
+#include "setup/RunTargets.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/ScreenKit.h"
 

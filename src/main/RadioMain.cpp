@@ -1,9 +1,9 @@
 // rv2150qz: the alignment program on the host's serial ports.
 #include "main/ProgramMain.h"
-#include "main/ReportRedraw.h"
 #include "platform/serial/ComPortOpener.h"
 #include "platform/serial/PortListing.h"
 #include "platform/serial/SteadyClock.h"
+#include "setup/ReportRedraw.h"
 
 int main(int argc, char** argv) {
   const rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::radio);

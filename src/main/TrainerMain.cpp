@@ -4,9 +4,9 @@
 #include <string>
 
 #include "main/ProgramMain.h"
-#include "main/ReportRedraw.h"
 #include "platform/instrument/ScpiServer.h"
 #include "platform/serial/SteadyClock.h"
+#include "setup/ReportRedraw.h"
 #include "sim/FaultOption.h"
 #include "sim/TrainerBench.h"
 #include "sim/TrainerPortOpener.h"

@@ -1,4 +1,4 @@
-#include "main/BenchInstruments.h"
+#include "setup/BenchInstruments.h"
 
 #include <gtest/gtest.h>
 

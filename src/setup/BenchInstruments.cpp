@@ -1,4 +1,4 @@
-#include "main/BenchInstruments.h"
+#include "setup/BenchInstruments.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "instrument/InstrumentAddress.h"
-#include "main/ShippedDrivers.h"
 #include "platform/instrument/InstrumentTransports.h"
+#include "setup/ShippedDrivers.h"
 
 namespace rv {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/RunTargets.h"
+#include "setup/RunTargets.h"
 
 namespace rv {
 

@@ -1,4 +1,4 @@
-#include "main/ReportRedraw.h"
+#include "setup/ReportRedraw.h"
 
 #include <cstdio>
 #include <cstdlib>
