@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "LineBench.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "app/MainMenu.h"
 #include "app/SignalCheckedPort.h"
 #include "link/LineTrace.h"

@@ -1,4 +1,4 @@
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 
 #include <optional>
 #include <string>
