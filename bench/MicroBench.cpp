@@ -10,7 +10,7 @@
 #include "core/ErrorPolicy.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
-#include "platform/CellLook.h"
+#include "platform/terminal/CellLook.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
 #include "ui/ColorScheme.h"

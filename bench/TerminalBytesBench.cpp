@@ -15,7 +15,7 @@
 
 #include "adjust/AdjustmentScreen.h"
 #include "adjust/BandAlignments.h"
-#include "platform/Terminal.h"
+#include "platform/terminal/Terminal.h"
 #include "ui/ColorScheme.h"
 #include "ui/ConsoleScreen.h"
 

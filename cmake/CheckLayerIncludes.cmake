@@ -2,8 +2,9 @@
 # out an adjustment-memory address that only the memory map may name.
 #   cmake -DSOURCE_DIR=<src> -DRULES=<src/Layers.cmake> [-DSTAMP=<file>] -P CheckLayerIncludes.cmake
 # Every `#include "layer/..."` of every .h and .cpp below SOURCE_DIR/<layer> is checked against
-# the layer's RV_USES_<layer>; includes of anything that is not a layer are left alone. Files of
-# the layers in RV_OS_FREE_LAYERS may not include a system header matching RV_OS_HEADERS.
+# the layer's RV_USES_<layer>; includes of anything that is not a layer are left alone. A layer may
+# be a folder inside another (platform/serial): an include belongs to the layer of its folder.
+# Files of the layers in RV_OS_FREE_LAYERS may not include a system header matching RV_OS_HEADERS.
 #
 # An address literal is, in code (comments, and for the numbers also string and character
 # literals, are passed over), outside the files of RV_ADDRESS_OWNERS:
@@ -68,8 +69,13 @@ foreach(layer IN LISTS RV_LAYERS)
     set(number 0)
     foreach(line IN LISTS lines)
       math(EXPR number "${number} + 1")
-      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/")
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"(([A-Za-z_]+)(/[A-Za-z_]+)*)/[^/\"]+\"")
+        # The layer of an include is its folder when that is a layer (platform/serial), else its
+        # first folder (ui of ui/Panel.h).
         set(used ${CMAKE_MATCH_1})
+        if(NOT used IN_LIST RV_LAYERS)
+          set(used ${CMAKE_MATCH_2})
+        endif()
         if(NOT used STREQUAL layer AND used IN_LIST RV_LAYERS AND NOT used IN_LIST RV_USES_${layer})
           string(APPEND refused "\n  ${where}:${number}: ${layer}/ may not include ${used}/ (${line})")
         endif()

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "adjust/AlignmentTargets.h"
-#include "app/ReportCsv.h"
-#include "app/ReportHtml.h"
-#include "app/ReportJson.h"
-#include "app/ReportText.h"
+#include "report/ReportCsv.h"
+#include "report/ReportHtml.h"
+#include "report/ReportJson.h"
+#include "report/ReportText.h"
 
 namespace {
 

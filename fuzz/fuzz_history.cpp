@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/HistoryTable.h"
-#include "app/RunHistory.h"
-#include "app/ShopPage.h"
+#include "report/HistoryTable.h"
+#include "report/RunHistory.h"
+#include "report/ShopPage.h"
 #include "support/ShopFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/KeyDecoder.h"
+#include "platform/terminal/KeyDecoder.h"
 #include "ui/Keyboard.h"
 
 namespace {

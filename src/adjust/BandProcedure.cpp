@@ -1,6 +1,6 @@
 #include "adjust/BandProcedure.h"
 
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "adjust/TuneBand.h"
 #include "link/RadioCommands.h"
 #include "link/TextForms.h"

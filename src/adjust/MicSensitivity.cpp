@@ -4,7 +4,7 @@
 
 #include "adjust/AdjustValue.h"
 #include "adjust/BandTable.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "adjust/TuneBand.h"
 #include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "adjust/BandTable.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "adjust/TuneBand.h"
 #include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"

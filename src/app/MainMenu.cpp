@@ -1,7 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "adjust/AutomaticRun.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "ui/KeyInput.h"
 #include "ui/ScreenKit.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "adjust/Session.h"
 #include "defaults/ArchiveFile.h"
 #include "link/TextForms.h"

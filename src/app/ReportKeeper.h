@@ -4,9 +4,9 @@
 #include <string>
 
 #include "adjust/AlignmentLog.h"
-#include "app/AlignmentReport.h"
-#include "app/ReportFiles.h"
 #include "core/StateFiles.h"
+#include "report/AlignmentReport.h"
+#include "report/ReportFiles.h"
 
 namespace rv {
 

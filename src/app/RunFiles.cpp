@@ -4,42 +4,6 @@
 
 namespace rv {
 
-namespace {
-
-constexpr std::size_t longestLabel = 40;
-
-bool isNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-';
-}
-
-}  // namespace
-
-std::string safeLabel(std::string_view label) {
-  std::string safe(label.substr(0, longestLabel));
-  for (char& c : safe) {
-    if (!isNameCharacter(c)) c = '_';
-  }
-  // A name starting with '.' is hidden, and one starting with '-' is read as an option.
-  if (!safe.empty() && (safe[0] == '.' || safe[0] == '-')) safe[0] = '_';
-  return safe;
-}
-
-std::string shownLabel(std::string_view label) {
-  std::string shown;
-  for (const char c : label) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      shown.push_back(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    }
-  }
-  return shown;
-}
-
 std::string runStem(const LocalTime& start, std::string_view label) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", start.year, start.month, start.day,
@@ -48,26 +12,12 @@ std::string runStem(const LocalTime& start, std::string_view label) {
   return safeLabel(label) + "_" + text;
 }
 
-std::string programStateFolder(const char* xdgStateHome, const char* home) {
-  if (xdgStateHome != nullptr && xdgStateHome[0] == '/')
-    return std::string(xdgStateHome) + "/rv2150qz";
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/rv2150qz";
-  return {};
-}
-
 std::string stateFolder(std::string_view chosen, const char* xdgStateHome, const char* home,
                         bool trainer) {
   if (!chosen.empty()) return std::string(chosen);
   const std::string base = programStateFolder(xdgStateHome, home);
   if (base.empty()) return {};
   return base + (trainer ? "/trainer" : "/archive");
-}
-
-std::string numberedName(const std::string& folder, const std::string& stem, int suffix,
-                         std::string_view ending) {
-  std::string path = folder + "/" + stem;
-  if (suffix > 1) path += "_" + std::to_string(suffix);
-  return path + std::string(ending);
 }
 
 RunFiles::RunFiles(StateFiles& files, std::string folder, std::string stem)

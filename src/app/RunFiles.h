@@ -5,34 +5,16 @@
 #include <string_view>
 
 #include "core/StateFiles.h"
+#include "core/StateFolder.h"  // programStateFolder, numberedName, safeLabel
 #include "core/WallClock.h"
 
 namespace rv {
-
-// The label made fit for a file name: letters, digits, '.', '_' and '-' stay, every other
-// character becomes '_', and so does a '.' or '-' in front (a hidden name, or one read as an
-// option); at most 40 characters are kept.
-std::string safeLabel(std::string_view label);
-// The label as typed, for the record and the archive's header: printable ASCII as it stands,
-// every other byte (and the backslash) as \xNN, so that it cannot break a line or the terminal.
-std::string shownLabel(std::string_view label);
 
 // The name of a run's files without their ending, from the run's local start time:
 // "20261222-101502", or "SN4711_20261222-101502" with a label. The label comes first and the
 // time after the last '_' but one at most, so neither can be taken for the other, nor for the
 // "_2" that RunFiles adds for a second run of the same second.
 std::string runStem(const LocalTime& start, std::string_view label);
-
-// The program's state folder, $XDG_STATE_HOME/rv2150qz (~/.local/state/rv2150qz when
-// XDG_STATE_HOME is unset, empty or not an absolute path); empty when there is no home folder.
-std::string programStateFolder(const char* xdgStateHome, const char* home);
-
-// The highest N of numberedName: more runs in one second than any bench makes.
-constexpr int mostSuffixes = 999;
-
-// FOLDER/STEM ENDING for the first of a run's files, FOLDER/STEM_N ENDING for the Nth (N > 1).
-std::string numberedName(const std::string& folder, const std::string& stem, int suffix,
-                         std::string_view ending);
 
 // The folder of a run's archive and record: `chosen` when given; otherwise the program's state
 // folder, $XDG_STATE_HOME/rv2150qz (~/.local/state/rv2150qz when XDG_STATE_HOME is unset, empty

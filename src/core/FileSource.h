@@ -9,7 +9,7 @@
 namespace rv {
 
 // Reading a whole text file of the current working directory. The program's implementation is
-// platform/LocalFiles; tests hand in files held in memory.
+// platform/files/LocalFiles; tests hand in files held in memory.
 class FileSource {
  public:
   // A file larger than this is refused as IoStatus::otherError: the defaults file is a few

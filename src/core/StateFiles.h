@@ -30,7 +30,7 @@ class LineFile {
 };
 
 // The files the program keeps of its own, in its state folder. The program's implementation is
-// platform/LocalStateFiles; tests keep the files in memory or in a temporary folder.
+// platform/files/LocalStateFiles; tests keep the files in memory or in a temporary folder.
 class StateFiles {
  public:
   virtual ~StateFiles() = default;

@@ -13,7 +13,7 @@ struct LocalTime {
 };
 
 // The local date and time, injected so that the names and headers of the files the program keeps
-// can be tested. The program's implementation is platform/LocalWallClock.
+// can be tested. The program's implementation is platform/files/LocalWallClock.
 class WallClock {
  public:
   virtual ~WallClock() = default;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 
 #include "defaults/DefaultsFile.h"
 #include "link/TextForms.h"

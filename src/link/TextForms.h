@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/HexText.h"  // isUpperHexText, hexTextValue: the radio's hexadecimal text
+
 namespace rv {
 
 // The control characters of the radio line.
@@ -23,13 +25,6 @@ std::string addressText(int address);
 std::string byteText(int value);
 // Upper-case hexadecimal of the low byte without leading zeros: 6 gives "6", 31 gives "1F".
 std::string shortNumberText(int value);
-// True when every character of `text` is "0"-"9" or "A"-"F" (the radio's text form); true for
-// an empty text.
-bool isUpperHexText(std::string_view text);
-// The value of a hexadecimal text read from its last character to its first. "0"-"9" and "A"-"F"
-// count; every other character (lower case and blanks included) counts 0. Empty gives 0. Only the
-// last eight characters can contribute; earlier places overflow away.
-int hexTextValue(std::string_view text);
 // The two-digit checksum of a request: 255 minus the low byte of the sum of the character codes of
 // command followed by data.
 std::string checksumText(std::string_view command, std::string_view data);

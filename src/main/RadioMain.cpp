@@ -1,11 +1,11 @@
 // rv2150qz: the alignment program on the host's serial ports.
-#include "main/BenchSettings.h"
 #include "main/ProgramMain.h"
-#include "main/ReportRedraw.h"
-#include "main/ShopCommands.h"
-#include "platform/ComPortOpener.h"
-#include "platform/PortListing.h"
-#include "platform/SteadyClock.h"
+#include "platform/serial/ComPortOpener.h"
+#include "platform/serial/PortListing.h"
+#include "platform/serial/SteadyClock.h"
+#include "setup/BenchSettings.h"
+#include "setup/ReportRedraw.h"
+#include "setup/ShopCommands.h"
 
 int main(int argc, char** argv) {
   rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::radio);

@@ -3,12 +3,12 @@
 #include <random>
 #include <string>
 
-#include "main/BenchSettings.h"
 #include "main/ProgramMain.h"
-#include "main/ReportRedraw.h"
-#include "main/ShopCommands.h"
-#include "platform/ScpiServer.h"
-#include "platform/SteadyClock.h"
+#include "platform/instrument/ScpiServer.h"
+#include "platform/serial/SteadyClock.h"
+#include "setup/BenchSettings.h"
+#include "setup/ReportRedraw.h"
+#include "setup/ShopCommands.h"
 #include "sim/FaultOption.h"
 #include "sim/TrainerBench.h"
 #include "sim/TrainerPortOpener.h"

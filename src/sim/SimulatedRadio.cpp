@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/HexText.h"
 #include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"
 #include "link/TextForms.h"
@@ -20,10 +21,6 @@ constexpr std::size_t floodLength = 4096;
 constexpr std::string_view strayBytes{"\x7F\x00", 2};
 constexpr std::chrono::nanoseconds garbageSpan = std::chrono::milliseconds(1500);
 constexpr std::size_t twoBehind = 2;
-
-bool hexData(std::string_view data) {
-  return !data.empty() && isUpperHexText(data);
-}
 
 const std::string ackText(1, cc::ack);
 const std::string nakText(1, cc::nak);
@@ -261,14 +258,14 @@ std::string SimulatedRadio::answerTo(const HeardRequest& request, bool wellForme
     return answerWrite(request);
   }
   if (command == Command::testCommand) return answerTest(data);
-  if (command == Command::transmitPower && data.size() == 2 && hexData(data)) {
+  if (command == Command::transmitPower && data.size() == 2 && isHexData(data)) {
     const int byte = hexTextValue(data);
     live_.powerOn = data != CommandData::powerOff;
     live_.powerLevel = live_.powerOn ? byte / 2 : 0;
     return ackText;
   }
   if (command == Command::testState && data == CommandData::testState) return ackText;
-  if (command == Command::tuneSynthesizer && data.size() == 6 && hexData(data) &&
+  if (command == Command::tuneSynthesizer && data.size() == 6 && isHexData(data) &&
       data.starts_with(CommandData::synthesizerLead)) {
     live_.synthesizerCode = data.substr(1);
     return ackText;
@@ -280,10 +277,10 @@ std::string SimulatedRadio::answerRead(const HeardRequest& request) {
   const std::string& command = request.command;
   const std::string& data = request.data;
   if (command == Command::readMeasurement) {
-    if (data.size() != 1 || !hexData(data)) return nakText;
+    if (data.size() != 1 || !isHexData(data)) return nakText;
     return framedText(command, byteText(signalLevel_));
   }
-  if (data.size() != 4 || !hexData(data)) return nakText;
+  if (data.size() != 4 || !isHexData(data)) return nakText;
   const int address = hexTextValue(data);
   if (command == Command::readAdjustmentBlock) {
     if (address % AdjustmentMemory::blockSize != 0 || address > MemoryMap::lastBlockBase) {
@@ -301,7 +298,7 @@ std::string SimulatedRadio::answerRead(const HeardRequest& request) {
 
 std::string SimulatedRadio::answerWrite(const HeardRequest& request) {
   const std::string& data = request.data;
-  if (data.size() != 6 || !hexData(data)) return nakText;
+  if (data.size() != 6 || !isHexData(data)) return nakText;
   const std::string_view address(data.data(), 4);
   const auto value = static_cast<std::uint8_t>(hexTextValue(data.substr(4, 2)));
   if (request.command == Command::writeAdjustmentByte) {
@@ -321,7 +318,7 @@ std::string SimulatedRadio::answerWrite(const HeardRequest& request) {
 }
 
 std::string SimulatedRadio::answerTest(const std::string& data) {
-  if (!hexData(data)) return nakText;
+  if (!isHexData(data)) return nakText;
   live_.testCommands.push_back(data);
   std::string_view text = data;
   const auto valueAfter = [&](std::string_view lead, std::size_t lengthOfValue) {

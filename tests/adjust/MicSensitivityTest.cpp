@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "WatchedSession.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "ui/Keyboard.h"
 
 namespace rv {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "WatchedSession.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "link/TextForms.h"
 #include "ui/Keyboard.h"
 

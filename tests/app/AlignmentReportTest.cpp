@@ -1,4 +1,4 @@
-#include "app/AlignmentReport.h"
+#include "report/AlignmentReport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 
 #include "StateDoubles.h"
-#include "app/ReportCsv.h"
-#include "app/ReportFiles.h"
-#include "app/ReportHtml.h"
-#include "app/ReportJson.h"
 #include "app/ReportKeeper.h"
-#include "app/ReportText.h"
+#include "report/ReportCsv.h"
+#include "report/ReportFiles.h"
+#include "report/ReportHtml.h"
+#include "report/ReportJson.h"
+#include "report/ReportText.h"
 
 namespace rv::test {
 namespace {

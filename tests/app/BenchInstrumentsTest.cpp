@@ -1,4 +1,4 @@
-#include "main/BenchInstruments.h"
+#include "setup/BenchInstruments.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/PtyPair.h"
-#include "platform/ScpiServer.h"
-#include "platform/SteadyClock.h"
+#include "platform/instrument/ScpiServer.h"
+#include "platform/serial/SteadyClock.h"
 #include "sim/SimulatedTestSet.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "main/BenchSettings.h"
+#include "setup/BenchSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "AppBench.h"
 #include "StateDoubles.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "app/RadioKeeper.h"
 #include "defaults/DefaultsDoubles.h"
 #include "defaults/DefaultsFile.h"

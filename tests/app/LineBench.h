@@ -10,7 +10,7 @@
 
 #include "AppBench.h"
 #include "link/LineTrace.h"
-#include "platform/SteadyClock.h"
+#include "platform/serial/SteadyClock.h"
 
 namespace rv::test {
 

@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "LineBench.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "app/MainMenu.h"
 #include "app/SignalCheckedPort.h"
 #include "link/LineTrace.h"
-#include "platform/ComPortOpener.h"
 #include "platform/PtyPair.h"
 #include "platform/RadioBehindPty.h"
-#include "platform/SteadyClock.h"
+#include "platform/serial/ComPortOpener.h"
+#include "platform/serial/SteadyClock.h"
 #include "support/TempDir.h"
 
 namespace rv::test {

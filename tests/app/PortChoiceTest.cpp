@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "AppBench.h"
-#include "platform/ComPortOpener.h"
-#include "platform/PosixSerialPort.h"
 #include "platform/PtyPair.h"
+#include "platform/serial/ComPortOpener.h"
+#include "platform/serial/PosixSerialPort.h"
 
 namespace rv::test {
 namespace {

@@ -32,7 +32,7 @@
 #include "link/TextForms.h"
 #include "main/ProgramMain.h"
 #include "options/Arguments.h"
-#include "platform/SteadyClock.h"
+#include "platform/serial/SteadyClock.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
 #include "support/ReadWaiting.h"

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "defaults/DefaultsDoubles.h"
-#include "main/RunTargets.h"
 #include "options/Arguments.h"
-#include "platform/ComPortOpener.h"
-#include "platform/PortListing.h"
+#include "platform/serial/ComPortOpener.h"
+#include "platform/serial/PortListing.h"
+#include "setup/RunTargets.h"
 
 namespace rv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StateDoubles.h"
-#include "app/ReportFiles.h"
+#include "report/ReportFiles.h"
 
 namespace rv::test {
 namespace {

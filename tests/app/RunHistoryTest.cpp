@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "app/HistoryTable.h"
-#include "app/RunHistory.h"
 #include "defaults/ArchiveFile.h"
+#include "report/HistoryTable.h"
+#include "report/RunHistory.h"
 #include "support/ShopFixture.h"
 
 namespace rv {

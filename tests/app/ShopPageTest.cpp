@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/ShopPage.h"
 #include "app/StateDoubles.h"
+#include "report/ShopPage.h"
 #include "support/ShopFixture.h"
 
 namespace rv {

@@ -9,8 +9,8 @@
 #include "AppBench.h"
 #include "LineBench.h"
 #include "link/LineTrace.h"
-#include "platform/SignalWatch.h"
-#include "platform/Terminal.h"
+#include "platform/terminal/SignalWatch.h"
+#include "platform/terminal/Terminal.h"
 
 namespace rv::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "LineBench.h"
-#include "adjust/ProcedureFailures.h"
+#include "adjust/ProcedureMemory.h"
 #include "sim/FaultOption.h"
 #include "sim/TrainerPortOpener.h"
 

@@ -1,4 +1,4 @@
-#include "platform/LocalFiles.h"
+#include "platform/files/LocalFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/RegularFile.h"
+#include "platform/files/RegularFile.h"
 
 #include "support/FakeClock.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include "defaults/RestoreDefaults.h"
 #include "link/RadioLink.h"
 #include "link/TextForms.h"
-#include "platform/LocalFiles.h"
+#include "platform/files/LocalFiles.h"
 #include "sim/AlignedMemory.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"

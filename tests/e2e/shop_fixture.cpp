@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ReportFiles.h"
-#include "platform/LocalStateFiles.h"
+#include "platform/files/LocalStateFiles.h"
+#include "report/ReportFiles.h"
 #include "support/ShopFixture.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/CellLook.h"
+#include "platform/terminal/CellLook.h"
 
 namespace rv {
 namespace {

@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "instrument/InstrumentAddress.h"
-#include "platform/GpibAdapterTransport.h"
-#include "platform/InstrumentTransports.h"
 #include "platform/LocalPeers.h"
 #include "platform/PtyPair.h"
-#include "platform/SerialTransport.h"
-#include "platform/SteadyClock.h"
-#include "platform/TcpTransport.h"
-#include "platform/UsbTmcTransport.h"
+#include "platform/instrument/GpibAdapterTransport.h"
+#include "platform/instrument/InstrumentTransports.h"
+#include "platform/instrument/SerialTransport.h"
+#include "platform/instrument/TcpTransport.h"
+#include "platform/instrument/UsbTmcTransport.h"
+#include "platform/serial/SteadyClock.h"
 
 namespace rv {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/LocalFolderFiles.h"
+#include "platform/files/LocalFolderFiles.h"
 #include "support/TempDir.h"
 
 namespace rv {

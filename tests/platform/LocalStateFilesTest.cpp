@@ -1,4 +1,4 @@
-#include "platform/LocalStateFiles.h"
+#include "platform/files/LocalStateFiles.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/PortNames.h"
-#include "platform/SerialDevices.h"
+#include "platform/serial/PortNames.h"
+#include "platform/serial/SerialDevices.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "platform/PosixSerialPort.h"
+#include "platform/serial/PosixSerialPort.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "PtyPair.h"
-#include "platform/SteadyClock.h"
+#include "platform/serial/SteadyClock.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 

@@ -10,8 +10,8 @@
 #include "RadioBehindPty.h"
 #include "core/ErrorPolicy.h"
 #include "link/RadioLink.h"
-#include "platform/PosixSerialPort.h"
-#include "platform/SteadyClock.h"
+#include "platform/serial/PosixSerialPort.h"
+#include "platform/serial/SteadyClock.h"
 #include "sim/SimulatedRadio.h"
 
 namespace rv {

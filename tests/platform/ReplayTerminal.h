@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CellLook.h"
+#include "platform/terminal/CellLook.h"
 #include "ui/ConsoleScreen.h"
 
 namespace rv {

@@ -1,4 +1,4 @@
-#include "platform/ScreenPainter.h"
+#include "platform/terminal/ScreenPainter.h"
 
 #include <gtest/gtest.h>
 

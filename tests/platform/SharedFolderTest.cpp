@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/RunFiles.h"
-#include "platform/LocalStateFiles.h"
+#include "platform/files/LocalStateFiles.h"
 #include "support/TempDir.h"
 
 namespace rv::test {

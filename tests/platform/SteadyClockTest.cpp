@@ -1,4 +1,4 @@
-#include "platform/SteadyClock.h"
+#include "platform/serial/SteadyClock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

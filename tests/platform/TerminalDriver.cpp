@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Terminal.h"
+#include "platform/terminal/Terminal.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/Keyboard.h"
 #include "ui/ScreenKit.h"

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "ReplayTerminal.h"
-#include "platform/Terminal.h"
+#include "platform/terminal/Terminal.h"
 #include "support/ReadWaiting.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/ScreenKit.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Terminal.h"
+#include "platform/terminal/Terminal.h"
 #include "ui/ConsoleScreen.h"
 
 namespace rv {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TraceFile.h"
+#include "platform/serial/TraceFile.h"
 #include "support/TempDir.h"
 
 namespace rv {

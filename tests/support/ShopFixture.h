@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AlignmentReport.h"
-#include "app/ReportJson.h"
 #include "app/RunFiles.h"
 #include "core/FolderFiles.h"
+#include "report/AlignmentReport.h"
+#include "report/ReportJson.h"
 
 namespace rv::test {
 

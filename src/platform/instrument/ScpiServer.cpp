@@ -1,0 +1,116 @@
+#include "platform/instrument/ScpiServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace rv {
+namespace {
+
+constexpr std::size_t clientLimit = 8;
+constexpr std::size_t lineLimit = 4096;  // a client line longer than this is dropped
+
+struct Client {
+  int fd;
+  std::string pending;
+};
+
+void sendAll(int fd, const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) <= 0) return;  // a client that takes nothing loses the reply
+      continue;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+bool ScpiServer::start(int port, Answer answer, std::string& problem) {
+  answer_ = std::move(answer);
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  (void)::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  socklen_t size = sizeof address;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::listen(listener_, 8) != 0 ||
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      ::pipe2(wake_, O_CLOEXEC) != 0) {
+    problem = std::strerror(errno);
+    stop();
+    return false;
+  }
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { serve(); });
+  return true;
+}
+
+void ScpiServer::stop() {
+  if (thread_.joinable()) {
+    (void)!::write(wake_[1], "x", 1);
+    thread_.join();
+  }
+  for (int& fd : {std::ref(listener_), std::ref(wake_[0]), std::ref(wake_[1])}) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void ScpiServer::serve() {
+  std::vector<Client> clients;
+  for (;;) {
+    std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+    for (const Client& client : clients) watched.push_back({client.fd, POLLIN, 0});
+    if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
+    if (watched[0].revents != 0) break;
+    for (std::size_t i = clients.size(); i-- > 0;) {
+      if (watched[i + 2].revents == 0) continue;
+      char chunk[1024];
+      const ssize_t n = ::read(clients[i].fd, chunk, sizeof chunk);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        ::close(clients[i].fd);
+        clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      std::string& pending = clients[i].pending;
+      pending.append(chunk, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (const auto reply = answer_(line)) sendAll(clients[i].fd, *reply + "\n");
+      }
+      if (pending.size() > lineLimit) pending.clear();
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0 && clients.size() < clientLimit) {
+        const int one = 1;
+        (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        clients.push_back({fd, {}});
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+  }
+  for (const Client& client : clients) ::close(client.fd);
+}
+
+}  // namespace rv

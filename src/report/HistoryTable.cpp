@@ -1,0 +1,216 @@
+#include "report/HistoryTable.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include "defaults/ArchiveFile.h"
+#include "report/ReportText.h"
+
+namespace rv {
+
+namespace {
+
+constexpr std::string_view unknown = "-";
+constexpr std::size_t figureWidth = 7;
+constexpr std::size_t storedWidth = 4;
+constexpr std::size_t cellWidth = figureWidth * 2 + storedWidth + 2;  // with the gap before it
+
+// `text` with every control character as '?', so that a file cannot send the terminal a
+// sequence of its own.
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
+std::string orUnknown(std::string_view text) {
+  return text.empty() ? std::string(unknown) : printable(text);
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+std::string_view withoutEnding(std::string_view name) {
+  return name.substr(0, name.rfind('.'));
+}
+
+// The run's files: "STEM (.json .log .dat)" when they share one name, otherwise each name.
+std::string filesText(const HistoryRun& run) {
+  std::vector<std::string_view> names;
+  for (const std::string* name : {&run.reportFile, &run.recordFile, &run.archiveFile}) {
+    if (!name->empty()) names.push_back(*name);
+  }
+  const std::string_view stem = withoutEnding(names.front());
+  const bool shared = std::all_of(names.begin(), names.end(), [stem](std::string_view name) {
+    return withoutEnding(name) == stem;
+  });
+  if (names.size() == 1) return printable(names.front());
+  std::string text;
+  for (std::string_view name : names) {
+    if (!text.empty()) text += ' ';
+    text += shared ? name.substr(stem.size()) : name;
+  }
+  return printable(shared ? std::string(stem) + " (" + text + ")" : text);
+}
+
+std::vector<std::string> runCells(const HistoryRun& run) {
+  const std::string changed =
+      run.valuesChanged ? std::to_string(*run.valuesChanged) + " changed" : "? changed";
+  return {dateTimeText(run.started),
+          printable(shownLabel(run)),
+          orUnknown(run.bench),
+          orUnknown(run.operatorName),
+          std::string(runKindText(run.kind)),
+          run.report ? shortVerdictCounts(*run.report) : "no report",
+          changed,
+          filesText(run)};
+}
+
+// The rows of the band table: each band once, by item, in the order the newest report has them.
+struct BandKey {
+  int item;
+  std::string band;
+  auto operator<=>(const BandKey&) const = default;
+};
+
+struct BandLine {
+  std::string name;
+  std::string unit;
+};
+
+std::optional<ReportRow> rowOf(const AlignmentReport& report, const BandKey& key) {
+  for (const ReportRow& row : report.rows) {
+    if (row.item == key.item && row.band == key.band) return row;
+  }
+  return std::nullopt;
+}
+
+std::string figureOr(const std::optional<ReadingSummary>& summary, const std::string& unit) {
+  return summary ? figureText(summary->mean, unit) : std::string(unknown);
+}
+
+std::string cellOf(const std::optional<ReportRow>& row) {
+  if (!row) return std::string(cellWidth, ' ');
+  return "  " + rightAligned(figureOr(row->asFound, row->unit), figureWidth) +
+         rightAligned(figureOr(row->asLeft, row->unit), figureWidth) +
+         rightAligned(std::to_string(row->finalValue), storedWidth);
+}
+
+}  // namespace
+
+std::string bandName(const ReportRow& row) {
+  std::string name = row.name;
+  std::string_view band = row.band;
+  // The words before the frequency: "band 1", "narrow"; none for a single band.
+  while (!band.empty()) {
+    const std::size_t end = std::min(band.find(' '), band.size());
+    const std::string_view word = band.substr(0, end);
+    if (word.find('.') != std::string_view::npos) break;
+    name += " " + std::string(word);
+    band.remove_prefix(std::min(end + 1, band.size()));
+  }
+  return name;
+}
+
+std::string runListText(const std::vector<HistoryRun>& runs) {
+  std::vector<std::vector<std::string>> table;
+  for (const HistoryRun& run : runs) table.push_back(runCells(run));
+  std::vector<std::size_t> widths(table.empty() ? 0 : table.front().size(), 0);
+  for (const auto& cells : table) {
+    for (std::size_t at = 0; at < cells.size(); ++at)
+      widths[at] = std::max(widths[at], cells[at].size());
+  }
+  std::string text;
+  for (const auto& cells : table) {
+    std::string line;
+    for (std::size_t at = 0; at < cells.size(); ++at)
+      line += at + 1 < cells.size() ? padded(cells[at], widths[at] + 2) : cells[at];
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string bandTableText(const std::vector<HistoryRun>& runs, int width) {
+  std::vector<const HistoryRun*> served;
+  for (const HistoryRun& run : runs) {
+    if (run.report) served.push_back(&run);
+  }
+  if (served.empty()) return {};
+  std::vector<BandKey> keys;
+  std::map<BandKey, BandLine> lines;
+  for (const HistoryRun* run : served) {
+    for (const ReportRow& row : run->report->rows) {
+      const BandKey key{row.item, row.band};
+      if (lines.emplace(key, BandLine{bandName(row), row.unit}).second) keys.push_back(key);
+    }
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const BandKey& a, const BandKey& b) { return a.item < b.item; });
+  std::size_t nameWidth = 0;
+  for (const auto& [key, line] : lines)
+    nameWidth = std::max(nameWidth, printable(line.name + " " + line.unit).size());
+  const std::size_t room = static_cast<std::size_t>(std::max(width, narrowestHistory));
+  const std::size_t fitting = room > nameWidth ? (room - nameWidth) / cellWidth : 0;
+  const std::size_t columns = std::clamp<std::size_t>(fitting, 1, served.size());
+
+  std::string dates = std::string(nameWidth, ' ');
+  std::string kinds = dates;
+  std::string heads = dates;
+  for (std::size_t at = 0; at < columns; ++at) {
+    const HistoryRun* run = served[at];
+    dates += "  " + padded(dateTimeText(run->started).substr(0, 16), cellWidth - 2);
+    const std::string bench = run->bench.empty() ? "" : " " + printable(run->bench);
+    kinds += "  " + padded(std::string(runKindText(run->kind)) + bench, cellWidth - 2);
+    heads += "  " + rightAligned("found", figureWidth) + rightAligned("left", figureWidth) +
+             rightAligned("set", storedWidth);
+  }
+  const auto trimmed = [](std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line + "\n";
+  };
+  std::string text = trimmed(dates) + trimmed(kinds) + trimmed(heads);
+  for (const BandKey& key : keys) {
+    const BandLine& line = lines.at(key);
+    std::string row = padded(printable(line.name + " " + line.unit), nameWidth);
+    for (std::size_t at = 0; at < columns; ++at) row += cellOf(rowOf(*served[at]->report, key));
+    text += trimmed(row);
+  }
+  if (columns < served.size()) {
+    text += std::to_string(served.size() - columns) +
+            " older service(s) do not fit; a wider terminal shows more\n";
+  }
+  return text;
+}
+
+std::string historyText(const RunHistory& history, std::string_view label, int width) {
+  std::vector<HistoryRun> runs;
+  for (const HistoryRun& run : history.runs) {
+    if (label.empty() || isRunOf(run, label)) runs.push_back(run);
+  }
+  if (runs.empty()) {
+    return label.empty() ? "No run in the folders.\n"
+                         : "No run of " + printable(label) + " in the folders.\n";
+  }
+  std::string text = runListText(runs);
+  if (!label.empty()) {
+    const std::string table = bandTableText(runs, width);
+    text += table.empty() ? "\nNo run of " + printable(label) + " has a report.\n"
+                          : "\nBands of " + printable(label) +
+                                ", newest service first: the reading as found and as left,\n"
+                                "and the value set\n" +
+                                table;
+  }
+  return text;
+}
+
+}  // namespace rv

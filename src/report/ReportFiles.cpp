@@ -1,0 +1,77 @@
+#include "report/ReportFiles.h"
+
+#include "core/StateFolder.h"
+#include "report/ReportCsv.h"
+#include "report/ReportHtml.h"
+#include "report/ReportJson.h"
+#include "report/ReportText.h"
+
+namespace rv {
+
+std::string reportFolder(std::string_view archiveDir, const char* xdgStateHome, const char* home,
+                         bool trainer) {
+  if (!archiveDir.empty()) return std::string(archiveDir) + "/reports";
+  const std::string base = programStateFolder(xdgStateHome, home);
+  if (base.empty()) return {};
+  return base + (trainer ? "/trainer/reports" : "/reports");
+}
+
+ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
+                        const AlignmentReport& report, bool withJson) {
+  ReportPaths paths;
+  if (folder.empty()) {
+    paths.problem = "no state folder (HOME is not set)";
+    return paths;
+  }
+  if (std::string problem = files.makeFolders(folder); !problem.empty()) {
+    paths.problem = problem;
+    return paths;
+  }
+  files.removeLeftovers(folder);
+  struct Form {
+    std::string_view ending;
+    std::string contents;
+    std::string* path;
+  };
+  std::vector<Form> forms;
+  if (withJson) forms.push_back({".json", reportJson(report), &paths.json});
+  forms.push_back({".txt", reportText(report), &paths.text});
+  forms.push_back({".html", reportHtml(report), &paths.html});
+  forms.push_back({".csv", reportCsv(report), &paths.csv});
+  for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
+    bool free = true;
+    for (const Form& form : forms)
+      free = free && !files.exists(numberedName(folder, stem, suffix, form.ending));
+    if (!free) continue;
+    for (const Form& form : forms) {
+      const std::string path = numberedName(folder, stem, suffix, form.ending);
+      const NewFileResult result = files.writeNew(path, form.contents);
+      // Another bench took the first name since it was looked at: the next suffix is tried.
+      if (result.status == NewFileStatus::nameTaken && &form == &forms.front()) break;
+      if (result.status == NewFileStatus::ok) {
+        *form.path = path;
+      } else if (paths.problem.empty()) {
+        paths.problem = path + ": " +
+                        (result.status == NewFileStatus::nameTaken ? "name taken" : result.problem);
+      }
+    }
+    if (!forms.front().path->empty() || !paths.problem.empty()) return paths;
+  }
+  paths.problem = "every name of this report is taken";
+  return paths;
+}
+
+ReportPaths redrawReport(StateFiles& files, const std::string& folder, const std::string& jsonPath,
+                         std::string_view jsonText) {
+  const ReportRead read = reportFromJson(jsonText);
+  if (!read.report) {
+    ReportPaths paths;
+    paths.problem = jsonPath + ": " + read.problem;
+    return paths;
+  }
+  std::string stem = jsonPath.substr(jsonPath.rfind('/') + 1);
+  if (stem.size() > 5 && stem.ends_with(".json")) stem.resize(stem.size() - 5);
+  return writeReport(files, folder, stem, *read.report, false);
+}
+
+}  // namespace rv

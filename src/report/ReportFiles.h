@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/StateFiles.h"
+#include "report/AlignmentReport.h"
+
+namespace rv {
+
+// The folder of the reports: <DIR>/reports with --archive-dir DIR, else
+// $XDG_STATE_HOME/rv2150qz/reports (~/.local/state/... when XDG_STATE_HOME is unset, empty or
+// not absolute), or .../rv2150qz/trainer/reports for the trainer, whose simulated radio never
+// mixes with real ones. Empty without a home folder.
+std::string reportFolder(std::string_view archiveDir, const char* xdgStateHome, const char* home,
+                         bool trainer);
+
+// Where the forms of a report went.
+struct ReportPaths {
+  std::string json;  // empty when that form was not written
+  std::string text;
+  std::string html;
+  std::string csv;
+  std::string problem;  // why a form could not be written
+};
+
+// Writes the report as <folder>/<stem>.json, .txt, .html and .csv, making the folder when
+// missing; each file whole or not at all, none written over: when any of the names is taken,
+// "_2", "_3" ... is added to the stem until all are free. `withJson` false writes the other
+// forms alone (a report redrawn from its JSON).
+ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
+                        const AlignmentReport& report, bool withJson = true);
+
+// Redraws the text, HTML and CSV forms of the JSON report `jsonText`, read by the caller from
+// `jsonPath`, into `folder` under the JSON file's name. `problem` says why when it cannot.
+ReportPaths redrawReport(StateFiles& files, const std::string& folder, const std::string& jsonPath,
+                         std::string_view jsonText);
+
+}  // namespace rv

@@ -1,0 +1,430 @@
+#include "report/ShopPage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "core/StateFolder.h"
+#include "defaults/ArchiveFile.h"
+#include "report/HistoryTable.h"
+#include "report/ReportHtml.h"
+#include "report/ReportText.h"
+
+namespace rv {
+
+namespace {
+
+// One radio of the site: its runs, newest first.
+struct Radio {
+  std::string label;  // empty for the runs without one
+  std::vector<const HistoryRun*> runs;
+};
+
+// The radios of `history`, by label. A run whose label only a record or an archive told (in its
+// file-safe form) joins the radio whose label gives that form, when exactly one does.
+std::vector<Radio> radiosOf(const RunHistory& history) {
+  std::map<std::string, Radio> radios;
+  for (const HistoryRun& run : history.runs) {
+    if (!run.labelIsFileSafe) radios[run.label].label = run.label;
+  }
+  std::vector<std::string> keys;
+  for (const HistoryRun& run : history.runs) {
+    if (!run.labelIsFileSafe) {
+      keys.push_back(run.label);
+      continue;
+    }
+    std::vector<std::string> matches;
+    for (const auto& [label, radio] : radios) {
+      if (safeLabel(label) == run.label) matches.push_back(label);
+    }
+    keys.push_back(matches.size() == 1 ? matches.front() : run.label);
+  }
+  for (std::size_t at = 0; at < history.runs.size(); ++at) {
+    Radio& radio = radios[keys[at]];
+    radio.label = keys[at];
+    radio.runs.push_back(&history.runs[at]);
+  }
+  std::vector<Radio> sorted;
+  for (auto& [label, radio] : radios) sorted.push_back(std::move(radio));
+  return sorted;
+}
+
+std::string shown(const Radio& radio) {
+  return radio.label.empty() ? "(no label)" : radio.label;
+}
+
+std::string orDash(const std::string& text) {
+  return text.empty() ? "&mdash;" : htmlEscaped(text);
+}
+
+std::string minuteText(const LocalTime& time) {
+  return dateTimeText(time).substr(0, 16);
+}
+
+// Days from 1970-01-01 to the date of `t`, on the proleptic Gregorian calendar.
+long daysOf(const LocalTime& t) {
+  const long y = t.year - (t.month <= 2 ? 1 : 0);
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yearOfEra = y - era * 400;
+  const long dayOfYear = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+double dayTime(const LocalTime& t) {
+  return static_cast<double>(daysOf(t)) + (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
+}
+
+std::string coordinate(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+// The shortest text that reads back as `value`, for the points' data.
+std::string exactText(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+constexpr const char* style =
+    R"(body{font-family:sans-serif;font-size:11pt;margin:1.5em;color:#000;background:#fff}
+h1{font-size:15pt}h2{font-size:12pt;border-bottom:1px solid #000;margin-top:1.5em}
+table.list{border-collapse:collapse}table.list th,table.list td{padding:.2em .8em;text-align:left;
+border-bottom:1px solid #ccc;vertical-align:top;white-space:nowrap}table.list th{background:#eee;white-space:normal}
+table.list td.wrap{white-space:normal}
+th[data-sort]{cursor:pointer}td.n{text-align:right}.pass{color:#060}.bad{color:#a00}
+section.band{display:inline-block;margin:0 1.5em 1em 0;vertical-align:top}
+h3{font-size:10.5pt;margin:.2em 0}svg text{font-size:9px}svg .frame{fill:none;stroke:#888}
+svg .tolerance{fill:#cde8cd}svg .target{stroke:#393;stroke-dasharray:3 2}
+svg .found{fill:#fff;stroke:#c60;stroke-width:1.5}svg .left{fill:#00c}
+svg .found-line{fill:none;stroke:#c60;stroke-dasharray:2 2}svg .left-line{fill:none;stroke:#00c}
+p.note{color:#444;font-size:10pt})";
+
+// Sorts the index by the column whose heading is clicked; the page reads the same without it.
+constexpr const char* sortScript =
+    R"(document.querySelectorAll('th[data-sort]').forEach(function(th){
+th.addEventListener('click',function(){var body=th.closest('table').tBodies[0];
+var rows=Array.from(body.rows),at=th.cellIndex,number=th.dataset.sort==='number';
+var key=function(r){var c=r.cells[at];return c.dataset.key!==undefined?c.dataset.key:c.textContent;};
+rows.sort(function(a,b){return number?key(a)-key(b):key(a).localeCompare(key(b));});
+if(th.dataset.order==='up'){rows.reverse();th.dataset.order='down';}else{th.dataset.order='up';}
+rows.forEach(function(r){body.appendChild(r);});});});)";
+
+std::string pageStart(const std::string& title) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+         htmlEscaped(title) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
+}
+
+std::string verdictCell(const HistoryRun& run) {
+  if (!run.report) return "<td>by hand, no report</td>";
+  const std::string counts = shortVerdictCounts(*run.report);
+  const bool allPass =
+      counts.find("PASS") != std::string::npos && counts.find(',') == std::string::npos;
+  return std::string("<td class=\"") + (allPass ? "pass" : "bad") + "\">" + htmlEscaped(counts) +
+         "</td>";
+}
+
+std::string indexRow(const Radio& radio, const std::string& page, long newestDay) {
+  const HistoryRun& last = *radio.runs.front();
+  const long days = newestDay - daysOf(last.started);
+  return "<tr class=\"radio\"><td><a href=\"" + htmlEscaped(linkTo(page)) + "\">" +
+         htmlEscaped(shown(radio)) + "</a></td><td>" + htmlEscaped(minuteText(last.started)) +
+         "</td><td>" + orDash(last.bench) + "</td><td>" + orDash(last.operatorName) + "</td>" +
+         verdictCell(last) + "<td class=\"n\">" + std::to_string(days) + "</td><td class=\"n\">" +
+         std::to_string(radio.runs.size()) + "</td></tr>\n";
+}
+
+std::string indexPage(const std::vector<Radio>& radios, const std::vector<std::string>& pages,
+                      const RunHistory& history) {
+  std::string html = pageStart("RV2150QZ radios of the shop");
+  html += "<h1>RV2150QZ radios of the shop</h1>\n";
+  if (radios.empty()) return html + "<p>No service in these files yet.</p>\n</body>\n</html>\n";
+  const LocalTime& newest = history.runs.front().started;
+  const long newestDay = daysOf(newest);
+  html +=
+      "<table class=\"list\" id=\"radios\">\n<thead><tr><th data-sort=\"text\">Radio</th>"
+      "<th data-sort=\"text\">Last service</th><th data-sort=\"text\">Bench</th>"
+      "<th data-sort=\"text\">Operator</th><th data-sort=\"text\">Last verdicts</th>"
+      "<th data-sort=\"number\">Days since</th><th data-sort=\"number\">Services</th></tr></thead>"
+      "\n<tbody>\n";
+  for (std::size_t at = 0; at < radios.size(); ++at)
+    html += indexRow(radios[at], pages[at], newestDay);
+  html +=
+      "</tbody>\n</table>\n<p class=\"note\">Days since: counted to the newest service in "
+      "these files, " +
+      htmlEscaped(dateTimeText(newest).substr(0, 10)) +
+      ". A click on a heading sorts the table.</p>\n<script>" + sortScript +
+      "</script>\n</body>\n</html>\n";
+  return html;
+}
+
+std::string reportCell(const HistoryRun& run, std::string_view reportLink) {
+  if (!run.reportPage.empty()) {
+    return "<td><a href=\"" + htmlEscaped(linkTo(std::string(reportLink) + run.reportPage)) +
+           "\">" + htmlEscaped(run.reportPage) + "</a></td>";
+  }
+  std::string names;
+  for (const std::string* name : {&run.reportFile, &run.recordFile, &run.archiveFile}) {
+    if (name->empty()) continue;
+    if (!names.empty()) names += ", ";
+    names += *name;
+  }
+  return "<td>" + htmlEscaped(names) + "</td>";
+}
+
+std::string instrumentsOf(const HistoryRun& run) {
+  std::string text;
+  if (!run.report) return text;
+  for (const ReportInstrument& instrument : run.report->instruments) {
+    if (!text.empty()) text += "; ";
+    text += instrument.identity.empty() ? instrument.address : instrument.identity;
+  }
+  return text;
+}
+
+std::string servicesTable(const Radio& radio, std::string_view reportLink) {
+  std::string html =
+      "<table class=\"list\" id=\"services\">\n<thead><tr><th>Date</th><th>Kind</th><th>Bench</th>"
+      "<th>Operator</th><th>Verdicts</th><th>Values changed</th><th>Instruments</th>"
+      "<th>Report</th></tr></thead>\n<tbody>\n";
+  for (const HistoryRun* run : radio.runs) {
+    html += "<tr class=\"service\"><td>" + htmlEscaped(dateTimeText(run->started)) + "</td><td>" +
+            htmlEscaped(runKindText(run->kind)) + "</td><td>" + orDash(run->bench) + "</td><td>" +
+            orDash(run->operatorName) + "</td>" + verdictCell(*run) + "<td class=\"n\">" +
+            (run->valuesChanged ? std::to_string(*run->valuesChanged) : "?") +
+            "</td><td class=\"wrap\">" + orDash(instrumentsOf(*run)) + "</td>" +
+            reportCell(*run, reportLink) + "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+// One service's row of a band, for its plot.
+struct BandPoint {
+  const HistoryRun* run;
+  const ReportRow* row;
+};
+
+struct PlotArea {
+  double left = 48, right = 410, top = 10, bottom = 142;  // pixels
+  double width = 420, height = 170;
+};
+
+// Maps [low, high] onto [from, to]; the middle when the range is empty.
+double scaled(double v, double low, double high, double from, double to) {
+  return high == low ? (from + to) / 2 : from + (v - low) * (to - from) / (high - low);
+}
+
+struct PlotRange {
+  double firstDay, lastDay, low, high;
+};
+
+PlotRange rangeOf(const std::vector<BandPoint>& points) {
+  PlotRange range{dayTime(points.front().run->started), dayTime(points.back().run->started), 1e300,
+                  -1e300};
+  const auto cover = [&range](double v) {
+    range.low = std::min(range.low, v);
+    range.high = std::max(range.high, v);
+  };
+  for (const BandPoint& p : points) {
+    if (p.row->asFound) cover(p.row->asFound->mean);
+    if (p.row->asLeft) cover(p.row->asLeft->mean);
+    if (p.row->target) {
+      cover(p.row->target->value - p.row->target->tolerance);
+      cover(p.row->target->value + p.row->target->tolerance);
+    }
+  }
+  const double pad = std::max((range.high - range.low) * 0.1, 1e-3);
+  range.low -= pad;
+  range.high += pad;
+  return range;
+}
+
+std::string pointsOf(const std::vector<BandPoint>& points, const PlotRange& range,
+                     const PlotArea& area, bool found) {
+  std::string circles;
+  std::string line;
+  for (const BandPoint& p : points) {
+    const std::optional<ReadingSummary>& reading = found ? p.row->asFound : p.row->asLeft;
+    if (!reading) continue;
+    const double x = scaled(dayTime(p.run->started), range.firstDay, range.lastDay, area.left + 8,
+                            area.right - 8);
+    const double y = scaled(reading->mean, range.low, range.high, area.bottom, area.top);
+    line += (line.empty() ? "" : " ") + coordinate(x) + "," + coordinate(y);
+    const std::string when = minuteText(p.run->started);
+    circles +=
+        std::string("<circle class=\"") + (found ? "found" : "left") + "\" cx=\"" + coordinate(x) +
+        "\" cy=\"" + coordinate(y) + "\" r=\"3.5\" data-date=\"" + when + "\" data-value=\"" +
+        exactText(reading->mean) + "\"><title>" + (found ? "as found " : "as left ") +
+        htmlEscaped(figureText(reading->mean, p.row->unit) + " " + p.row->unit + ", " + when) +
+        "</title></circle>\n";
+  }
+  const std::string lineClass = found ? "found-line" : "left-line";
+  return (line.empty() ? "" : "<polyline class=\"" + lineClass + "\" points=\"" + line + "\"/>\n") +
+         circles;
+}
+
+// The target +- tolerance of each service, shaded from halfway to its neighbours on each side.
+std::string toleranceOf(const std::vector<BandPoint>& points, const PlotRange& range,
+                        const PlotArea& area) {
+  std::string svg;
+  const auto xOf = [&](std::size_t at) {
+    return scaled(dayTime(points[at].run->started), range.firstDay, range.lastDay, area.left + 8,
+                  area.right - 8);
+  };
+  for (std::size_t at = 0; at < points.size(); ++at) {
+    const std::optional<Target>& target = points[at].row->target;
+    if (!target) continue;
+    const double from = at == 0 ? area.left : (xOf(at - 1) + xOf(at)) / 2;
+    const double to = at + 1 == points.size() ? area.right : (xOf(at) + xOf(at + 1)) / 2;
+    const double top =
+        scaled(target->value + target->tolerance, range.low, range.high, area.bottom, area.top);
+    const double bottom =
+        scaled(target->value - target->tolerance, range.low, range.high, area.bottom, area.top);
+    const double middle = scaled(target->value, range.low, range.high, area.bottom, area.top);
+    svg += "<rect class=\"tolerance\" x=\"" + coordinate(from) + "\" y=\"" + coordinate(top) +
+           "\" width=\"" + coordinate(to - from) + "\" height=\"" + coordinate(bottom - top) +
+           "\"/>\n<line class=\"target\" x1=\"" + coordinate(from) + "\" x2=\"" + coordinate(to) +
+           "\" y1=\"" + coordinate(middle) + "\" y2=\"" + coordinate(middle) + "\"/>\n";
+  }
+  return svg;
+}
+
+std::string textAt(double x, double y, const std::string& text, const char* anchor) {
+  return "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) + "\" text-anchor=\"" + anchor +
+         "\">" + htmlEscaped(text) + "</text>\n";
+}
+
+std::string bandPlot(const std::string& title, const std::vector<BandPoint>& points) {
+  const PlotArea area;
+  const PlotRange range = rangeOf(points);
+  const std::string& unit = points.back().row->unit;
+  std::string svg =
+      "<section class=\"band\">\n<h3>" + htmlEscaped(title) + " (" + htmlEscaped(unit) +
+      ")</h3>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(area.width) +
+      "\" height=\"" + coordinate(area.height) + "\" role=\"img\" aria-label=\"" +
+      htmlEscaped(title) + " as found and as left\">\n";
+  svg += "<rect class=\"frame\" x=\"" + coordinate(area.left) + "\" y=\"" + coordinate(area.top) +
+         "\" width=\"" + coordinate(area.right - area.left) + "\" height=\"" +
+         coordinate(area.bottom - area.top) + "\"/>\n";
+  svg += toleranceOf(points, range, area);
+  svg += pointsOf(points, range, area, true) + pointsOf(points, range, area, false);
+  svg += textAt(area.left - 3, area.top + 6, figureText(range.high, unit), "end");
+  svg += textAt(area.left - 3, area.bottom, figureText(range.low, unit), "end");
+  // The dates at the ends, with the times when the services share a day.
+  std::string first = minuteText(points.front().run->started);
+  std::string last = minuteText(points.back().run->started);
+  if (first.substr(0, 10) != last.substr(0, 10)) {
+    first.resize(10);
+    last.resize(10);
+  }
+  svg += textAt(area.left, area.bottom + 14, first, "start");
+  if (points.size() > 1) svg += textAt(area.right, area.bottom + 14, last, "end");
+  return svg + "</svg>\n</section>\n";
+}
+
+// One plot per band, the services oldest first, in the order of the items.
+std::string bandPlots(const Radio& radio) {
+  std::vector<std::pair<int, std::string>> keys;
+  std::map<std::pair<int, std::string>, std::vector<BandPoint>> bands;
+  std::map<std::pair<int, std::string>, std::string> titles;
+  for (auto run = radio.runs.rbegin(); run != radio.runs.rend(); ++run) {
+    if (!(*run)->report) continue;
+    for (const ReportRow& row : (*run)->report->rows) {
+      const std::pair<int, std::string> key{row.item, row.band};
+      if (bands.find(key) == bands.end()) keys.push_back(key);
+      bands[key].push_back({*run, &row});
+      titles[key] = row.name + " " + row.band;
+    }
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string html;
+  for (const auto& key : keys) html += bandPlot(titles.at(key), bands.at(key));
+  return html.empty() ? "<p>No service of this radio has a report.</p>\n" : html;
+}
+
+std::string radioPage(const Radio& radio, std::string_view reportLink) {
+  std::string html = pageStart("RV2150QZ " + shown(radio));
+  html += "<p><a href=\"index.html\">All radios</a></p>\n<h1>RV2150QZ " +
+          htmlEscaped(shown(radio)) + "</h1>\n<h2>Services, newest first</h2>\n" +
+          servicesTable(radio, reportLink) + "<h2>Bands</h2>\n" +
+          "<p class=\"note\">Hollow: the reading as found; filled: as left; shaded: the target "
+          "&plusmn; tolerance of each service.</p>\n" +
+          bandPlots(radio) + "</body>\n</html>\n";
+  return html;
+}
+
+std::string folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> radioPageNames(const std::vector<std::string>& labels) {
+  std::vector<std::string> names;
+  std::vector<std::string> taken{"index"};
+  for (const std::string& label : labels) {
+    const std::string base = safeLabel(label.empty() ? "(no label)" : label);
+    std::string name = base;
+    for (int suffix = 2; std::find(taken.begin(), taken.end(), folded(name)) != taken.end();
+         ++suffix) {
+      name = base + "_" + std::to_string(suffix);
+    }
+    taken.push_back(folded(name));
+    names.push_back(name + ".html");
+  }
+  return names;
+}
+
+std::vector<SitePage> shopSite(const RunHistory& history, std::string_view reportLink) {
+  const std::vector<Radio> radios = radiosOf(history);
+  std::vector<std::string> labels;
+  for (const Radio& radio : radios) labels.push_back(radio.label);
+  const std::vector<std::string> names = radioPageNames(labels);
+  std::vector<SitePage> pages{{"index.html", indexPage(radios, names, history)}};
+  for (std::size_t at = 0; at < radios.size(); ++at)
+    pages.push_back({names[at], radioPage(radios[at], reportLink)});
+  return pages;
+}
+
+std::string writeSite(StateFiles& state, FolderFiles& files, const std::string& folder,
+                      const std::vector<SitePage>& pages, int& written) {
+  written = 0;
+  if (std::string problem = state.makeFolders(folder); !problem.empty())
+    return folder + ": " + problem;
+  for (const SitePage& page : pages) {
+    const std::string path = folder + "/" + page.name;
+    std::string contents;
+    std::string problem;
+    if (files.readWhole(path, contents, problem) && contents == page.html) continue;
+    if (problem = files.replaceWhole(path, page.html); !problem.empty())
+      return path + ": " + problem;
+    ++written;
+  }
+  return {};
+}
+
+std::string linkTo(std::string_view path) {
+  std::string link;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (letter || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      link += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", byte);
+      link += escape;
+    }
+  }
+  return link;
+}
+
+}  // namespace rv

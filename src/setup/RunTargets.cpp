@@ -1,0 +1,31 @@
+#include "setup/RunTargets.h"
+
+namespace rv {
+
+std::string userTargetsPath(const char* xdgConfigHome, const char* home) {
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+    return std::string(xdgConfigHome) + "/rv2150qz/targets.ini";
+  }
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/rv2150qz/targets.ini";
+  return {};
+}
+
+RunTargets loadRunTargets(const ProgramOptions& options, FileSource& files,
+                          const char* xdgConfigHome, const char* home) {
+  std::string path = options.alignment.targets;
+  if (path.empty() && !options.builtInTargets.empty()) {
+    TargetsRead read = parseTargets(options.builtInTargets);
+    return {std::move(read.targets),
+            read.problem.empty() ? "" : "the built-in targets, " + read.problem};
+  }
+  if (path.empty()) {
+    path = userTargetsPath(xdgConfigHome, home);
+    std::string unused;
+    if (path.empty() || files.readAll(path, unused) == IoStatus::fileNotFound) return {};
+  }
+  TargetsRead read = readTargetsFile(files, path);
+  if (!read.targets) return {std::nullopt, "the targets file " + path + ", " + read.problem};
+  return {std::move(read.targets), {}};
+}
+
+}  // namespace rv
