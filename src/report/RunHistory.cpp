@@ -118,6 +118,17 @@ bool isReportForm(std::string_view name) {
   return endsWith(name, ".txt") || endsWith(name, ".html") || endsWith(name, ".csv");
 }
 
+// "<name>.<ending>.XXXXXX": a file of this program still being written, here or on another bench
+// that shares the folder, before it is renamed to its own name.
+bool isTemporary(std::string_view name) {
+  constexpr std::size_t mark = 7;  // ".XXXXXX"
+  if (name.size() <= mark || name[name.size() - mark] != '.') return false;
+  const std::string_view base = name.substr(0, name.size() - mark);
+  for (std::string_view ending : {".json", ".txt", ".html", ".csv", ".log", ".dat"})
+    if (endsWith(base, ending)) return true;
+  return false;
+}
+
 bool newerFirst(const HistoryRun& a, const HistoryRun& b) {
   const auto key = [](const HistoryRun& r) {
     const LocalTime& t = r.started;
@@ -159,9 +170,13 @@ class HistoryReader {
   std::optional<std::string> contentsOf(const std::string& path) {
     std::string contents;
     std::string problem;
-    if (files_.readWhole(path, contents, problem)) return contents;
-    skip(path, problem);
-    return std::nullopt;
+    if (!files_.readWhole(path, contents, problem)) {
+      skip(path, problem);
+      return std::nullopt;
+    }
+    // An empty file is a name another bench has taken and not yet filled: it is left out quietly.
+    if (contents.empty()) return std::nullopt;
+    return contents;
   }
 
   // Reads each JSON report now: the archive it names gives the run's shared name.
@@ -172,7 +187,7 @@ class HistoryReader {
       if (endsWith(name, ".json")) {
         addReport(name, std::binary_search(names.begin(), names.end(),
                                            std::string(stemOf(name, ".json")) + ".html"));
-      } else if (!isReportForm(name)) {
+      } else if (!isReportForm(name) && !isTemporary(name)) {
         skip(reportFolder_ + "/" + name, "not a file of this program");
       }
     }
@@ -201,7 +216,7 @@ class HistoryReader {
         sets_[std::string(stemOf(name, ".log"))].record = name;
       } else if (endsWith(name, ".dat")) {
         sets_[std::string(stemOf(name, ".dat"))].archive = name;
-      } else {
+      } else if (!isTemporary(name)) {
         skip(archiveFolder_ + "/" + name, "not a file of this program");
       }
     }

@@ -51,6 +51,12 @@ test::MemoryFolderFiles threeRadios() {
   files.files[archives + "/other.log"] = "shopping list\n";
   files.files[archives + "/locked_20250101-000000.log"] = "";
   files.unreadable[archives + "/locked_20250101-000000.log"] = true;
+  // Another bench's run in progress: names taken but not filled yet, and temporaries being
+  // written. They are no run yet, and nothing to tell.
+  files.files[archives + "/SN-9_20260601-120000.log"] = "";
+  files.files[archives + "/SN-9_20260601-120000.dat.a1B2c3"] = "' RV2150QZ adj";
+  files.files[reports + "/SN-9_20260601-120000.json"] = "";
+  files.files[reports + "/SN-9_20260601-120000.html.Zz9y8X"] = "<ht";
   return files;
 }
 
