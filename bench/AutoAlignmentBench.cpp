@@ -104,7 +104,7 @@ int runSeed(std::uint32_t seed) {
   SteadyClock clock;
   SimulatedRadio radio(clock);
   SimulatedPort port(radio, clock);
-  TrainerBench trainer(radio, seed);
+  TrainerBench trainer(radio, seed, clock);
   ScpiServer server;
   std::string problem;
   if (!server.start(

@@ -174,6 +174,20 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
       ->type_name("N");
 }
 
+// The trainer's simulated test set: realistic by default, perfect or otherwise on request.
+void addTestSetOption(CLI::App& app, TrainerOptions& trainer) {
+  app.add_option_function<std::string>(
+         "--test-set",
+         [&trainer](const std::string& text) {
+           std::string problem;
+           const std::optional<TestSetSettings> settings = parseTestSetSettings(text, problem);
+           if (!settings) throw CLI::ValidationError("--test-set", problem);
+           trainer.testSet = *settings;
+         },
+         "make the simulated test set behave so (see below)")
+      ->type_name("SETTINGS");
+}
+
 // The whole option set of `kind`, bound to `flags` and `options`, in the order --help lists it.
 void addOptions(CLI::App& app, ProgramKind kind, Flags& flags, ProgramOptions& options) {
   app.set_help_flag();
@@ -183,6 +197,7 @@ void addOptions(CLI::App& app, ProgramKind kind, Flags& flags, ProgramOptions& o
     addRadioOptions(app, options);
   } else {
     addTrainerOptions(app, options.trainer);
+    addTestSetOption(app, options.trainer);
   }
 }
 
@@ -352,6 +367,7 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   for (const CLI::Option* option : app.get_options()) text += optionLine(*option);
   if (kind == ProgramKind::trainer) {
     text += "\n" + faultHelpText();
+    text += "\n" + testSetHelpText();
   }
   return text;
 }
