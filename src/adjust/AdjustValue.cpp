@@ -73,7 +73,8 @@ std::optional<std::int16_t> automaticBand(Session& session, BandBench& bench, st
       bench.close(start, BandRecord::End::kept);
       return start;
     case SearchEnd::aborted:
-      session.automaticEnded = true;
+      // A test set gone silent ends the run; one that gave no reading too often, the band.
+      if (!result->noReading) session.automaticEnded = true;
       bench.close(start, BandRecord::End::aborted);
       return start;
     case SearchEnd::stopped:

@@ -58,21 +58,54 @@ bool AutoSearch::inside() const {
   return best != nullptr && withinTolerance(error(*best), goal_.tolerance);
 }
 
-void AutoSearch::told(std::int16_t value, double reading) {
-  tries_.push_back({value, reading});
+void AutoSearch::told(std::int16_t value, double reading, double deviation) {
+  tries_.push_back({value, reading, deviation});
   overLimit_ = !usable(tries_.back());
   if (overLimit_) {
     if (tries_.size() == 1) safeValue_ = 0;
-    // Nothing above the highest value that read under the limit (below this one) is tried again.
-    int ceiling = -1;
-    for (const SearchTry& t : tries_) {
-      if (usable(t) && t.value < value) ceiling = std::max<int>(ceiling, t.value);
-    }
-    if (ceiling < 0) ceiling = value - 1;
-    ceiling_ = static_cast<std::int16_t>(std::min<int>(ceiling_, ceiling));
+    // Nothing from this value up is set again; the values below it still may be.
+    ceiling_ = static_cast<std::int16_t>(std::min<int>(ceiling_, value - 1));
   }
   next_ = decide();
+  if (next_ && goal_.limit) next_ = safeUpTo(*next_);
   if (next_ && (tried(*next_) || *next_ < 0 || *next_ > ceiling_)) next_.reset();
+}
+
+std::optional<std::int16_t> AutoSearch::safeUpTo(std::int16_t wanted) const {
+  const SearchTry* highest = nullptr;
+  int lowest = wanted;
+  double scatter = 0;
+  for (const SearchTry& t : tries_) {
+    lowest = std::min<int>(lowest, t.value);
+    scatter = std::max(scatter, t.deviation);
+    if (usable(t) && (highest == nullptr || t.value > highest->value)) highest = &t;
+  }
+  if (highest == nullptr || wanted <= highest->value) return wanted;
+  double rise = 0;  // the steepest rise per step between two tried values
+  for (const SearchTry& a : tries_) {
+    for (const SearchTry& b : tries_) {
+      if (!usable(a) || !usable(b) || b.value <= a.value) continue;
+      rise = std::max(rise, (b.reading - a.reading) / (b.value - a.value));
+    }
+  }
+  int top;
+  if (rise <= 0) {
+    top = highest->value + std::max(1, highest->value - lowest);
+  } else {
+    const double margin = std::max(4 * scatter, goal_.tolerance / 2);
+    const double room = *goal_.limit - margin - highest->reading;
+    if (room < 0) return std::nullopt;
+    top = highest->value + static_cast<int>(room / std::max(rise, goal_.tolerance / 20));
+  }
+  // After a reading over the limit, the values left below it are approached from below: at most
+  // half way from the highest value under the limit to the lowest one over it.
+  const bool overSeen =
+      std::any_of(tries_.begin(), tries_.end(), [this](const SearchTry& t) { return !usable(t); });
+  if (overSeen)
+    top = std::min(top, highest->value + std::max(1, (ceiling_ - highest->value + 1) / 2));
+  if (wanted <= top) return wanted;
+  if (top <= highest->value || tried(top)) return std::nullopt;
+  return static_cast<std::int16_t>(top);
 }
 
 // Inside tolerance and no untried neighbour can read closer: both neighbours were tried or lie

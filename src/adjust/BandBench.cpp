@@ -186,9 +186,7 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
   }
   record_.tried.insert(record_.tried.end(), result.measured.begin(), result.measured.end());
   lastSearched_.reset();
-  for (const MeasuredValue& m : result.measured) {
-    if (m.value == result.value) lastSearched_ = m;
-  }
+  if (result.final && result.final->value == result.value) lastSearched_ = result.final;
   switch (result.end) {
     case SearchEnd::inside:
       showStatus("INSIDE TOLERANCE");
@@ -201,8 +199,9 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
       break;
     case SearchEnd::aborted:
       searchAborted_ = true;
+      noReading_ = result.noReading;
       unkeyed_ = true;
-      showStatus("SEARCH ABORTED");
+      showStatus(result.noReading ? "SEARCH ABORTED: NO READING" : "SEARCH ABORTED");
       break;
   }
   record_.automatic = result.end == SearchEnd::inside || result.end == SearchEnd::outside;
@@ -219,17 +218,16 @@ bool BandBench::handChange() {
 }
 
 std::vector<double> BandBench::readingsNow() {
-  Clock& clock = *session_.instruments.clock;
   const SearchTiming timing =
       session_.targets != nullptr ? session_.targets->timing : SearchTiming{};
-  clock.sleepUntil(clock.now() + timing.settle);
-  std::vector<double> readings;
-  for (int i = 0; i <= timing.readings; ++i) {
-    const Reading reading = reading_->measureNow();
-    if (!reading.hasValue()) return {};
-    if (i > 0) readings.push_back(reading.value);
-  }
-  return readings;
+  const double tolerance = record_.target ? record_.target->tolerance : 0.0;
+  // The wait watches the keys, and through them the signals, as every other wait does; a key
+  // cuts it short, and the row then has no reading of the final value.
+  BandSearchBench bench(session_, *reading_, setValue_, rekey_, [](std::string_view) {});
+  const ValueReadings taken =
+      takeReadings(bench, *session_.instruments.clock, timing, tolerance, std::nullopt);
+  if (taken.end != ValueReadings::End::measured) return {};
+  return taken.readings;
 }
 
 void BandBench::close(std::int16_t value, BandRecord::End end) {
@@ -237,8 +235,9 @@ void BandBench::close(std::int16_t value, BandRecord::End end) {
   closed_ = true;
   record_.finalValue = value;
   record_.end = searchAborted_ && end != BandRecord::End::notDone ? BandRecord::End::aborted : end;
-  if (record_.end == BandRecord::End::kept) {
-    record_.after = record_.before;
+  if ((record_.end == BandRecord::End::kept || record_.end == BandRecord::End::aborted) &&
+      value == record_.startValue) {
+    record_.after = record_.before;  // left as found
   } else if (record_.end == BandRecord::End::stored) {
     record_.after =
         lastSearched_ && lastSearched_->value == value ? lastSearched_->readings : readingsNow();
@@ -247,7 +246,9 @@ void BandBench::close(std::int16_t value, BandRecord::End end) {
   if (record_.end == BandRecord::End::notDone) {
     record_.note = status_.empty() ? "not done" : status_;
   } else if (searchAborted_) {
-    record_.note = "the test set stopped answering";
+    record_.note = noReading_ ? "the test set gave no reading " +
+                                    std::to_string(noReadingRetries + 1) + " times in a row"
+                              : "the test set stopped answering";
   }
   const Instant now = session_.instruments.clock->now();
   record_.keyed = (now - opened_) - rested_;

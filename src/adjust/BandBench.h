@@ -61,6 +61,7 @@ class BandBench {
   bool closed_ = false;
   bool changed_ = false;  // the value left the start value
   bool searchAborted_ = false;
+  bool noReading_ = false;  // the aborted search gave up on no readings
   bool unkeyed_ = false;
   bool audioOn_ = false;
   std::string status_;

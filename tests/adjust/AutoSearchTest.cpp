@@ -213,26 +213,30 @@ TEST(AutoSearchTest, AReadingOverTheLimitSendsTheStartValueAtOnceAndNothingHighe
     EXPECT_TRUE(result.overLimit) << c.shape;
     EXPECT_LE(result.measured.size(), 12u) << c.shape;
     const int safe = c.start >= c.jumpAt ? 0 : c.start;
-    // The request right after the first over-limit reading is the safe value, and no value above
-    // the highest one under the limit is set after it.
+    // The request right after the first over-limit reading is the safe value. After it, no value
+    // from the lowest one that read over the limit up is set again, and the values in between are
+    // approached from below: never past the middle of what is left between the highest value
+    // under the limit and the lowest one over it.
     int highestUnder = -1;
-    int ceiling = -1;
-    bool over = false;
+    int lowestOver = 1000;
     int after = -1;
     for (const Event& e : bench.events) {
-      if (e.kind == Event::measured && !over) {
+      if (e.kind == Event::measured) {
         if (bench.readingAt(e.value) > 27.0) {
-          over = true;
-          ceiling = highestUnder >= 0 ? highestUnder : e.value - 1;
+          lowestOver = std::min(lowestOver, e.value);
         } else {
           highestUnder = std::max(highestUnder, e.value);
         }
-      } else if (e.kind == Event::set && over) {
+      } else if (e.kind == Event::set && lowestOver < 1000) {
         if (after < 0) {
           after = e.value;
           EXPECT_EQ(e.value, safe) << c.shape;
         } else {
-          EXPECT_LE(e.value, ceiling) << c.shape;
+          EXPECT_LT(e.value, lowestOver) << c.shape;
+          if (e.value > highestUnder) {
+            EXPECT_LE(e.value, highestUnder + std::max(1, (lowestOver - highestUnder) / 2))
+                << c.shape << " " << e.value;
+          }
         }
       }
     }
@@ -277,7 +281,7 @@ TEST(AutoSearchTest, TheTransmitterRestsAsLongAsItWasKeyedOnceTheKeyLimitWouldPa
   SimulatedBench bench(
       clock, [](int v, std::mt19937&) { return 30.0 * (1 - std::exp(-v / 40.0)); }, 20);
   bench.readingTime = 100ms;
-  const SearchTiming timing{300ms, 3, 2s};
+  const SearchTiming timing{300ms, 3, 8, 2s};
   const SearchResult result = runAutoSearch(bench, clock, {20, 127, 25.0, 0.5, 27.0}, timing, true);
   EXPECT_NE(result.end, SearchEnd::aborted);
   Instant keyedSince{0};
