@@ -82,20 +82,33 @@ std::optional<std::int16_t> AutoSearch::safeUpTo(std::int16_t wanted) const {
   }
   if (highest == nullptr || wanted <= highest->value) return wanted;
   double rise = 0;  // the steepest rise per step between two tried values
+  int span = 1;     // the values apart of the two that gave it
   for (const SearchTry& a : tries_) {
     for (const SearchTry& b : tries_) {
       if (!usable(a) || !usable(b) || b.value <= a.value) continue;
-      rise = std::max(rise, (b.reading - a.reading) / (b.value - a.value));
+      const double r = (b.reading - a.reading) / (b.value - a.value);
+      if (r > rise) {
+        rise = r;
+        span = b.value - a.value;
+      }
     }
   }
   int top;
   if (rise <= 0) {
     top = highest->value + std::max(1, highest->value - lowest);
   } else {
-    const double margin = std::max(4 * scatter, goal_.tolerance / 2);
-    const double room = *goal_.limit - margin - highest->reading;
-    if (room < 0) return std::nullopt;
-    top = highest->value + static_cast<int>(room / std::max(rise, goal_.tolerance / 20));
+    // Half the tolerance below the limit; and four times the scatter, which a rise measured
+    // over `span` values carries on into every value further up.
+    const double room = *goal_.limit - highest->reading;
+    const double slope = std::max(rise, goal_.tolerance / 20);
+    const double byTolerance = (room - goal_.tolerance / 2) / slope;
+    // A few readings can tell the scatter too small: it counts as a third of the tolerance at
+    // the least, the noise the averaging is made for.
+    const double spread = 4 * std::max(scatter, goal_.tolerance / 3);
+    const double byScatter = (room - spread) / (slope + spread / span);
+    const double steps = std::min(byTolerance, byScatter);
+    if (steps < 0) return std::nullopt;
+    top = highest->value + static_cast<int>(steps);
   }
   // After a reading over the limit, the values left below it are approached from below: at most
   // half way from the highest value under the limit to the lowest one over it.

@@ -38,14 +38,17 @@ struct SearchTry {
 // bisection when the secant does not halve the bracket. The search ends once the closest value is
 // inside tolerance and no neighbour can read closer, once two neighbouring values bracket the
 // target, when no untried value can help, or after mostTries values.
-// Under a limit, a value above every one tried so far is asked for only when it is safe: the
-// reading of the highest value tried under the limit, raised by the steepest rise per step seen
-// between any two tried values (at least a twentieth of the tolerance per step), stays at or below
-// the limit less a margin of four times the largest scatter seen or half the tolerance, whichever
-// is more. When the readings show no rise yet, a value rises at most by the span of the values
-// tried, and after a reading over the limit at most half way from the highest value under it to
-// the lowest one over it. A value that is not safe is lowered to the highest one that is; when that
-// one was tried, or is none, the search ends there.
+// Under a limit, a value above every one tried so far is asked for only when it is safe. From
+// the highest value h tried under the limit (its reading r), with the steepest rise per step k
+// seen between two tried values d apart (at least a twentieth of the tolerance per step) and the
+// largest scatter s of the readings averaged for any value (at least a third of the tolerance,
+// since a few readings can tell it too small), a value h + n is safe when both
+// r + k n <= limit - tolerance / 2 and r + k n + 4 s (1 + n / d) <= limit hold: the second
+// allows for the scatter and for the error it leaves in k, which grows with the way extrapolated.
+// When the readings show no rise yet, a value rises at most by the span of the values tried, and
+// after a reading over the limit at most half way from h to the lowest value that read over it.
+// A value that is not safe is lowered to the highest one that is; when that one was tried, or is
+// none, the search ends there.
 class AutoSearch {
  public:
   // With the final measurement of the value chosen, a band measures at most 12 values.

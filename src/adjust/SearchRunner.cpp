@@ -41,10 +41,12 @@ bool waitWatching(SearchBench& bench, Clock& clock, Duration span, std::string& 
 // The readings of one value as they come in, and whether they are enough.
 class ReadingsOfValue {
  public:
-  ReadingsOfValue(const SearchTiming& timing, double tolerance)
+  ReadingsOfValue(const SearchTiming& timing, double tolerance, bool changed)
       : least_(std::max(2, timing.readings)),
         most_(std::max(least_, timing.readingsMax)),
-        tolerance_(tolerance) {}
+        tolerance_(tolerance),
+        discarded_(!changed),
+        settled_(!changed) {}
 
   // Takes the next reading; true once the value's readings are complete.
   bool take(double reading) {
@@ -75,8 +77,8 @@ class ReadingsOfValue {
   int least_;
   int most_;
   double tolerance_;
-  bool discarded_ = false;
-  bool settled_ = false;
+  bool discarded_;
+  bool settled_;
   int counted_ = 0;
   std::vector<double> readings_;
 };
@@ -84,13 +86,13 @@ class ReadingsOfValue {
 }  // namespace
 
 ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
-                           double tolerance, std::optional<double> limit) {
+                           double tolerance, std::optional<double> limit, bool changed) {
   ValueReadings result;
-  if (!waitWatching(bench, clock, timing.settle, result.key)) {
+  if (changed && !waitWatching(bench, clock, timing.settle, result.key)) {
     result.end = ValueReadings::End::stopped;
     return result;
   }
-  ReadingsOfValue readings(timing, tolerance);
+  ReadingsOfValue readings(timing, tolerance, changed);
   int missing = 0;
   for (;;) {
     const BenchReading reading = bench.measure();
@@ -169,6 +171,7 @@ class Runner {
     if (value == current_) return;
     bench_.setValue(value);
     current_ = value;
+    lastMeasured_.reset();
   }
 
   // Waits `span`, looking at the keys; false when a key came.
@@ -182,6 +185,7 @@ class Runner {
   }
 
   void rekey() {
+    lastMeasured_.reset();  // the figure rises again
     bench_.setKeyed(true);
     keyed_ = true;
     keyedSince_ = clock_.now();
@@ -223,8 +227,11 @@ class Runner {
       return std::nullopt;
     }
     const Instant began = clock_.now();
+    const bool changed = value != current_ || !lastMeasured_ || *lastMeasured_ != value;
     set(value);
-    ValueReadings taken = takeReadings(bench_, clock_, timing_, goal_.tolerance, goal_.limit);
+    ValueReadings taken =
+        takeReadings(bench_, clock_, timing_, goal_.tolerance, goal_.limit, changed);
+    lastMeasured_ = value;
     result_.readingsTaken += taken.taken;
     switch (taken.end) {
       case ValueReadings::End::stopped:
@@ -241,7 +248,7 @@ class Runner {
       case ValueReadings::End::overLimit:
         break;
     }
-    longestValue_ = std::max(longestValue_, clock_.now() - began);
+    if (changed) longestValue_ = std::max(longestValue_, clock_.now() - began);
     return MeasuredValue{value, std::move(taken.readings)};
   }
 
@@ -263,6 +270,7 @@ class Runner {
   Duration longestValue_{0};
   SearchResult result_;
   std::optional<SearchResult> ended_;
+  std::optional<std::int16_t> lastMeasured_;  // the value measured last, while it stays set
 };
 
 }  // namespace

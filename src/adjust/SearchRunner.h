@@ -49,8 +49,9 @@ inline constexpr int noReadingRetries = 3;
 // earlier reading of such a pair is dropped). From the settled pair on, readings go on until
 // their standard error of the mean is under a quarter of the tolerance, with at least
 // `timing.readings` (and 2) and at most `timing.readingsMax`; when no pair settles within that
-// many readings, the last ones are taken as they are. A no reading is read again, up to
-// noReadingRetries in a row. With a `limit`, a single reading above it ends the measurement at
+// many readings, the last ones are taken as they are. When nothing changed since the value was
+// last measured, there is no settle time and nothing to discard. A no reading is read again, up
+// to noReadingRetries in a row. With a `limit`, a single reading above it ends the measurement at
 // once with that reading alone.
 struct ValueReadings {
   enum class End {
@@ -103,13 +104,14 @@ struct SearchResult {
 };
 
 // Takes the readings of the value the radio is on now, as ValueReadings says, after waiting
-// `timing.settle` on `clock` while watching the keys.
+// `timing.settle` on `clock` while watching the keys when the value `changed`.
 ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
-                           double tolerance, std::optional<double> limit);
+                           double tolerance, std::optional<double> limit, bool changed = true);
 
 // Runs one band's search from `goal.start`, the value the radio is on: for each value the search
 // asks for, sets it and takes its readings (takeReadings). The value chosen is then measured once
-// more, and that measurement decides inside or outside. A band that `transmits` never stays keyed
+// more (at once when it is the one just measured), and that measurement decides inside or
+// outside. A band that `transmits` never stays keyed
 // longer than the key limit in one go: before a value that would pass it, the transmitter rests as
 // long as it was keyed. A reading above the limit sends the safe value at once. Ends on the
 // closest value, set live; any key stops it at once on the value then set; a test set that stops
