@@ -113,6 +113,11 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
   };
   BandBench bench(
       session, start, maximum, measured, [&](std::int16_t value) { show(value, false); }, resume);
+  if (session.verify && !session.automaticEnded) {
+    // Measured as the band stands, then left as ESC at once would leave it.
+    if (!bench.check(start)) session.automaticEnded = true;
+    return start;
+  }
   if (session.automatic && !session.automaticEnded) {
     if (const std::optional<std::int16_t> decided = automaticBand(session, bench, start, current))
       return *decided;

@@ -101,7 +101,12 @@ BandBench::BandBench(Session& session, std::int16_t start, std::int16_t maximum,
     if (const Target* target = session.targets->target(record_.item, record_.step))
       record_.target = *target;
   }
-  showStatus("");            // nothing left of the band before
+  showStatus("");  // nothing left of the band before
+  // Row 19 is free on every band screen: with a target, it tells the key that searches.
+  if (record_.target && !session.verify) {
+    setColors(session.screen, session.colors.normal());
+    writeAt(session.screen, hintRow, LiveReading::column, searchHint);
+  }
   reading_->refreshIfDue();  // the first reading as the band opens
   noteBefore();
   if (session.log != nullptr) session.log->bandOpened(record_);
@@ -206,6 +211,49 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
   }
   record_.automatic = result.end == SearchEnd::inside || result.end == SearchEnd::outside;
   return result;
+}
+
+bool BandBench::check(std::int16_t value) {
+  if (!active()) return true;
+  if (!record_.target) {
+    showStatus("NO TARGET FOR THIS BAND");
+    close(value, BandRecord::End::notDone);
+    return true;
+  }
+  if (!startAudio()) {
+    showStatus("NO AUDIO GENERATOR");
+    close(value, BandRecord::End::notDone);
+    return true;
+  }
+  showStatus("CHECKING");
+  BandSearchBench bench(session_, *reading_, setValue_, rekey_, [](std::string_view) {});
+  const SearchTiming timing = session_.targets->timing;
+  for (;;) {
+    const ValueReadings taken = takeReadings(bench, *session_.instruments.clock, timing,
+                                             record_.target->tolerance, std::nullopt);
+    switch (taken.end) {
+      case ValueReadings::End::measured:
+      case ValueReadings::End::overLimit:
+        record_.before = taken.readings;
+        record_.tried = {MeasuredValue{value, taken.readings}};
+        close(value, BandRecord::End::kept);
+        return true;
+      case ValueReadings::End::stopped:
+        if (taken.key != keys::escape) continue;  // only ESC ends a check
+        record_.note = "ESC ended the check in this band";
+        close(value, BandRecord::End::aborted);
+        return false;
+      case ValueReadings::End::noReading:
+        record_.note = "the test set gave no reading " + std::to_string(noReadingRetries + 1) +
+                       " times in a row";
+        close(value, BandRecord::End::aborted);
+        return true;
+      case ValueReadings::End::gone:
+        record_.note = "the test set stopped answering";
+        close(value, BandRecord::End::aborted);
+        return false;
+    }
+  }
 }
 
 bool BandBench::handChange() {

@@ -19,6 +19,9 @@ class BandBench {
  public:
   static constexpr int statusColumn = 36;  // row 20, right of the reading
   static constexpr std::size_t statusWidth = 40;
+  // Above the reading, on a band with a target: what the A key does.
+  static constexpr int hintRow = 19;
+  static constexpr std::string_view searchHint = "Press A to search for the target";
 
   // `setValue` moves the band to a value as an arrow key would; `rekey` puts the band's live
   // state back on the air (transmitter on, the live value). Reads the band's item and step from
@@ -35,6 +38,9 @@ class BandBench {
   // Searches from `current`, the value the radio is on. None when the band has nothing to search
   // for (no target, no audio for an item that needs it): row 20 then says why.
   std::optional<SearchResult> search(std::int16_t current);
+  // --verify: measures the band at `value`, the value the radio holds, and closes it with those
+  // readings as found (and as left). False when ESC, or a test set gone, ended the run.
+  bool check(std::int16_t value);
   // Before a change by hand: the search's result no longer holds. True when an aborted search left
   // the transmitter off, so that the change must key it again.
   bool handChange();

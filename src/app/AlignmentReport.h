@@ -56,9 +56,13 @@ struct ReportRow {
   std::string note;  // why a row is NOT DONE or ABORTED, or "OUT OF TOLERANCE"
 };
 
+// Whether a run aligned the radio or only checked it (--verify).
+enum class ReportMode { align, verify };
+
 // The report of one run with an instrument on the bench.
 struct AlignmentReport {
   std::string program;  // "rv2150qz 1.20"
+  ReportMode mode = ReportMode::align;
   LocalTime started;
   std::string radioLabel;
   std::string operatorName;

@@ -15,7 +15,9 @@ constexpr int noticeRow = 24;
 }  // namespace
 
 void MainMenu::runAutomatic() {
-  for (int item = 2; item <= menuItemCount && !session_.automaticEnded; ++item) {
+  // A check leaves out the squelch meter: its setting is the radio's own reading.
+  const int last = session_.verify ? menuItemCount - 1 : menuItemCount;
+  for (int item = 2; item <= last && !session_.automaticEnded; ++item) {
     if (const std::string obstacle = automaticObstacle(session_, item); !obstacle.empty()) {
       recordNotDone(session_, item, obstacle);
       continue;
@@ -26,6 +28,7 @@ void MainMenu::runAutomatic() {
   }
   // From here on the technician goes on by hand.
   session_.automatic = false;
+  session_.verify = false;
 }
 
 void MainMenu::run() {

@@ -83,6 +83,13 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
       ->check(calendarDate);
 }
 
+// The check that changes nothing.
+void addVerifyOption(CLI::App& app, AlignmentOptions& alignment) {
+  app.add_flag("--verify", alignment.verify,
+               "check items 2 to 7 against the targets, changing nothing")
+      ->disable_flag_override();
+}
+
 // Refuses a value that is no instrument address, saying why.
 std::string checkAddress(const std::string& value) {
   InstrumentAddress address;
@@ -116,6 +123,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
   addAlignmentOptions(app, options.alignment);
+  addVerifyOption(app, options.alignment);
   addInstrumentOptions(app, options.instruments);
 }
 
@@ -322,6 +330,11 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
                   : flags.help ? ArgumentAction::help
                                : ArgumentAction::version;
     if (!alone) line.problem = "--help and --version are given alone, without other options";
+  }
+  if (line.action == ArgumentAction::run && line.options.alignment.automatic &&
+      line.options.alignment.verify) {
+    line.action = ArgumentAction::usageError;
+    line.problem = "--auto aligns and --verify only checks: give one of them";
   }
   const InstrumentOptions& instruments = line.options.instruments;
   if (line.action == ArgumentAction::run && kind == ProgramKind::radio && instruments.identify &&

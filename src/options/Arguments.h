@@ -48,6 +48,8 @@ struct AlignmentOptions {
   bool automatic = false;    // --auto: items 2 to 8 one after the other, each band by itself
   std::string operatorName;  // --operator NAME for the report; empty: the login name
   std::string calibrationDue;  // --calibration-due YYYY-MM-DD of the instruments, for the report
+  // --verify: measure items 2 to 7 at the values the radio holds and change nothing
+  bool verify = false;
 };
 
 // Everything the command line sets for one run. Plain values, passed down by reference; an option
