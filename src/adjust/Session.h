@@ -52,6 +52,7 @@ struct Session {
   // --verify (with `automatic` set, for its way of running and of ending): items 2 to 7 measured
   // at the values the radio holds; nothing is stored while it runs.
   bool verify = false;
+  bool verifyAfterAuto = false;  // --auto --verify: the check follows the alignment
   // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
   // is there is read. Empty: the working directory's alone.
   std::vector<std::string> defaultsPlaces;

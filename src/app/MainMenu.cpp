@@ -33,6 +33,11 @@ void MainMenu::runAutomatic() {
 
 void MainMenu::run() {
   if (session_.automatic) runAutomatic();
+  // --auto --verify: the alignment's work checked, unless ESC or the line ended it.
+  if (session_.verifyAfterAuto && !session_.automaticEnded && !session_.radio.lineLost()) {
+    session_.automatic = session_.verify = true;
+    runAutomatic();
+  }
   drawMenu();
   for (;;) {
     const std::string key = nextMenuKey();

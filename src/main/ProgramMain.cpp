@@ -75,7 +75,7 @@ AlignmentReport reportHeader(const ProgramOptions& options, const LocalTime& sta
                              const BenchInstruments& bench) {
   AlignmentReport header;
   header.program = options.programName + " " + std::string(versionText);
-  if (options.alignment.verify) header.mode = ReportMode::verify;
+  if (options.alignment.verify && !options.alignment.automatic) header.mode = ReportMode::verify;
   header.started = start;
   header.radioLabel = options.keep.label;
   header.operatorName =
@@ -142,7 +142,8 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   if (targets != nullptr && targets->squelchLevel)
     session.instruments.squelchLevelDbm = *targets->squelchLevel;
   session.automatic = options.alignment.automatic || options.alignment.verify;
-  session.verify = options.alignment.verify;
+  session.verify = options.alignment.verify && !options.alignment.automatic;
+  session.verifyAfterAuto = options.alignment.verify && options.alignment.automatic;
   std::optional<ReportKeeper> reportKeeper;
   if (session.instruments.monitor != nullptr || session.instruments.generator != nullptr) {
     reportKeeper.emplace(keeping.disk,

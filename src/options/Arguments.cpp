@@ -86,7 +86,7 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
 // The check that changes nothing.
 void addVerifyOption(CLI::App& app, AlignmentOptions& alignment) {
   app.add_flag("--verify", alignment.verify,
-               "check items 2 to 7 against the targets, changing nothing")
+               "check items 2 to 7 against the targets, changing nothing (after --auto: its work)")
       ->disable_flag_override();
 }
 
@@ -330,11 +330,6 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
                   : flags.help ? ArgumentAction::help
                                : ArgumentAction::version;
     if (!alone) line.problem = "--help and --version are given alone, without other options";
-  }
-  if (line.action == ArgumentAction::run && line.options.alignment.automatic &&
-      line.options.alignment.verify) {
-    line.action = ArgumentAction::usageError;
-    line.problem = "--auto aligns and --verify only checks: give one of them";
   }
   const InstrumentOptions& instruments = line.options.instruments;
   if (line.action == ArgumentAction::run && kind == ProgramKind::radio && instruments.identify &&
