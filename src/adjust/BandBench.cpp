@@ -102,10 +102,11 @@ BandBench::BandBench(Session& session, std::int16_t start, std::int16_t maximum,
       record_.target = *target;
   }
   showStatus("");  // nothing left of the band before
-  // Row 19 is free on every band screen: with a target, it tells the key that searches.
+  // Right of the percentage box is free on every band screen: with a target, it tells the key
+  // that searches.
   if (record_.target && !session.verify) {
     setColors(session.screen, session.colors.normal());
-    writeAt(session.screen, hintRow, LiveReading::column, searchHint);
+    writeAt(session.screen, hintRow, hintColumn, searchHint);
   }
   reading_->refreshIfDue();  // the first reading as the band opens
   noteBefore();

@@ -19,9 +19,10 @@ class BandBench {
  public:
   static constexpr int statusColumn = 36;  // row 20, right of the reading
   static constexpr std::size_t statusWidth = 40;
-  // Above the reading, on a band with a target: what the A key does.
-  static constexpr int hintRow = 19;
-  static constexpr std::string_view searchHint = "Press A to search for the target";
+  // Right of the percentage box, on a band with a target: what the A key does.
+  static constexpr int hintRow = 18;
+  static constexpr int hintColumn = 50;
+  static constexpr std::string_view searchHint = "Press A to search";
 
   // `setValue` moves the band to a value as an arrow key would; `rekey` puts the band's live
   // state back on the air (transmitter on, the live value). Reads the band's item and step from
