@@ -103,11 +103,11 @@ BandBench::BandBench(Session& session, std::int16_t start, std::int16_t maximum,
   }
   showStatus("");  // nothing left of the band before
   // Right of the percentage box is free on every band screen: with a target, it tells the key
-  // that searches.
-  if (record_.target && !session.verify) {
-    setColors(session.screen, session.colors.normal());
-    writeAt(session.screen, hintRow, hintColumn, searchHint);
-  }
+  // that searches; without, nothing is left there of a band before.
+  const bool hint = record_.target && !session.verify;
+  setColors(session.screen, session.colors.normal());
+  writeAt(session.screen, hintRow, hintColumn,
+          hint ? std::string(searchHint) : std::string(searchHint.size(), ' '));
   reading_->refreshIfDue();  // the first reading as the band opens
   noteBefore();
   if (session.log != nullptr) session.log->bandOpened(record_);
