@@ -10,13 +10,15 @@ namespace rv {
 namespace {
 
 constexpr int longestMs = 10000;
+// A reply later than this would pass the program's reply time-out: a test set that is gone.
+constexpr int longestMeasureMs = 1500;
 constexpr int mostDropout = 1000000;
 constexpr double mostNoise = 2.0;
 
-// A whole number of milliseconds from 0 to longestMs.
-std::optional<Duration> milliseconds(std::string_view text) {
+// A whole number of milliseconds from 0 to `longest`.
+std::optional<Duration> milliseconds(std::string_view text, int longest) {
   const std::optional<double> number = readWholeNumber(text);
-  if (!number || *number < 0 || *number > longestMs || *number != std::floor(*number))
+  if (!number || *number < 0 || *number > longest || *number != std::floor(*number))
     return std::nullopt;
   return std::chrono::milliseconds(static_cast<int>(*number));
 }
@@ -40,9 +42,11 @@ bool setItem(std::string_view item, TestSetSettings& settings, std::string& prob
     }
     settings.noise = *noise;
   } else if (key == "measure" || key == "settle") {
-    const std::optional<Duration> time = milliseconds(value);
+    const int longest = key == "measure" ? longestMeasureMs : longestMs;
+    const std::optional<Duration> time = milliseconds(value, longest);
     if (!time) {
-      problem = shown + ": " + key + " is a whole number of ms from 0 to 10000";
+      problem =
+          shown + ": " + key + " is a whole number of ms from 0 to " + std::to_string(longest);
       return false;
     }
     (key == "measure" ? settings.measure : settings.settle) = *time;

@@ -91,8 +91,8 @@ TEST(TestSetSettings, ParsesTheKeysAndRefusesBadValuesInOnePhrase) {
   EXPECT_EQ(noisyPerfect->measure, Duration{0});
   EXPECT_FALSE(noisyPerfect->powerFlattens);
   for (const char* bad :
-       {"", "noise", "noise=-0.1", "noise=x", "measure=1.5", "settle=20000", "dropout=1",
-        "dropout=-3", "speed=2", "noise=0.1,perfect", "noise=0.1,"}) {
+       {"", "noise", "noise=-0.1", "noise=x", "measure=1.5", "measure=2000", "settle=20000",
+        "dropout=1", "dropout=-3", "speed=2", "noise=0.1,perfect", "noise=0.1,"}) {
     problem.clear();
     EXPECT_FALSE(parseTestSetSettings(bad, problem)) << bad;
     EXPECT_FALSE(problem.empty()) << bad;
