@@ -6,6 +6,8 @@
 // without noise) lies inside tolerance, the values and readings per band, the whole run's time,
 // and the power readings that came above the limit: at a value the search set, and at the band's
 // start value (the radio as found, keyed as the band opens, before the search can do anything).
+// Last, the bands --auto did not store, and those a --verify that follows found out of
+// tolerance (its time is not in the run's).
 // Usage: bench_auto_alignment [SEEDS] (default 200: seeds 1 to SEEDS).
 #include <algorithm>
 #include <cstdio>
@@ -147,6 +149,8 @@ struct RunFigures {
   double seconds = 0;
   int overLimit = 0;
   int overAtStart = 0;
+  int notStored = 0;     // bands --auto did not store (not PASS)
+  int verifyFailed = 0;  // bands the --verify after it found out of tolerance
 };
 
 RunFigures alignOne(std::uint32_t seed, const TestSetSettings& settings) {
@@ -199,8 +203,20 @@ RunFigures alignOne(std::uint32_t seed, const TestSetSettings& settings) {
   figures.seconds = std::chrono::duration<double>(clock.now() - began).count();
   figures.overLimit = transport.overLimit;
   figures.overAtStart = transport.overAtStart;
+  const std::size_t aligned = counter.bands.size();
+  // The check that follows, as --auto --verify runs it; its rows come after the alignment's.
+  session.automatic = session.verify = true;
+  MainMenu(session, files).run();
+  for (std::size_t i = aligned; i < counter.bands.size(); ++i) {
+    const BandRecord& record = counter.bands[i].record;
+    figures.verifyFailed +=
+        !record.target || record.after.empty() ||
+        !withinTolerance(meanOf(record.after) - record.target->value, record.target->tolerance);
+  }
+  counter.bands.resize(aligned);
   const BenchModel& model = trainer.model();
   for (const BandCounter::Band& band : counter.bands) {
+    figures.notStored += band.record.end != BandRecord::End::stored;
     const std::optional<std::size_t> row = rowFor(band.record.item, band.record.step);
     if (!row) continue;
     ++figures.bands;
@@ -238,12 +254,14 @@ void printLine(const char* name, const TestSetSettings& settings, int seeds) {
     all.readings.insert(all.readings.end(), one.readings.begin(), one.readings.end());
     all.overLimit += one.overLimit;
     all.overAtStart += one.overAtStart;
+    all.notStored += one.notStored;
+    all.verifyFailed += one.verifyFailed;
     seconds.push_back(one.seconds);
   }
-  std::printf("%-26s %5d %8.2f %%   %4.0f %4.0f   %6.0f %5.0f   %6.1f %6.1f   %6d %6d\n", name,
-              all.bands, 100.0 * all.inside / std::max(1, all.bands), median(all.values),
+  std::printf("%-26s %5d %8.2f %%   %4.0f %4.0f   %6.0f %5.0f   %6.1f %6.1f   %6d %6d   %6d %6d\n",
+              name, all.bands, 100.0 * all.inside / std::max(1, all.bands), median(all.values),
               most(all.values), median(all.readings), most(all.readings), median(seconds),
-              most(seconds), all.overLimit, all.overAtStart);
+              most(seconds), all.overLimit, all.overAtStart, all.notStored, all.verifyFailed);
   std::fflush(stdout);
 }
 
@@ -258,10 +276,11 @@ int main(int argc, char** argv) {
       "--auto on %d simulated radios (seeds 1 to %d) per test-set setting; bands of items "
       "2 to 7\n",
       seeds, seeds);
-  std::printf("%-26s %5s %10s   %9s   %12s   %13s   %13s\n", "", "", "true", "values", "readings",
-              "whole run s", "power >limit");
-  std::printf("%-26s %5s %10s   %4s %4s   %6s %5s   %6s %6s   %6s %6s\n", "test set", "bands",
-              "inside", "med", "max", "med", "max", "med", "max", "search", "start");
+  std::printf("%-26s %5s %10s   %9s   %12s   %13s   %13s   %13s\n", "", "", "true", "values",
+              "readings", "whole run s", "power >limit", "not PASS");
+  std::printf("%-26s %5s %10s   %4s %4s   %6s %5s   %6s %6s   %6s %6s   %6s %6s\n", "test set",
+              "bands", "inside", "med", "max", "med", "max", "med", "max", "search", "start",
+              "auto", "verify");
   printLine("perfect", TestSetSettings::perfect(), seeds);
   printLine("default", TestSetSettings{}, seeds);
   printLine("noise=0.3333,measure=300", third, seeds);

@@ -46,7 +46,7 @@ class ReadingsOfValue {
         most_(std::max(least_, timing.readingsMax)),
         tolerance_(tolerance),
         discarded_(!changed),
-        settled_(!changed) {}
+        settled_(!changed || tolerance <= 0) {}
 
   // Takes the next reading; true once the value's readings are complete.
   bool take(double reading) {
@@ -67,6 +67,7 @@ class ReadingsOfValue {
     readings_.push_back(reading);
     if (!settled_) return false;
     if (static_cast<int>(readings_.size()) < least_ && counted_ < most_ + least_) return false;
+    if (tolerance_ <= 0) return true;  // no tolerance to judge the scatter by: the least will do
     const double error = deviationOf(readings_) / std::sqrt(static_cast<double>(readings_.size()));
     return error < tolerance_ / 4 || static_cast<int>(readings_.size()) >= most_ ||
            counted_ >= most_ + least_;

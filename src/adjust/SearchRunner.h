@@ -51,8 +51,9 @@ inline constexpr int noReadingRetries = 3;
 // `timing.readings` (and 2) and at most `timing.readingsMax`; when no pair settles within that
 // many readings, the last ones are taken as they are. When nothing changed since the value was
 // last measured, there is no settle time and nothing to discard. A no reading is read again, up
-// to noReadingRetries in a row. With a `limit`, a single reading above it ends the measurement at
-// once with that reading alone.
+// to noReadingRetries in a row. Without a tolerance (a band with no target) the least number of
+// readings is taken as they come. With a `limit`, a single reading above it ends the measurement
+// at once with that reading alone.
 struct ValueReadings {
   enum class End {
     measured,   // `readings` hold the averaged readings
