@@ -1,12 +1,18 @@
-// --auto on the trainer's bench, as the trainer runs it: the simulated radio behind a line paced
-// like 9600 baud by the real clock, the simulated test set served on 127.0.0.1 and read through
-// the real TCP transport, the trainer's targets and the default settle time. Prints, per band,
-// the values measured and the radio requests sent, then the whole run's time and the median of
-// the values measured. Usage: bench_auto_alignment [SEED ...] (default: three seeds).
+// --auto on the trainer's bench on simulated time: the simulated radio behind a line paced like
+// 9600 baud, the trainer's simulated test set read in process (each reading taking its measuring
+// time), the trainer's targets. For each test-set setting (perfect, the default, and noise at 1/3
+// of the tolerance with 300 ms per reading) it aligns one radio per seed and prints one line: the
+// share of bands of items 2 to 7 whose true figure at the value stored (the bench model's own,
+// without noise) lies inside tolerance, the values and readings per band, the whole run's time,
+// and the power readings that came above the limit: at a value the search set, and at the band's
+// start value (the radio as found, keyed as the band opens, before the search can do anything).
+// Last, the bands --auto did not store, and those a --verify that follows found out of
+// tolerance (its time is not in the run's).
+// Usage: bench_auto_alignment [SEEDS] (default 200: seeds 1 to SEEDS).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,11 +20,8 @@
 #include "adjust/AlignmentLog.h"
 #include "adjust/Session.h"
 #include "app/MainMenu.h"
-#include "instrument/InstrumentAddress.h"
+#include "core/NumberText.h"
 #include "instrument/TestSet.h"
-#include "platform/instrument/InstrumentTransports.h"
-#include "platform/instrument/ScpiServer.h"
-#include "platform/serial/SteadyClock.h"
 #include "setup/ShippedDrivers.h"
 #include "sim/SimulatedPort.h"
 #include "sim/SimulatedRadio.h"
@@ -31,6 +34,16 @@
 namespace {
 
 using namespace rv;
+
+// Simulated time: a sleep moves the clock on at once.
+class SimulatedClock : public Clock {
+ public:
+  Instant now() override { return now_; }
+  void sleepUntil(Instant until) override { now_ = std::max(now_, until); }
+
+ private:
+  Instant now_{0};
+};
 
 // No key while the automatic run lasts; ESC once it is back on the menu for good.
 class HandsOff : public Keyboard {
@@ -65,64 +78,93 @@ class NoFiles : public FileSource {
   Instant now() override { return Instant{0}; }
 };
 
-// Each band as it closed, with the radio requests sent while it was open.
+// The trainer's test set in process: each line goes to the bench, which answers after the
+// measuring time on the simulated clock. Counts the readings and the power readings over `limit`.
+class InProcessTransport : public Transport {
+ public:
+  InProcessTransport(TrainerBench& bench, double limit) : bench_(bench), limit_(limit) {}
+  TransportStatus connect(Instant) override { return TransportStatus::ok; }
+  void disconnect() override {}
+  TransportStatus sendLine(std::string_view line, Instant) override {
+    const std::optional<std::string> reply = bench_.answerScpi(line);
+    const bool power = line.starts_with("MEAS:RFR:POW?");
+    if (power || line.starts_with("MEAS:AFR:FM?")) ++readings;
+    if (!reply) return TransportStatus::ok;
+    if (power) {
+      const std::optional<double> watts = readWholeNumber(*reply);
+      if (watts && *watts > limit_ && *watts < 9e37)
+        ++(atStart && atStart() ? overAtStart : overLimit);
+    }
+    replies_.push_back(*reply);
+    return TransportStatus::ok;
+  }
+  TransportStatus readLine(std::string& line, Instant) override {
+    if (replies_.empty()) return TransportStatus::timedOut;
+    line = replies_.front();
+    replies_.pop_front();
+    return TransportStatus::ok;
+  }
+  void clear() override { replies_.clear(); }
+  std::string lastError() const override { return {}; }
+  std::string address() const override { return "in-process"; }
+
+  int readings = 0;
+  int overLimit = 0;    // at a value the search set
+  int overAtStart = 0;  // at the band's start value: the radio as found
+  std::function<bool()> atStart;
+
+ private:
+  TrainerBench& bench_;
+  double limit_;
+  std::deque<std::string> replies_;
+};
+
+// Each band of items 2 to 7 as it closed, with the readings taken while it was open.
 class BandCounter : public AlignmentLog {
  public:
-  explicit BandCounter(const SimulatedRadio& radio) : radio_(radio) {}
-  void bandOpened(const BandRecord&) override { openedAt_ = radio_.requests().size(); }
+  explicit BandCounter(const InProcessTransport& transport) : transport_(transport) {}
+  void bandOpened(const BandRecord&) override { openedAt_ = transport_.readings; }
   void bandClosed(const BandRecord& record) override {
-    bands.push_back({record, radio_.requests().size() - openedAt_});
+    if (record.item < 2 || record.item > 7) return;
+    bands.push_back({record, transport_.readings - openedAt_});
   }
   struct Band {
     BandRecord record;
-    std::size_t requests;
+    int readings;
   };
   std::vector<Band> bands;
+  int step = -1;   // the power band last read
+  int start = -1;  // its start value
 
  private:
-  const SimulatedRadio& radio_;
-  std::size_t openedAt_ = 0;
+  const InProcessTransport& transport_;
+  int openedAt_ = 0;
 };
 
-const char* endText(BandRecord::End end) {
-  switch (end) {
-    case BandRecord::End::stored:
-      return "stored";
-    case BandRecord::End::kept:
-      return "kept";
-    case BandRecord::End::aborted:
-      return "ABORTED";
-    case BandRecord::End::notDone:
-      return "NOT DONE";
-    case BandRecord::End::open:
-      break;
-  }
-  return "open";
-}
+struct RunFigures {
+  int bands = 0;
+  int inside = 0;  // by the bench model's true figure at the value stored
+  std::vector<double> values;
+  std::vector<double> readings;
+  double seconds = 0;
+  int overLimit = 0;
+  int overAtStart = 0;
+  int notStored = 0;     // bands --auto did not store (not PASS)
+  int verifyFailed = 0;  // bands the --verify after it found out of tolerance
+};
 
-int runSeed(std::uint32_t seed) {
-  SteadyClock clock;
+RunFigures alignOne(std::uint32_t seed, const TestSetSettings& settings) {
+  SimulatedClock clock;
   SimulatedRadio radio(clock);
   SimulatedPort port(radio, clock);
-  TrainerBench trainer(radio, seed);
-  ScpiServer server;
-  std::string problem;
-  if (!server.start(
-          0, [&](std::string_view line) { return trainer.answerScpi(line); }, problem)) {
-    std::fprintf(stderr, "cannot serve the simulated test set: %s\n", problem.c_str());
-    return 1;
-  }
-  InstrumentAddress address;
-  parseInstrumentAddress("tcp://127.0.0.1:" + std::to_string(server.port()), address, problem);
-  const std::unique_ptr<Transport> transport = makeTransport(address, clock);
-  InstrumentDrivers drivers;
-  drivers.parse(shippedDrivers(), problem);
-  TestSet testSet(*transport, clock, drivers);
-  if (!testSet.identify().answered) {
-    std::fprintf(stderr, "the simulated test set did not answer\n");
-    return 1;
-  }
+  TrainerBench trainer(radio, seed, clock, settings);
   const TargetsRead targets = parseTargets(trainerTargetsText());
+  InProcessTransport transport(trainer, *targets.targets->powerLimit);
+  InstrumentDrivers drivers;
+  std::string problem;
+  drivers.parse(shippedDrivers(), problem);
+  TestSet testSet(transport, clock, drivers);
+  testSet.identify();
 
   PassOver policy;
   RadioLink link(port, clock, policy);
@@ -140,48 +182,107 @@ int runSeed(std::uint32_t seed) {
   session.instruments.clock = &clock;
   session.instruments.squelchLevelDbm = *targets.targets->squelchLevel;
   session.automatic = true;
-  BandCounter counter(radio);
+  BandCounter counter(transport);
   session.log = &counter;
+  transport.atStart = [&] {
+    // The band's start value is the power it was keyed at as it opened (its first reading comes
+    // before the band is reported open).
+    if (session.adjustment.adjustmentStep != counter.step) {
+      counter.step = session.adjustment.adjustmentStep;
+      counter.start = radio.live().powerLevel;
+    }
+    return session.runningItem == 2 && radio.live().powerLevel == counter.start;
+  };
   link.setWaitHook(follow);
   trainer.update(0, 0);
 
   NoFiles files;
-  const auto start = std::chrono::steady_clock::now();
+  const Instant began = clock.now();
   MainMenu(session, files).run();
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-
-  std::printf(
-      "seed %u\n  item band                      measured  requests   end   (requests: sent by the "
-      "search)\n",
-      seed);
-  std::vector<std::size_t> measured;
-  for (const BandCounter::Band& band : counter.bands) {
-    std::printf("  %4d %-26s %8zu  %8zu   %s\n", band.record.item, band.record.band.c_str(),
-                band.record.tried.size(), band.requests, endText(band.record.end));
-    if (band.record.item != 8) measured.push_back(band.record.tried.size());
+  RunFigures figures;
+  figures.seconds = std::chrono::duration<double>(clock.now() - began).count();
+  figures.overLimit = transport.overLimit;
+  figures.overAtStart = transport.overAtStart;
+  const std::size_t aligned = counter.bands.size();
+  // The check that follows, as --auto --verify runs it; its rows come after the alignment's.
+  session.automatic = session.verify = true;
+  MainMenu(session, files).run();
+  for (std::size_t i = aligned; i < counter.bands.size(); ++i) {
+    const BandRecord& record = counter.bands[i].record;
+    figures.verifyFailed +=
+        !record.target || record.after.empty() ||
+        !withinTolerance(meanOf(record.after) - record.target->value, record.target->tolerance);
   }
-  std::sort(measured.begin(), measured.end());
-  const std::size_t most = measured.empty() ? 0 : measured.back();
-  const double median =
-      measured.empty() ? 0
-      : measured.size() % 2 == 1
-          ? static_cast<double>(measured[measured.size() / 2])
-          : (measured[measured.size() / 2 - 1] + measured[measured.size() / 2]) / 2.0;
-  std::printf(
-      "  whole run %.1f s, %zu radio requests; measured values per band: median %.1f, "
-      "most %zu\n",
-      took.count(), radio.requests().size(), median, most);
-  return 0;
+  counter.bands.resize(aligned);
+  const BenchModel& model = trainer.model();
+  for (const BandCounter::Band& band : counter.bands) {
+    figures.notStored += band.record.end != BandRecord::End::stored;
+    const std::optional<std::size_t> row = rowFor(band.record.item, band.record.step);
+    if (!row) continue;
+    ++figures.bands;
+    figures.inside += model.inside(*row, model.storedReading(*row, radio.memory()));
+    // The values set: the final measurement of the value chosen is no value of its own.
+    std::vector<int> values;
+    for (const MeasuredValue& m : band.record.tried) values.push_back(m.value);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    figures.values.push_back(static_cast<double>(values.size()));
+    figures.readings.push_back(band.readings);
+  }
+  return figures;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double most(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+void printLine(const char* name, const TestSetSettings& settings, int seeds) {
+  RunFigures all;
+  std::vector<double> seconds;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    const RunFigures one = alignOne(static_cast<std::uint32_t>(seed), settings);
+    all.bands += one.bands;
+    all.inside += one.inside;
+    all.values.insert(all.values.end(), one.values.begin(), one.values.end());
+    all.readings.insert(all.readings.end(), one.readings.begin(), one.readings.end());
+    all.overLimit += one.overLimit;
+    all.overAtStart += one.overAtStart;
+    all.notStored += one.notStored;
+    all.verifyFailed += one.verifyFailed;
+    seconds.push_back(one.seconds);
+  }
+  std::printf("%-26s %5d %8.2f %%   %4.0f %4.0f   %6.0f %5.0f   %6.1f %6.1f   %6d %6d   %6d %6d\n",
+              name, all.bands, 100.0 * all.inside / std::max(1, all.bands), median(all.values),
+              most(all.values), median(all.readings), most(all.readings), median(seconds),
+              most(seconds), all.overLimit, all.overAtStart, all.notStored, all.verifyFailed);
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::uint32_t> seeds;
-  for (int i = 1; i < argc; ++i)
-    seeds.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
-  if (seeds.empty()) seeds = {5, 77, 20261222};
-  int status = 0;
-  for (std::uint32_t seed : seeds) status |= runSeed(seed);
-  return status;
+  const int seeds = argc > 1 ? std::atoi(argv[1]) : 200;
+  TestSetSettings third;
+  third.noise = 1.0 / 3;
+  third.measure = std::chrono::milliseconds(300);
+  std::printf(
+      "--auto on %d simulated radios (seeds 1 to %d) per test-set setting; bands of items "
+      "2 to 7\n",
+      seeds, seeds);
+  std::printf("%-26s %5s %10s   %9s   %12s   %13s   %13s   %13s\n", "", "", "true", "values",
+              "readings", "whole run s", "power >limit", "not PASS");
+  std::printf("%-26s %5s %10s   %4s %4s   %6s %5s   %6s %6s   %6s %6s   %6s %6s\n", "test set",
+              "bands", "inside", "med", "max", "med", "max", "med", "max", "search", "start",
+              "auto", "verify");
+  printLine("perfect", TestSetSettings::perfect(), seeds);
+  printLine("default", TestSetSettings{}, seeds);
+  printLine("noise=0.3333,measure=300", third, seeds);
+  return 0;
 }

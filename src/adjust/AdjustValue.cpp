@@ -73,7 +73,8 @@ std::optional<std::int16_t> automaticBand(Session& session, BandBench& bench, st
       bench.close(start, BandRecord::End::kept);
       return start;
     case SearchEnd::aborted:
-      session.automaticEnded = true;
+      // A test set gone silent ends the run; one that gave no reading too often, the band.
+      if (!result->noReading) session.automaticEnded = true;
       bench.close(start, BandRecord::End::aborted);
       return start;
     case SearchEnd::stopped:
@@ -112,6 +113,11 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
   };
   BandBench bench(
       session, start, maximum, measured, [&](std::int16_t value) { show(value, false); }, resume);
+  if (session.verify && !session.automaticEnded) {
+    // Measured as the band stands, then left as ESC at once would leave it.
+    if (!bench.check(start)) session.automaticEnded = true;
+    return start;
+  }
   if (session.automatic && !session.automaticEnded) {
     if (const std::optional<std::int16_t> decided = automaticBand(session, bench, start, current))
       return *decided;

@@ -247,13 +247,15 @@ class TargetsParser {
   }
 
   void takeSearchKey(std::string_view key, const std::vector<std::string_view>& parts) {
-    if (key == "readings") {
-      if (parts.size() != 1) return refuse("readings is one whole number");
-      const std::optional<double> count = number(parts[0], "readings");
+    if (key == "readings" || key == "readings max") {
+      const std::string name(key);
+      if (parts.size() != 1) return refuse(name + " is one whole number");
+      const std::optional<double> count = number(parts[0], name);
       if (!count) return;
       if (*count < 1 || *count > 20 || *count != std::floor(*count))
-        return refuse("readings is a whole number from 1 to 20");
-      targets_.timing.readings = static_cast<int>(*count);
+        return refuse(name + " is a whole number from 1 to 20");
+      (key == "readings" ? targets_.timing.readings : targets_.timing.readingsMax) =
+          static_cast<int>(*count);
       return;
     }
     if (key != "settle" && key != "key limit") return refuse("[search] has no key " + quoted(key));

@@ -50,9 +50,10 @@ struct TargetsRead {
 
 // Reads the targets file format: one section per menu item, one key per band or pass, each
 // "target tolerance unit"; [transmit power] also has "limit", [mic sensitivity] and [tx limiting]
-// "audio = FREQUENCY UNIT LEVEL UNIT", [squelch] "level", [search] "settle", "readings" and
-// "key limit". An unknown section or key, a key given twice, a unit that does not fit the item,
-// or a number that does not parse refuses the whole file with the line and what is wrong.
+// "audio = FREQUENCY UNIT LEVEL UNIT", [squelch] "level", [search] "settle", "readings",
+// "readings max" and "key limit". An unknown section or key, a key given twice, a unit that does
+// not fit the item, or a number that does not parse refuses the whole file with the line and what
+// is wrong.
 TargetsRead parseTargets(std::string_view text);
 
 // Reads `path` through `files` and parses it; a file that cannot be read is refused too.

@@ -58,21 +58,67 @@ bool AutoSearch::inside() const {
   return best != nullptr && withinTolerance(error(*best), goal_.tolerance);
 }
 
-void AutoSearch::told(std::int16_t value, double reading) {
-  tries_.push_back({value, reading});
+void AutoSearch::told(std::int16_t value, double reading, double deviation) {
+  tries_.push_back({value, reading, deviation});
   overLimit_ = !usable(tries_.back());
   if (overLimit_) {
     if (tries_.size() == 1) safeValue_ = 0;
-    // Nothing above the highest value that read under the limit (below this one) is tried again.
-    int ceiling = -1;
-    for (const SearchTry& t : tries_) {
-      if (usable(t) && t.value < value) ceiling = std::max<int>(ceiling, t.value);
-    }
-    if (ceiling < 0) ceiling = value - 1;
-    ceiling_ = static_cast<std::int16_t>(std::min<int>(ceiling_, ceiling));
+    // Nothing from this value up is set again; the values below it still may be.
+    ceiling_ = static_cast<std::int16_t>(std::min<int>(ceiling_, value - 1));
   }
   next_ = decide();
+  if (next_ && goal_.limit) next_ = safeUpTo(*next_);
   if (next_ && (tried(*next_) || *next_ < 0 || *next_ > ceiling_)) next_.reset();
+}
+
+std::optional<std::int16_t> AutoSearch::safeUpTo(std::int16_t wanted) const {
+  const SearchTry* highest = nullptr;
+  int lowest = wanted;
+  double scatter = 0;
+  for (const SearchTry& t : tries_) {
+    lowest = std::min<int>(lowest, t.value);
+    scatter = std::max(scatter, t.deviation);
+    if (usable(t) && (highest == nullptr || t.value > highest->value)) highest = &t;
+  }
+  if (highest == nullptr || wanted <= highest->value) return wanted;
+  double rise = 0;  // the steepest rise per step between two tried values
+  int span = 1;     // the values apart of the two that gave it
+  for (const SearchTry& a : tries_) {
+    for (const SearchTry& b : tries_) {
+      if (!usable(a) || !usable(b) || b.value <= a.value) continue;
+      const double r = (b.reading - a.reading) / (b.value - a.value);
+      if (r > rise) {
+        rise = r;
+        span = b.value - a.value;
+      }
+    }
+  }
+  int top;
+  if (rise <= 0) {
+    top = highest->value + std::max(1, highest->value - lowest);
+  } else {
+    // Half the tolerance below the limit; and four times the scatter, which a rise measured
+    // over `span` values carries on into every value further up.
+    const double room = *goal_.limit - highest->reading;
+    const double slope = std::max(rise, goal_.tolerance / 20);
+    const double byTolerance = (room - goal_.tolerance / 2) / slope;
+    // A few readings can tell the scatter too small: it counts as a third of the tolerance at
+    // the least, the noise the averaging is made for.
+    const double spread = 4 * std::max(scatter, goal_.tolerance / 3);
+    const double byScatter = (room - spread) / (slope + spread / span);
+    const double steps = std::min(byTolerance, byScatter);
+    if (steps < 0) return std::nullopt;
+    top = highest->value + static_cast<int>(steps);
+  }
+  // After a reading over the limit, the values left below it are approached from below: at most
+  // half way from the highest value under the limit to the lowest one over it.
+  const bool overSeen =
+      std::any_of(tries_.begin(), tries_.end(), [this](const SearchTry& t) { return !usable(t); });
+  if (overSeen)
+    top = std::min(top, highest->value + std::max(1, (ceiling_ - highest->value + 1) / 2));
+  if (wanted <= top) return wanted;
+  if (top <= highest->value || tried(top)) return std::nullopt;
+  return static_cast<std::int16_t>(top);
 }
 
 // Inside tolerance and no untried neighbour can read closer: both neighbours were tried or lie

@@ -8,8 +8,9 @@ namespace rv {
 
 // What one band's search looks for: a value within 0 to `maximum` whose reading lies within
 // `target` +- `tolerance`. With a `limit` (transmit power) no reading above it may ever be kept:
-// such a reading sends the safe value at once, and no value above the highest one that read under
-// the limit is tried again.
+// such a reading sends the safe value at once; the values between the highest one that read under
+// the limit and the one that read over it may still be tried, from below, but none from the one
+// that read over it up.
 struct SearchGoal {
   std::int16_t start = 0;  // the value the band opened with
   std::int16_t maximum = 0;
@@ -22,10 +23,11 @@ struct SearchGoal {
 // True when a reading `miss` away from its target is inside `tolerance`.
 bool withinTolerance(double miss, double tolerance);
 
-// One value tried and its averaged reading.
+// One value tried, its averaged reading and the scatter of the readings averaged.
 struct SearchTry {
   std::int16_t value = 0;
   double reading = 0;
+  double deviation = 0;
 };
 
 // The choice of the next value of a band's search. It holds no clock, instrument or radio: the
@@ -36,16 +38,29 @@ struct SearchTry {
 // bisection when the secant does not halve the bracket. The search ends once the closest value is
 // inside tolerance and no neighbour can read closer, once two neighbouring values bracket the
 // target, when no untried value can help, or after mostTries values.
+// Under a limit, a value above every one tried so far is asked for only when it is safe. From
+// the highest value h tried under the limit (its reading r), with the steepest rise per step k
+// seen between two tried values d apart (at least a twentieth of the tolerance per step) and the
+// largest scatter s of the readings averaged for any value (at least a third of the tolerance,
+// since a few readings can tell it too small), a value h + n is safe when both
+// r + k n <= limit - tolerance / 2 and r + k n + 4 s (1 + n / d) <= limit hold: the second
+// allows for the scatter and for the error it leaves in k, which grows with the way extrapolated.
+// When the readings show no rise yet, a value rises at most by the span of the values tried, and
+// after a reading over the limit at most half way from h to the lowest value that read over it.
+// A value that is not safe is lowered to the highest one that is; when that one was tried, or is
+// none, the search ends there.
 class AutoSearch {
  public:
-  static constexpr int mostTries = 12;
+  // With the final measurement of the value chosen, a band measures at most 12 values.
+  static constexpr int mostTries = 11;
 
   explicit AutoSearch(const SearchGoal& goal);
 
   // The next value to set and measure; none once the search has ended.
   std::optional<std::int16_t> next() const { return next_; }
-  // The averaged reading of the value next() gave.
-  void told(std::int16_t value, double reading);
+  // The averaged reading of the value next() gave, and the standard deviation of the readings
+  // averaged (0 when unknown).
+  void told(std::int16_t value, double reading, double deviation = 0);
 
   // After told(): true when that reading lay above the limit. The caller sends safeValue() at
   // once, before anything else.
@@ -72,6 +87,7 @@ class AutoSearch {
   std::optional<std::int16_t> insideBracket(const SearchTry& low, const SearchTry& high);
   std::optional<std::int16_t> beyondReadings(const SearchTry& best);
   std::optional<std::int16_t> explore() const;
+  std::optional<std::int16_t> safeUpTo(std::int16_t wanted) const;
 
   SearchGoal goal_;
   std::vector<SearchTry> tries_;

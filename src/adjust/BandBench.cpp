@@ -101,7 +101,13 @@ BandBench::BandBench(Session& session, std::int16_t start, std::int16_t maximum,
     if (const Target* target = session.targets->target(record_.item, record_.step))
       record_.target = *target;
   }
-  showStatus("");            // nothing left of the band before
+  showStatus("");  // nothing left of the band before
+  // Right of the percentage box is free on every band screen: with a target, it tells the key
+  // that searches; without, nothing is left there of a band before.
+  const bool hint = record_.target && !session.verify;
+  setColors(session.screen, session.colors.normal());
+  writeAt(session.screen, hintRow, hintColumn,
+          hint ? std::string(searchHint) : std::string(searchHint.size(), ' '));
   reading_->refreshIfDue();  // the first reading as the band opens
   noteBefore();
   if (session.log != nullptr) session.log->bandOpened(record_);
@@ -186,9 +192,7 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
   }
   record_.tried.insert(record_.tried.end(), result.measured.begin(), result.measured.end());
   lastSearched_.reset();
-  for (const MeasuredValue& m : result.measured) {
-    if (m.value == result.value) lastSearched_ = m;
-  }
+  if (result.final && result.final->value == result.value) lastSearched_ = result.final;
   switch (result.end) {
     case SearchEnd::inside:
       showStatus("INSIDE TOLERANCE");
@@ -201,12 +205,56 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
       break;
     case SearchEnd::aborted:
       searchAborted_ = true;
+      noReading_ = result.noReading;
       unkeyed_ = true;
-      showStatus("SEARCH ABORTED");
+      showStatus(result.noReading ? "SEARCH ABORTED: NO READING" : "SEARCH ABORTED");
       break;
   }
   record_.automatic = result.end == SearchEnd::inside || result.end == SearchEnd::outside;
   return result;
+}
+
+bool BandBench::check(std::int16_t value) {
+  if (!active()) return true;
+  if (!record_.target) {
+    showStatus("NO TARGET FOR THIS BAND");
+    close(value, BandRecord::End::notDone);
+    return true;
+  }
+  if (!startAudio()) {
+    showStatus("NO AUDIO GENERATOR");
+    close(value, BandRecord::End::notDone);
+    return true;
+  }
+  showStatus("CHECKING");
+  BandSearchBench bench(session_, *reading_, setValue_, rekey_, [](std::string_view) {});
+  const SearchTiming timing = session_.targets->timing;
+  for (;;) {
+    const ValueReadings taken = takeReadings(bench, *session_.instruments.clock, timing,
+                                             record_.target->tolerance, std::nullopt);
+    switch (taken.end) {
+      case ValueReadings::End::measured:
+      case ValueReadings::End::overLimit:
+        record_.before = taken.readings;
+        record_.tried = {MeasuredValue{value, taken.readings}};
+        close(value, BandRecord::End::kept);
+        return true;
+      case ValueReadings::End::stopped:
+        if (taken.key != keys::escape) continue;  // only ESC ends a check
+        record_.note = "ESC ended the check in this band";
+        close(value, BandRecord::End::aborted);
+        return false;
+      case ValueReadings::End::noReading:
+        record_.note = "the test set gave no reading " + std::to_string(noReadingRetries + 1) +
+                       " times in a row";
+        close(value, BandRecord::End::aborted);
+        return true;
+      case ValueReadings::End::gone:
+        record_.note = "the test set stopped answering";
+        close(value, BandRecord::End::aborted);
+        return false;
+    }
+  }
 }
 
 bool BandBench::handChange() {
@@ -219,17 +267,16 @@ bool BandBench::handChange() {
 }
 
 std::vector<double> BandBench::readingsNow() {
-  Clock& clock = *session_.instruments.clock;
   const SearchTiming timing =
       session_.targets != nullptr ? session_.targets->timing : SearchTiming{};
-  clock.sleepUntil(clock.now() + timing.settle);
-  std::vector<double> readings;
-  for (int i = 0; i <= timing.readings; ++i) {
-    const Reading reading = reading_->measureNow();
-    if (!reading.hasValue()) return {};
-    if (i > 0) readings.push_back(reading.value);
-  }
-  return readings;
+  const double tolerance = record_.target ? record_.target->tolerance : 0.0;
+  // The wait watches the keys, and through them the signals, as every other wait does; a key
+  // cuts it short, and the row then has no reading of the final value.
+  BandSearchBench bench(session_, *reading_, setValue_, rekey_, [](std::string_view) {});
+  const ValueReadings taken =
+      takeReadings(bench, *session_.instruments.clock, timing, tolerance, std::nullopt);
+  if (taken.end != ValueReadings::End::measured) return {};
+  return taken.readings;
 }
 
 void BandBench::close(std::int16_t value, BandRecord::End end) {
@@ -237,8 +284,9 @@ void BandBench::close(std::int16_t value, BandRecord::End end) {
   closed_ = true;
   record_.finalValue = value;
   record_.end = searchAborted_ && end != BandRecord::End::notDone ? BandRecord::End::aborted : end;
-  if (record_.end == BandRecord::End::kept) {
-    record_.after = record_.before;
+  if ((record_.end == BandRecord::End::kept || record_.end == BandRecord::End::aborted) &&
+      value == record_.startValue) {
+    record_.after = record_.before;  // left as found
   } else if (record_.end == BandRecord::End::stored) {
     record_.after =
         lastSearched_ && lastSearched_->value == value ? lastSearched_->readings : readingsNow();
@@ -247,7 +295,9 @@ void BandBench::close(std::int16_t value, BandRecord::End end) {
   if (record_.end == BandRecord::End::notDone) {
     record_.note = status_.empty() ? "not done" : status_;
   } else if (searchAborted_) {
-    record_.note = "the test set stopped answering";
+    record_.note = noReading_ ? "the test set gave no reading " +
+                                    std::to_string(noReadingRetries + 1) + " times in a row"
+                              : "the test set stopped answering";
   }
   const Instant now = session_.instruments.clock->now();
   record_.keyed = (now - opened_) - rested_;

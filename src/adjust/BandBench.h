@@ -19,6 +19,10 @@ class BandBench {
  public:
   static constexpr int statusColumn = 36;  // row 20, right of the reading
   static constexpr std::size_t statusWidth = 40;
+  // Right of the percentage box, on a band with a target: what the A key does.
+  static constexpr int hintRow = 18;
+  static constexpr int hintColumn = 50;
+  static constexpr std::string_view searchHint = "Press A to search";
 
   // `setValue` moves the band to a value as an arrow key would; `rekey` puts the band's live
   // state back on the air (transmitter on, the live value). Reads the band's item and step from
@@ -35,6 +39,9 @@ class BandBench {
   // Searches from `current`, the value the radio is on. None when the band has nothing to search
   // for (no target, no audio for an item that needs it): row 20 then says why.
   std::optional<SearchResult> search(std::int16_t current);
+  // --verify: measures the band at `value`, the value the radio holds, and closes it with those
+  // readings as found (and as left). False when ESC, or a test set gone, ended the run.
+  bool check(std::int16_t value);
   // Before a change by hand: the search's result no longer holds. True when an aborted search left
   // the transmitter off, so that the change must key it again.
   bool handChange();
@@ -61,6 +68,7 @@ class BandBench {
   bool closed_ = false;
   bool changed_ = false;  // the value left the start value
   bool searchAborted_ = false;
+  bool noReading_ = false;  // the aborted search gave up on no readings
   bool unkeyed_ = false;
   bool audioOn_ = false;
   std::string status_;

@@ -51,6 +51,7 @@ bool loadImageForProcedure(Session& session) {
 }
 
 void BandStore::write(int address, std::string_view byteText) {
+  if (session_.verify) return;  // a check changes nothing
   const LinkResult<> result =
       session_.radio.writeAdjustmentByte(MemoryMap::text(address), byteText);
   if (!result.taken()) allStored_ = false;

@@ -48,7 +48,7 @@ class BandStore {
   BandStore(Session& session, std::vector<MemoryWrite>& collected)
       : session_(session), collected_(&collected) {}
 
-  // Writes `byteText` at `address` (a MemoryMap address).
+  // Writes `byteText` at `address` (a MemoryMap address); nothing while --verify runs.
   void write(int address, std::string_view byteText);
   // True while every write since the last endBand() was taken.
   bool allStored() const { return allStored_; }

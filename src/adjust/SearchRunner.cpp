@@ -26,6 +26,110 @@ namespace {
 // Keys are looked at this often while the search waits.
 constexpr Duration keySlice = std::chrono::milliseconds(20);
 
+// Waits `span` on `clock`, looking at the keys; false with `key` set when one came.
+bool waitWatching(SearchBench& bench, Clock& clock, Duration span, std::string& key) {
+  const Instant until = clock.now() + span;
+  for (;;) {
+    key = bench.pollKey();
+    if (!key.empty()) return false;
+    const Instant now = clock.now();
+    if (now >= until) return true;
+    clock.sleepUntil(std::min(until, now + keySlice));
+  }
+}
+
+// The readings of one value as they come in, and whether they are enough.
+class ReadingsOfValue {
+ public:
+  ReadingsOfValue(const SearchTiming& timing, double tolerance, bool changed)
+      : least_(std::max(2, timing.readings)),
+        most_(std::max(least_, timing.readingsMax)),
+        tolerance_(tolerance),
+        discarded_(!changed),
+        settled_(!changed || tolerance <= 0) {}
+
+  // Takes the next reading; true once the value's readings are complete.
+  bool take(double reading) {
+    if (!discarded_) {
+      discarded_ = true;  // the first after the change is never used
+      return false;
+    }
+    ++counted_;
+    if (!settled_) {
+      if (!readings_.empty() && std::abs(reading - readings_.back()) <= tolerance_ / 2) {
+        settled_ = true;
+      } else if (counted_ >= most_) {
+        settled_ = true;  // never settled within the most readings: take them as they are
+      } else {
+        readings_.clear();  // the figure still moves: the earlier one is not averaged
+      }
+    }
+    readings_.push_back(reading);
+    if (!settled_) return false;
+    if (static_cast<int>(readings_.size()) < least_ && counted_ < most_ + least_) return false;
+    if (tolerance_ <= 0) return true;  // no tolerance to judge the scatter by: the least will do
+    const double error = deviationOf(readings_) / std::sqrt(static_cast<double>(readings_.size()));
+    return error < tolerance_ / 4 || static_cast<int>(readings_.size()) >= most_ ||
+           counted_ >= most_ + least_;
+  }
+  std::vector<double>& readings() { return readings_; }
+
+ private:
+  int least_;
+  int most_;
+  double tolerance_;
+  bool discarded_;
+  bool settled_;
+  int counted_ = 0;
+  std::vector<double> readings_;
+};
+
+}  // namespace
+
+ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
+                           double tolerance, std::optional<double> limit, bool changed) {
+  ValueReadings result;
+  if (changed && !waitWatching(bench, clock, timing.settle, result.key)) {
+    result.end = ValueReadings::End::stopped;
+    return result;
+  }
+  ReadingsOfValue readings(timing, tolerance, changed);
+  int missing = 0;
+  for (;;) {
+    const BenchReading reading = bench.measure();
+    ++result.taken;
+    result.key = bench.pollKey();
+    if (!result.key.empty()) {
+      result.end = ValueReadings::End::stopped;
+      return result;
+    }
+    if (reading.kind == BenchReading::Kind::notAnswering) {
+      result.end = ValueReadings::End::gone;
+      return result;
+    }
+    if (reading.kind == BenchReading::Kind::none) {
+      if (++missing > noReadingRetries) {
+        result.end = ValueReadings::End::noReading;
+        return result;
+      }
+      continue;
+    }
+    missing = 0;
+    if (limit && reading.value > *limit) {
+      result.end = ValueReadings::End::overLimit;
+      result.readings = {reading.value};
+      return result;
+    }
+    if (readings.take(reading.value)) {
+      result.end = ValueReadings::End::measured;
+      result.readings = std::move(readings.readings());
+      return result;
+    }
+  }
+}
+
+namespace {
+
 class Runner {
  public:
   Runner(SearchBench& bench, Clock& clock, const SearchTiming& timing, bool transmits)
@@ -33,26 +137,34 @@ class Runner {
 
   SearchResult run(const SearchGoal& goal) {
     AutoSearch search(goal);
+    goal_ = goal;
     current_ = goal.start;
     keyedSince_ = clock_.now();
     while (const std::optional<std::int16_t> value = search.next()) {
-      std::optional<MeasuredValue> measured = measureValue(*value);
-      if (stopped_) return finish(SearchEnd::stopped);
-      if (!measured) {
-        bench_.setValue(goal.start);
-        current_ = goal.start;
-        unkey();
-        return finish(SearchEnd::aborted);
-      }
+      const std::optional<MeasuredValue> measured = measureValue(*value);
+      if (ended_) return *ended_;
       result_.measured.push_back(*measured);
-      search.told(*value, meanOf(measured->readings));
+      search.told(*value, meanOf(measured->readings), deviationOf(measured->readings));
       if (search.overLimit()) {
         result_.overLimit = true;
         set(search.safeValue());
       }
     }
-    set(search.best());
-    return finish(search.inside() ? SearchEnd::inside : SearchEnd::outside);
+    // The value chosen is measured once more; that measurement gives the verdict.
+    const std::int16_t best = search.best();
+    const std::optional<MeasuredValue> last = measureValue(best);
+    if (ended_) return *ended_;
+    result_.measured.push_back(*last);
+    result_.final = *last;
+    const double mean = meanOf(last->readings);
+    if (goal.limit && mean > *goal.limit) {
+      result_.overLimit = true;
+      set(search.safeValue());
+      result_.final.reset();
+      return finish(SearchEnd::outside);
+    }
+    return finish(withinTolerance(mean - goal.target, goal.tolerance) ? SearchEnd::inside
+                                                                      : SearchEnd::outside);
   }
 
  private:
@@ -60,24 +172,11 @@ class Runner {
     if (value == current_) return;
     bench_.setValue(value);
     current_ = value;
-  }
-
-  bool keyCame() {
-    result_.key = bench_.pollKey();
-    stopped_ = !result_.key.empty();
-    return stopped_;
+    lastMeasured_.reset();
   }
 
   // Waits `span`, looking at the keys; false when a key came.
-  bool wait(Duration span) {
-    const Instant until = clock_.now() + span;
-    while (!keyCame()) {
-      const Instant now = clock_.now();
-      if (now >= until) return true;
-      clock_.sleepUntil(std::min(until, now + keySlice));
-    }
-    return false;
-  }
+  bool wait(Duration span) { return waitWatching(bench_, clock_, span, result_.key); }
 
   void unkey() {
     if (!keyed_) return;
@@ -87,6 +186,7 @@ class Runner {
   }
 
   void rekey() {
+    lastMeasured_.reset();  // the figure rises again
     bench_.setKeyed(true);
     keyed_ = true;
     keyedSince_ = clock_.now();
@@ -97,43 +197,65 @@ class Runner {
     const Instant now = clock_.now();
     const Instant until = now + (now - keyedSince_);
     unkey();
+    bool stopped = false;
     for (Instant at = now; at < until; at = clock_.now()) {
       bench_.showRest(until - at);
-      if (!wait(std::min<Duration>(std::chrono::seconds(1), until - at))) break;
+      if (!wait(std::min<Duration>(std::chrono::seconds(1), until - at))) {
+        stopped = true;
+        break;
+      }
     }
     bench_.showRest(Duration{0});
     rekey();
-    return !stopped_;
+    return !stopped;
   }
 
-  // The readings of `value` after its settle time; none when the test set gave no reading or a
-  // key came (stopped_ then tells which).
+  // The start value back and the transmitter off.
+  void abort(bool noReading) {
+    bench_.setValue(goal_.start);
+    current_ = goal_.start;
+    unkey();
+    result_.noReading = noReading;
+    ended_ = finish(SearchEnd::aborted);
+  }
+
+  // The readings of `value`; none once the search ended (ended_ then holds its result).
   std::optional<MeasuredValue> measureValue(std::int16_t value) {
     const Duration ahead = longestValue_ > Duration{0} ? longestValue_ : timing_.settle;
     const Duration keyedFor = clock_.now() - keyedSince_;
     if (keyed_ && keyedFor > Duration{0} && keyedFor + ahead > timing_.keyLimit && !rest()) {
+      ended_ = finish(SearchEnd::stopped);
       return std::nullopt;
     }
     const Instant began = clock_.now();
+    const bool changed = value != current_ || !lastMeasured_ || *lastMeasured_ != value;
     set(value);
-    if (!wait(timing_.settle)) return std::nullopt;
-    MeasuredValue measured{value, {}};
-    for (int i = 0; i <= timing_.readings; ++i) {
-      // The first reading after the change is discarded, even when it is none; a test set that
-      // does not answer ends the search at once.
-      const BenchReading reading = bench_.measure();
-      if (keyCame()) return std::nullopt;
-      if (reading.kind == BenchReading::Kind::notAnswering) return std::nullopt;
-      if (i == 0) continue;
-      if (reading.kind != BenchReading::Kind::value) return std::nullopt;
-      measured.readings.push_back(reading.value);
+    ValueReadings taken =
+        takeReadings(bench_, clock_, timing_, goal_.tolerance, goal_.limit, changed);
+    lastMeasured_ = value;
+    result_.readingsTaken += taken.taken;
+    switch (taken.end) {
+      case ValueReadings::End::stopped:
+        result_.key = taken.key;
+        ended_ = finish(SearchEnd::stopped);
+        return std::nullopt;
+      case ValueReadings::End::gone:
+        abort(false);
+        return std::nullopt;
+      case ValueReadings::End::noReading:
+        abort(true);
+        return std::nullopt;
+      case ValueReadings::End::measured:
+      case ValueReadings::End::overLimit:
+        break;
     }
-    longestValue_ = std::max(longestValue_, clock_.now() - began);
-    return measured;
+    if (changed) longestValue_ = std::max(longestValue_, clock_.now() - began);
+    return MeasuredValue{value, std::move(taken.readings)};
   }
 
   SearchResult finish(SearchEnd end) {
     if (keyed_) result_.keyed += clock_.now() - keyedSince_;
+    keyed_ = false;
     result_.end = end;
     result_.value = current_;
     return std::move(result_);
@@ -142,12 +264,14 @@ class Runner {
   SearchBench& bench_;
   Clock& clock_;
   const SearchTiming& timing_;
+  SearchGoal goal_;
   bool keyed_;  // the transmitter is keyed by the search's band
-  bool stopped_ = false;
   std::int16_t current_ = 0;
   Instant keyedSince_{0};
   Duration longestValue_{0};
   SearchResult result_;
+  std::optional<SearchResult> ended_;
+  std::optional<std::int16_t> lastMeasured_;  // the value measured last, while it stays set
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,37 @@ double deviationOf(const std::vector<double>& readings);
 // How each value is measured, from the targets file.
 struct SearchTiming {
   Duration settle = std::chrono::milliseconds(300);  // after each change, before reading
-  int readings = 3;                                  // averaged per value
-  Duration keyLimit = std::chrono::seconds(30);      // longest time keyed in one go
+  int readings = 3;     // averaged per value at the least (never fewer than 2)
+  int readingsMax = 8;  // averaged per value at the most (never fewer than `readings`)
+  Duration keyLimit = std::chrono::seconds(30);  // longest time keyed in one go
+};
+
+// How many no readings in a row a measurement reads past before it gives up.
+inline constexpr int noReadingRetries = 3;
+
+// The readings of one value, taken as the search and ENTER take them: after the settle time the
+// first reading is discarded. Then the figure counts as settled once two successive readings
+// differ by no more than half the tolerance (a figure still moving by more is not averaged: the
+// earlier reading of such a pair is dropped). From the settled pair on, readings go on until
+// their standard error of the mean is under a quarter of the tolerance, with at least
+// `timing.readings` (and 2) and at most `timing.readingsMax`; when no pair settles within that
+// many readings, the last ones are taken as they are. When nothing changed since the value was
+// last measured, there is no settle time and nothing to discard. A no reading is read again, up
+// to noReadingRetries in a row. Without a tolerance (a band with no target) the least number of
+// readings is taken as they come. With a `limit`, a single reading above it ends the measurement
+// at once with that reading alone.
+struct ValueReadings {
+  enum class End {
+    measured,   // `readings` hold the averaged readings
+    overLimit,  // `readings` hold the one reading above the limit
+    stopped,    // a key came (`key`)
+    noReading,  // no reading more than noReadingRetries times in a row
+    gone,       // the test set did not answer
+  };
+  End end = End::gone;
+  std::vector<double> readings;
+  int taken = 0;  // every reading asked for, discarded ones and no readings too
+  std::string key;
 };
 
 // What a search drives: the radio's live value, the transmitter, the test set's reading and the
@@ -55,27 +85,38 @@ class SearchBench {
 };
 
 enum class SearchEnd {
-  inside,   // ended on a value read inside tolerance
+  inside,   // ended on a value whose last measurement reads inside tolerance
   outside,  // ended on the closest value, which is out of tolerance
   stopped,  // a key stopped the search on the value then set
-  aborted,  // the test set stopped answering: start value back, transmitter off
+  aborted,  // the test set stopped answering, or gave no reading too often: start value back,
+            // transmitter off
 };
 
 struct SearchResult {
   SearchEnd end = SearchEnd::aborted;
-  std::int16_t value = 0;  // the value the radio is left on
-  std::vector<MeasuredValue> measured;
-  Duration keyed{0};       // the time the transmitter was keyed during the search
-  std::string key;         // the key that stopped the search
-  bool overLimit = false;  // a reading came above the limit
+  std::int16_t value = 0;               // the value the radio is left on
+  std::vector<MeasuredValue> measured;  // in order; the last is the final measurement
+  std::optional<MeasuredValue> final;   // the value ended on, measured once more at the end
+  Duration keyed{0};                    // the time the transmitter was keyed during the search
+  std::string key;                      // the key that stopped the search
+  bool overLimit = false;               // a reading came above the limit
+  bool noReading = false;               // aborted by no readings, not by a test set gone silent
+  int readingsTaken = 0;                // every reading asked for
 };
 
+// Takes the readings of the value the radio is on now, as ValueReadings says, after waiting
+// `timing.settle` on `clock` while watching the keys when the value `changed`.
+ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
+                           double tolerance, std::optional<double> limit, bool changed = true);
+
 // Runs one band's search from `goal.start`, the value the radio is on: for each value the search
-// asks for, sets it, waits `settle`, discards one reading and averages `readings` more. A band
-// that `transmits` never stays keyed longer than the key limit in one go: before a value that
-// would pass it, the transmitter rests as long as it was keyed. A reading above the limit sends
-// the safe value at once. Ends on the closest value, set live; any key stops it at once on the
-// value then set; a test set that stops answering puts the start value back and unkeys.
+// asks for, sets it and takes its readings (takeReadings). The value chosen is then measured once
+// more (at once when it is the one just measured), and that measurement decides inside or
+// outside. A band that `transmits` never stays keyed
+// longer than the key limit in one go: before a value that would pass it, the transmitter rests as
+// long as it was keyed. A reading above the limit sends the safe value at once. Ends on the
+// closest value, set live; any key stops it at once on the value then set; a test set that stops
+// answering, or gives no reading too often, puts the start value back and unkeys.
 SearchResult runAutoSearch(SearchBench& bench, Clock& clock, const SearchGoal& goal,
                            const SearchTiming& timing, bool transmits);
 

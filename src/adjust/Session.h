@@ -49,6 +49,10 @@ struct Session {
   // --auto: items 2 to 8 run one after the other, each band searched and stored by itself.
   bool automatic = false;
   bool automaticEnded = false;  // ESC, or a test set gone, ended the --auto run
+  // --verify (with `automatic` set, for its way of running and of ending): items 2 to 7 measured
+  // at the values the radio holds; nothing is stored while it runs.
+  bool verify = false;
+  bool verifyAfterAuto = false;  // --auto --verify: the check follows the alignment
   // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
   // is there is read. Empty: the working directory's alone.
   std::vector<std::string> defaultsPlaces;

@@ -15,7 +15,9 @@ constexpr int noticeRow = 24;
 }  // namespace
 
 void MainMenu::runAutomatic() {
-  for (int item = 2; item <= menuItemCount && !session_.automaticEnded; ++item) {
+  // A check leaves out the squelch meter: its setting is the radio's own reading.
+  const int last = session_.verify ? menuItemCount - 1 : menuItemCount;
+  for (int item = 2; item <= last && !session_.automaticEnded; ++item) {
     if (const std::string obstacle = automaticObstacle(session_, item); !obstacle.empty()) {
       recordNotDone(session_, item, obstacle);
       continue;
@@ -26,10 +28,16 @@ void MainMenu::runAutomatic() {
   }
   // From here on the technician goes on by hand.
   session_.automatic = false;
+  session_.verify = false;
 }
 
 void MainMenu::run() {
   if (session_.automatic) runAutomatic();
+  // --auto --verify: the alignment's work checked, unless ESC or the line ended it.
+  if (session_.verifyAfterAuto && !session_.automaticEnded && !session_.radio.lineLost()) {
+    session_.automatic = session_.verify = true;
+    runAutomatic();
+  }
   drawMenu();
   for (;;) {
     const std::string key = nextMenuKey();

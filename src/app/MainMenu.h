@@ -23,7 +23,8 @@ class MainMenu {
       : session_(session), files_(files), items_(items) {}
 
   // Under --auto, first runs items 2 to 8 in menu order (each item the instrument cannot serve
-  // reported NOT DONE), until ESC or a test set that stops answering ends the run. Then draws the
+  // reported NOT DONE), until ESC or a test set that stops answering ends the run; under
+  // --verify, items 2 to 7, changing nothing (after the alignment, with both). Then draws the
   // menu and runs its key loop. Returns after ESC, once the radio's test state has been
   // reset; the program then ends.
   void run();

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <string>
+
+#include "core/NumberText.h"
 
 namespace rv {
 namespace {
@@ -76,13 +77,12 @@ bool isUnitOf(std::string_view unit, Quantity quantity) {
 Reading parseReading(std::string_view reply, Quantity quantity, std::string_view bareUnit) {
   std::string_view text = trim(reply);
   if (isNoReadingWord(text)) return Reading::none();
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double number = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || text.empty()) return Reading::failed();
+  const std::size_t taken = readNumberPrefix(text, number);
+  if (taken == 0) return Reading::failed();
   if (std::isnan(number) || std::isinf(number) || std::fabs(number) >= overrange)
     return Reading::none();
-  const std::string_view rest = trim(std::string_view(end, text.data() + text.size() - end));
+  const std::string_view rest = trim(text.substr(taken));
   const Unit* unit = findUnit(rest.empty() ? bareUnit : rest);
   if (unit == nullptr || unit->quantity != quantity) return Reading::failed();
   const Reading reading = inUnit(number, *unit);

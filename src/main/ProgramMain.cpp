@@ -94,6 +94,7 @@ AlignmentReport reportHeader(const ProgramOptions& options, const RunKeeping& ke
   const LocalTime& start = keeping.start;
   AlignmentReport header;
   header.program = options.programName + " " + std::string(versionText);
+  if (options.alignment.verify && !options.alignment.automatic) header.mode = ReportMode::verify;
   header.started = start;
   header.bench = keeping.host;
   header.radioLabel = options.keep.label;
@@ -121,7 +122,17 @@ struct RunEnd {
   ExitReport report;
   bool panelShown = false;
   bool screenShown = false;  // false when the terminal was refused and nothing was drawn
+  bool bandsShort = false;   // a row of the report is not PASS
 };
+
+// After --auto or --verify: true when a band of the report ended other than PASS.
+bool anyBandShort(const std::optional<ReportKeeper>& keeper) {
+  if (!keeper) return false;
+  for (const ReportRow& row : keeper->report().rows) {
+    if (row.verdict != Verdict::pass) return true;
+  }
+  return false;
+}
 
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                      RunWatcher* watcher, TraceFile* traceFile, BenchInstruments& bench,
@@ -152,7 +163,9 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   session.instruments = bench.instruments();
   if (targets != nullptr && targets->squelchLevel)
     session.instruments.squelchLevelDbm = *targets->squelchLevel;
-  session.automatic = options.alignment.automatic;
+  session.automatic = options.alignment.automatic || options.alignment.verify;
+  session.verify = options.alignment.verify && !options.alignment.automatic;
+  session.verifyAfterAuto = options.alignment.verify && options.alignment.automatic;
   std::optional<ReportKeeper> reportKeeper;
   if (session.instruments.monitor != nullptr || session.instruments.generator != nullptr) {
     reportKeeper.emplace(keeping.disk,
@@ -215,8 +228,10 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   watch();
   terminal.present(screen);
   terminal.restore();
+  const bool checked = options.alignment.automatic || options.alignment.verify;
+  const bool bandsShort = checked && anyBandShort(reportKeeper);
   finishKeeping(report.status, printOut);
-  return {report, terminal.panelShown(), true};
+  return {report, terminal.panelShown(), true, bandsShort};
 }
 
 }  // namespace
@@ -251,14 +266,16 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
     printTo(stderr, name + ": " + targets.problem + "\n");
     return 1;
   }
-  if (options.alignment.automatic && options.instruments.instrument.empty()) {
-    printTo(stderr, name + ": --auto needs a test set: name it with --instrument URI\n");
+  const char* const run = options.alignment.verify ? "--verify" : "--auto";
+  const bool needsBench = options.alignment.automatic || options.alignment.verify;
+  if (needsBench && options.instruments.instrument.empty()) {
+    printTo(stderr, name + ": " + run + " needs a test set: name it with --instrument URI\n");
     return 1;
   }
-  if (options.alignment.automatic && !targets.targets) {
-    printTo(stderr, name + ": --auto needs targets: name a file with --targets FILE or write " +
-                        userTargetsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")) +
-                        "\n");
+  if (needsBench && !targets.targets) {
+    printTo(stderr,
+            name + ": " + run + " needs targets: name a file with --targets FILE or write " +
+                userTargetsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")) + "\n");
     return 1;
   }
   if (const std::string problem = standardStreamsProblem(); !problem.empty()) {
@@ -302,6 +319,8 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
   if (watcher != nullptr && end.screenShown) {
     printTo(stdout, watcher->closingText(report.status == 0, end.panelShown));
   }
+  // --auto and --verify: 3 when a band ended FAIL, NOT DONE or ABORTED.
+  if (report.status == 0 && end.bandsShort) return 3;
   return report.status;
 }
 

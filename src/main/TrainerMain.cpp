@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);
   rv::applyFaultsAfterContact(opener.radio(), trainer.faults);
-  rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()));
+  rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()), clock,
+                         trainer.testSet);
   // The bench's simulated test set; the trainer's own program reads it over TCP unless another
   // instrument is named.
   rv::ScpiServer server;

@@ -88,6 +88,13 @@ void addShopOptions(CLI::App& app, ShopOptions& shop) {
       ->expected(0, 1);
 }
 
+// The check that changes nothing.
+void addVerifyOption(CLI::App& app, AlignmentOptions& alignment) {
+  app.add_flag("--verify", alignment.verify,
+               "check items 2 to 7 against the targets, changing nothing (after --auto: its work)")
+      ->disable_flag_override();
+}
+
 // Refuses a value that is no instrument address, saying why.
 std::string checkAddress(const std::string& value) {
   InstrumentAddress address;
@@ -130,6 +137,7 @@ void addSharedOptions(CLI::App& app, Flags& flags, ProgramOptions& options) {
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
   addAlignmentOptions(app, options.alignment);
+  addVerifyOption(app, options.alignment);
   addInstrumentOptions(app, options.instruments);
   addShopOptions(app, options.shop);
   addBenchOptions(app, options.bench);
@@ -190,6 +198,20 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
       ->type_name("N");
 }
 
+// The trainer's simulated test set: realistic by default, perfect or otherwise on request.
+void addTestSetOption(CLI::App& app, TrainerOptions& trainer) {
+  app.add_option_function<std::string>(
+         "--test-set",
+         [&trainer](const std::string& text) {
+           std::string problem;
+           const std::optional<TestSetSettings> settings = parseTestSetSettings(text, problem);
+           if (!settings) throw CLI::ValidationError("--test-set", problem);
+           trainer.testSet = *settings;
+         },
+         "make the simulated test set behave so (see below)")
+      ->type_name("SETTINGS");
+}
+
 // The whole option set of `kind`, bound to `flags` and `options`, in the order --help lists it.
 void addOptions(CLI::App& app, ProgramKind kind, Flags& flags, ProgramOptions& options) {
   app.set_help_flag();
@@ -199,6 +221,7 @@ void addOptions(CLI::App& app, ProgramKind kind, Flags& flags, ProgramOptions& o
     addRadioOptions(app, options);
   } else {
     addTrainerOptions(app, options.trainer);
+    addTestSetOption(app, options.trainer);
   }
 }
 
@@ -381,6 +404,7 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   for (const CLI::Option* option : app.get_options()) text += optionLine(*option);
   if (kind == ProgramKind::trainer) {
     text += "\n" + faultHelpText();
+    text += "\n" + testSetHelpText();
   }
   return text;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/FaultOption.h"
+#include "sim/TestSetSettings.h"
 
 namespace rv {
 
@@ -19,6 +20,8 @@ struct TrainerOptions {
   std::optional<std::uint32_t> seed;  // --seed N: the same number gives the same simulated radio
   std::vector<FaultOption> faults;    // --fault KIND, repeatable, in the order given
   int scpiPort = 0;  // --scpi-port N: the simulated test set's port on 127.0.0.1; 0: a free one
+  // --test-set SETTINGS: how the simulated test set behaves; the realistic one by default.
+  TestSetSettings testSet;
 };
 
 // The bench's instruments: none unless --instrument names one.
@@ -45,6 +48,9 @@ struct AlignmentOptions {
   bool automatic = false;    // --auto: items 2 to 8 one after the other, each band by itself
   std::string operatorName;  // --operator NAME for the report; empty: the login name
   std::string calibrationDue;  // --calibration-due YYYY-MM-DD of the instruments, for the report
+  // --verify: measure items 2 to 7 at the values the radio holds and change nothing; with --auto,
+  // once the alignment is done
+  bool verify = false;
 };
 
 // What the folders' files tell together, instead of a run: the history of the runs and the

@@ -84,7 +84,8 @@ std::span<const BenchRow> benchRows() {
   return rows;
 }
 
-BenchModel::BenchModel(std::uint32_t seed) : seed_(seed) {
+BenchModel::BenchModel(std::uint32_t seed, bool powerFlattens)
+    : seed_(seed), powerFlattens_(powerFlattens) {
   std::mt19937 draw(seed);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::uniform_int_distribution<int> offset(-rows[i].spread, rows[i].spread);
@@ -94,7 +95,11 @@ BenchModel::BenchModel(std::uint32_t seed) : seed_(seed) {
 
 double BenchModel::reading(std::size_t row, int byte, std::optional<int> companionByte) const {
   const BenchRow& r = rows.at(row);
-  double value = r.target + r.perStep * (byte - rightBytes_[row]);
+  const int above = byte - rightBytes_[row];
+  const bool flattens = powerFlattens_ && r.live == LiveByte::power && above > 0;
+  const double steps =
+      flattens ? flatteningSteps * (1.0 - std::exp(-above / flatteningSteps)) : above;
+  double value = r.target + r.perStep * steps;
   if (const std::size_t companion = rowAt(r.companionAddress); companion < rows.size()) {
     value += r.companionPerStep *
              (companionByte.value_or(rightBytes_[companion]) - rightBytes_[companion]);

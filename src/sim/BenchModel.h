@@ -51,10 +51,15 @@ struct BenchRow {
 std::span<const BenchRow> benchRows();
 
 // One simulated radio on the bench: the table with this radio's own right bytes, drawn from
-// `seed`, so that the same seed gives the same radio.
+// `seed`, so that the same seed gives the same radio. When the power `flattens`, each power step
+// above the right byte adds less than the one before, as a real transmitter's output does towards
+// the top of its range; otherwise every step adds the same.
 class BenchModel {
  public:
-  explicit BenchModel(std::uint32_t seed);
+  // The power rise above the right byte approaches this many steps' worth of perStep.
+  static constexpr double flatteningSteps = 40.0;
+
+  explicit BenchModel(std::uint32_t seed, bool powerFlattens = false);
 
   std::uint32_t seed() const { return seed_; }
   // The byte at which row `row` of benchRows() reads its target on this radio.
@@ -71,6 +76,7 @@ class BenchModel {
 
  private:
   std::uint32_t seed_;
+  bool powerFlattens_;
   std::array<int, 32> rightBytes_{};
 };
 

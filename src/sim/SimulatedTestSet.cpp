@@ -1,7 +1,11 @@
 #include "sim/SimulatedTestSet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+
+#include "core/NumberText.h"
 
 namespace rv {
 namespace {
@@ -30,7 +34,58 @@ std::string number(double value, int decimals) {
   return std::string(text, result.ptr);
 }
 
+bool isMeasurement(std::string_view header) {
+  return header == "MEAS:RFR:POW?" || header == "MEAS:AFR:FM?";
+}
+
 }  // namespace
+
+void SettlingFigure::moveTo(double figure, Instant now, Duration timeConstant) {
+  if (figure == to_) return;
+  from_ = at(now);
+  to_ = figure;
+  since_ = now;
+  timeConstant_ = timeConstant;
+}
+
+double SettlingFigure::at(Instant now) const {
+  if (timeConstant_ <= Duration{0} || now <= since_)
+    return timeConstant_ > Duration{0} ? from_ : to_;
+  const double elapsed = std::chrono::duration<double>(now - since_).count();
+  const double constant = std::chrono::duration<double>(timeConstant_).count();
+  return to_ + (from_ - to_) * std::exp(-elapsed / constant);
+}
+
+SimulatedTestSet::SimulatedTestSet(const TestSetSettings& settings, Clock& clock,
+                                   std::uint32_t seed)
+    : settings_(settings), clock_(&clock), draw_(seed ^ 0x5eed7e57u) {}
+
+void SimulatedTestSet::show(const BenchSnapshot& snapshot) {
+  const Instant now = clock_ != nullptr ? clock_->now() : Instant{0};
+  // Unkeyed, the wattmeter falls to nothing; the deviation meter keeps its last figure.
+  power_.moveTo(snapshot.keyed ? snapshot.powerWatts : 0.0, now, settings_.settle);
+  if (snapshot.keyed && snapshot.deviationKHz)
+    deviation_.moveTo(*snapshot.deviationKHz, now, settings_.settle);
+  snapshot_ = snapshot;
+}
+
+Duration SimulatedTestSet::measuringTime(std::string_view line) const {
+  line = trim(line);
+  if (silent_) return Duration{0};
+  return isMeasurement(upper(line.substr(0, line.find(' ')))) ? settings_.measure : Duration{0};
+}
+
+std::optional<double> SimulatedTestSet::readNow(const SettlingFigure& figure, double tolerance) {
+  const Instant now = clock_ != nullptr ? clock_->now() : Instant{0};
+  double value = figure.at(now);
+  if (settings_.dropout > 0 &&
+      std::uniform_int_distribution<int>(0, settings_.dropout - 1)(draw_) == 0) {
+    return std::nullopt;
+  }
+  if (settings_.noise > 0 && tolerance > 0)
+    value += std::normal_distribution<double>(0.0, settings_.noise * tolerance)(draw_);
+  return std::max(value, 0.0);
+}
 
 void SimulatedTestSet::pushError(int code, std::string_view text) {
   if (errors_.size() >= errorQueueSize) errors_.pop_front();
@@ -38,14 +93,12 @@ void SimulatedTestSet::pushError(int code, std::string_view text) {
 }
 
 bool SimulatedTestSet::setNumber(std::string_view argument, double& target) {
-  double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(argument.data(), argument.data() + argument.size(), value);
-  if (error != std::errc() || end != argument.data() + argument.size()) {
+  const std::optional<double> value = readWholeNumber(argument);
+  if (!value) {
     pushError(-224, "Illegal parameter value");
     return false;
   }
-  target = value;
+  target = *value;
   return true;
 }
 
@@ -88,11 +141,14 @@ std::optional<std::string> SimulatedTestSet::answer(std::string_view line) {
     return entry;
   }
   if (header == "MEAS:RFR:POW?") {
-    return snapshot_.keyed ? number(snapshot_.powerWatts, 3) : std::string(notANumber);
+    if (!snapshot_.keyed) return std::string(notANumber);
+    const std::optional<double> watts = readNow(power_, snapshot_.powerTolerance);
+    return watts ? number(*watts, 3) : std::string(notANumber);
   }
   if (header == "MEAS:AFR:FM?") {
     if (!snapshot_.keyed || !snapshot_.deviationKHz) return std::string(notANumber);
-    return number(*snapshot_.deviationKHz * 1000.0, 1);
+    const std::optional<double> kHz = readNow(deviation_, snapshot_.deviationTolerance);
+    return kHz ? number(*kHz * 1000.0, 1) : std::string(notANumber);
   }
   if (header == "RFG:FREQ?") return number(generator_.rfHertz, 0);
   if (header == "RFG:AMPL?") return number(generator_.rfDbm, 1);

@@ -4,8 +4,12 @@
 
 namespace rv {
 
-TrainerBench::TrainerBench(SimulatedRadio& radio, std::uint32_t seed)
-    : radio_(radio), model_(seed) {
+TrainerBench::TrainerBench(SimulatedRadio& radio, std::uint32_t seed, Clock& clock,
+                           const TestSetSettings& settings)
+    : radio_(radio),
+      clock_(clock),
+      model_(seed, settings.powerFlattens),
+      testSet_(settings, clock, seed) {
   if (const auto squelch = squelchRow()) {
     radio_.setSignalLevel(static_cast<std::uint8_t>(model_.rightByte(*squelch)));
   }
@@ -14,6 +18,8 @@ TrainerBench::TrainerBench(SimulatedRadio& radio, std::uint32_t seed)
 void TrainerBench::update(int item, int step) {
   adjusted_.note(radio_, item);
   showBench(panel_, radio_, model_, {item, step});
+  const std::string summary = " " + testSetSummary(testSet_.settings()) + " ";
+  panel_.write(1, 18, summary, 7);
   if (scpiPort_ != 0) {
     const std::string where = " SCPI 127.0.0.1:" + std::to_string(scpiPort_) + " ";
     panel_.write(1, Panel::columns - static_cast<int>(where.size()) - 2, where, 7);
@@ -21,17 +27,27 @@ void TrainerBench::update(int item, int step) {
   BenchSnapshot snapshot;
   snapshot.keyed = radio_.transmitterKeyed();
   if (snapshot.keyed) {
-    snapshot.powerWatts =
-        model_.liveReading(powerRowFor(channelOf(radio_.live().synthesizerCode)), radio_);
+    const std::size_t powerRow = powerRowFor(channelOf(radio_.live().synthesizerCode));
+    snapshot.powerWatts = model_.liveReading(powerRow, radio_);
+    snapshot.powerTolerance = benchRows()[powerRow].tolerance;
     const std::optional<std::size_t> row = rowFor(item, step);
-    if (row && benchRows()[*row].unit == "kHz")
+    if (row && benchRows()[*row].unit == "kHz") {
       snapshot.deviationKHz = model_.liveReading(*row, radio_);
+      snapshot.deviationTolerance = benchRows()[*row].tolerance;
+    }
   }
   const std::lock_guard<std::mutex> lock(testSetGuard_);
   testSet_.show(snapshot);
 }
 
 std::optional<std::string> TrainerBench::answerScpi(std::string_view line) {
+  Duration measuring{0};
+  {
+    const std::lock_guard<std::mutex> lock(testSetGuard_);
+    measuring = testSet_.measuringTime(line);
+  }
+  // The reading is taken at the end of the measurement: what the bench shows then.
+  if (measuring > Duration{0}) clock_.sleepUntil(clock_.now() + measuring);
   const std::lock_guard<std::mutex> lock(testSetGuard_);
   return testSet_.answer(line);
 }

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/Clock.h"
+
 #include "sim/BenchModel.h"
 #include "sim/BenchReadout.h"
 #include "sim/SimulatedRadio.h"
 #include "sim/SimulatedTestSet.h"
+#include "sim/TestSetSettings.h"
 #include "ui/Panel.h"
 #include "ui/RunWatcher.h"
 
@@ -19,8 +22,10 @@ namespace rv {
 // factory, the instruments shown below the screen, and the summary printed at the end.
 class TrainerBench final : public RunWatcher {
  public:
-  // Sets the signal generator to the level that gives this radio the squelch row's quieting.
-  TrainerBench(SimulatedRadio& radio, std::uint32_t seed);
+  // Sets the signal generator to the level that gives this radio the squelch row's quieting. The
+  // test set behaves as `settings` say, on `clock`.
+  TrainerBench(SimulatedRadio& radio, std::uint32_t seed, Clock& clock,
+               const TestSetSettings& settings = TestSetSettings::perfect());
 
   void update(int item, int step) override;
   const Panel& panel() const override { return panel_; }
@@ -29,13 +34,16 @@ class TrainerBench final : public RunWatcher {
   std::string closingText(bool leftFromMenu, bool panelShown) const override;
 
   // The simulated test set's reply to one SCPI line, from the bench as the last update left it.
-  // Called from the thread that serves the test set.
+  // Called from the thread that serves the test set; a measurement takes the test set's measuring
+  // time, during which the bench goes on following the radio.
   std::optional<std::string> answerScpi(std::string_view line);
+  const BenchModel& model() const { return model_; }
   // Shows where the simulated test set is served, on the panel's title row.
   void setScpiPort(int port) { scpiPort_ = port; }
 
  private:
   SimulatedRadio& radio_;
+  Clock& clock_;
   BenchModel model_;
   Panel panel_;
   AdjustedSettings adjusted_;

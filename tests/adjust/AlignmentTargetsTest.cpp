@@ -28,6 +28,7 @@ level = -118 dBm         ; the generator's level for the reading that is stored
 [search]
 settle = 0.5 s           ; after each change, before reading
 readings = 4             ; averaged per value; the first after a change is discarded
+readings max = 6         ; averaged at the most
 key limit = 20 s         ; longest time the transmitter stays keyed in one go
 )";
 
@@ -65,6 +66,7 @@ TEST(AlignmentTargetsTest, TheFileGivesEveryTargetInTheItemsOwnUnit) {
   EXPECT_DOUBLE_EQ(*t.squelchLevel, -118);
   EXPECT_EQ(t.timing.settle, 500ms);
   EXPECT_EQ(t.timing.readings, 4);
+  EXPECT_EQ(t.timing.readingsMax, 6);
   EXPECT_EQ(t.timing.keyLimit, 20s);
 }
 
@@ -73,6 +75,7 @@ TEST(AlignmentTargetsTest, AnEmptyFileKeepsTheSearchDefaults) {
   ASSERT_TRUE(read.targets) << read.problem;
   EXPECT_EQ(read.targets->timing.settle, 300ms);
   EXPECT_EQ(read.targets->timing.readings, 3);
+  EXPECT_EQ(read.targets->timing.readingsMax, 8);
   EXPECT_EQ(read.targets->timing.keyLimit, 30s);
   EXPECT_FALSE(read.targets->squelchLevel);
   EXPECT_EQ(read.targets->target(2, 1), nullptr);
@@ -103,6 +106,7 @@ TEST(AlignmentTargetsTest, AFaultyLineRefusesTheWholeFileWithItsLineAndWhatIsWro
       {"[modulation balance]\naudio = 1000 Hz 10 mV\n",
        "line 2: [modulation balance] has no key \"audio\""},
       {"[search]\nreadings = 2.5\n", "line 2: readings is a whole number from 1 to 20"},
+      {"[search]\nreadings max = 0\n", "line 2: readings max is a whole number from 1 to 20"},
       {"[search]\nsettle = 300\n", "line 2: settle lacks its number or its unit (ms or s)"},
       {"[search]\nkey limit = 30 min\n", "line 2: the key limit is in ms or s, not \"min\""},
       {"[search]\nkeylimit = 30 s\n", "line 2: [search] has no key \"keylimit\""},

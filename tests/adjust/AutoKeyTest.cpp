@@ -120,6 +120,32 @@ TEST_F(AutoKeyScenario, TheAKeyFindsThePowerThroughTheArrowKeysRequestsAndEnterS
   EXPECT_EQ(log.closed[1].finalValue, log.closed[1].startValue);
 }
 
+// A band with a target says on row 18 that A searches; one without says nothing. By hand,
+// ENTER reads the value stored as the search does (as found and as left both filled), and a key
+// during that wait cuts it short: the wait watches the keys, and through them the signals.
+TEST_F(AutoKeyScenario, ByHandEnterReadsAsLeftWatchingTheKeysAndTheHintShowsWithATarget) {
+  bench.radio.memory()[0x0A] = 100;
+  instrument.latency = 20ms;
+  pressAt(keys::right, 1s);
+  pressAt(keys::enter, 2s);
+  pressAt(keys::right, 3s);
+  pressAt(keys::enter, 4s);
+  pressAt("x", 4s);  // at once after ENTER, in its wait
+  pressAt(keys::escape, 6s);
+  run(adjustTransmitPower, 2);
+  ASSERT_GE(bench.keyboard.seen.size(), 2u);
+  EXPECT_EQ(bench.keyboard.seen[0].screen.textAt(18, 50, 17), "Press A to search");
+  ASSERT_EQ(log.closed.size(), 3u);
+  EXPECT_EQ(log.closed[0].end, BandRecord::End::stored);
+  EXPECT_FALSE(log.closed[0].before.empty());
+  EXPECT_THAT(log.closed[0].after, ElementsAre(10.1, 10.1, 10.1));
+  EXPECT_TRUE(log.closed[1].after.empty());             // the key came first
+  EXPECT_EQ(log.closed[2].end, BandRecord::End::kept);  // ESC: as left is as found
+  EXPECT_EQ(log.closed[2].after, log.closed[2].before);
+  // Band 3 has no target: no hint.
+  EXPECT_EQ(bench.keyboard.seen.back().screen.textAt(18, 50, 17), std::string(17, ' '));
+}
+
 TEST_F(AutoKeyScenario, ABandOutOfReachEndsOnTheClosestValueAndSaysSo) {
   // Band 2 of the tone deviation aims at 0.90 kHz, above the 0.60 kHz of the top step 6.
   pressAt(keys::escape, 1s);

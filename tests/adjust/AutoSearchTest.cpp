@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -36,13 +37,19 @@ class SimulatedBench : public SearchBench {
 
   void setValue(std::int16_t value) override {
     value_ = value;
+    sinceChange_ = 0;
     events.push_back({Event::set, value, clock_.now()});
   }
   BenchReading measure() override {
     clock_.advance(readingTime);
     if (answers-- <= 0) return {BenchReading::Kind::notAnswering, 0};
+    const int count = readingCount++;
+    if (std::find(noneAt.begin(), noneAt.end(), count) != noneAt.end())
+      return {BenchReading::Kind::none, 0};
     events.push_back({Event::measured, value_, clock_.now()});
-    return {BenchReading::Kind::value, response_(value_, noise_)};
+    const double reading = response_(value_, noise_) + (lag ? lag(sinceChange_++) : 0.0);
+    readings.push_back(reading);
+    return {BenchReading::Kind::value, reading};
   }
   void setKeyed(bool keyed) override {
     events.push_back({keyed ? Event::keyed : Event::unkeyed, value_, clock_.now()});
@@ -67,6 +74,11 @@ class SimulatedBench : public SearchBench {
 
   Duration readingTime = 10ms;
   int answers = 1000;
+  // How far the k-th reading after a change still lies from the settled figure; none: settled.
+  std::function<double(int k)> lag;
+  std::vector<int> noneAt;  // the readings (counted from 0) that are no reading
+  int readingCount = 0;
+  std::vector<double> readings;  // every reading given
   std::optional<Instant> keyAt;
   int restsShown = 0;
   std::vector<Event> events;
@@ -76,6 +88,10 @@ class SimulatedBench : public SearchBench {
   Response response_;
   std::mt19937 noise_{7};
   int value_;
+  int sinceChange_ = 0;
+
+ public:
+  void reseed(unsigned seed) { noise_.seed(seed); }
 };
 
 Response linear(double target, double perStep, int right) {
@@ -178,7 +194,12 @@ TEST(AutoSearchTest, TheStartValueIsMeasuredFirstAndFirstReadingsAfterAChangeAre
   EXPECT_EQ(result.measured.front().value, 16);
   int measuredEvents = 0;
   for (const Event& e : bench.events) measuredEvents += e.kind == Event::measured;
-  EXPECT_EQ(measuredEvents, 4 * static_cast<int>(result.measured.size()));
+  // One reading discarded per value after its change; the final measurement of the value just
+  // measured follows no change, and discards nothing.
+  const std::size_t n = result.measured.size();
+  ASSERT_GE(n, 2u);
+  const bool atOnce = result.measured[n - 1].value == result.measured[n - 2].value;
+  EXPECT_EQ(measuredEvents, 4 * static_cast<int>(n) - (atOnce ? 1 : 0));
   // Each value is read only after the settle time from its request.
   Instant setAt{0};
   bool first = true;
@@ -213,26 +234,30 @@ TEST(AutoSearchTest, AReadingOverTheLimitSendsTheStartValueAtOnceAndNothingHighe
     EXPECT_TRUE(result.overLimit) << c.shape;
     EXPECT_LE(result.measured.size(), 12u) << c.shape;
     const int safe = c.start >= c.jumpAt ? 0 : c.start;
-    // The request right after the first over-limit reading is the safe value, and no value above
-    // the highest one under the limit is set after it.
+    // The request right after the first over-limit reading is the safe value. After it, no value
+    // from the lowest one that read over the limit up is set again, and the values in between are
+    // approached from below: never past the middle of what is left between the highest value
+    // under the limit and the lowest one over it.
     int highestUnder = -1;
-    int ceiling = -1;
-    bool over = false;
+    int lowestOver = 1000;
     int after = -1;
     for (const Event& e : bench.events) {
-      if (e.kind == Event::measured && !over) {
+      if (e.kind == Event::measured) {
         if (bench.readingAt(e.value) > 27.0) {
-          over = true;
-          ceiling = highestUnder >= 0 ? highestUnder : e.value - 1;
+          lowestOver = std::min(lowestOver, e.value);
         } else {
           highestUnder = std::max(highestUnder, e.value);
         }
-      } else if (e.kind == Event::set && over) {
+      } else if (e.kind == Event::set && lowestOver < 1000) {
         if (after < 0) {
           after = e.value;
           EXPECT_EQ(e.value, safe) << c.shape;
         } else {
-          EXPECT_LE(e.value, ceiling) << c.shape;
+          EXPECT_LT(e.value, lowestOver) << c.shape;
+          if (e.value > highestUnder) {
+            EXPECT_LE(e.value, highestUnder + std::max(1, (lowestOver - highestUnder) / 2))
+                << c.shape << " " << e.value;
+          }
         }
       }
     }
@@ -277,7 +302,7 @@ TEST(AutoSearchTest, TheTransmitterRestsAsLongAsItWasKeyedOnceTheKeyLimitWouldPa
   SimulatedBench bench(
       clock, [](int v, std::mt19937&) { return 30.0 * (1 - std::exp(-v / 40.0)); }, 20);
   bench.readingTime = 100ms;
-  const SearchTiming timing{300ms, 3, 2s};
+  const SearchTiming timing{300ms, 3, 8, 2s};
   const SearchResult result = runAutoSearch(bench, clock, {20, 127, 25.0, 0.5, 27.0}, timing, true);
   EXPECT_NE(result.end, SearchEnd::aborted);
   Instant keyedSince{0};
@@ -301,6 +326,100 @@ TEST(AutoSearchTest, TheTransmitterRestsAsLongAsItWasKeyedOnceTheKeyLimitWouldPa
   EXPECT_GE(bench.restsShown, rests);
   keyedTotal += clock.now() - keyedSince;
   EXPECT_EQ(result.keyed, keyedTotal);
+}
+
+// The real bench's shapes: noise at a third of the tolerance, a figure that settles slowly, no
+// readings in the middle and a figure that saturates. Each ends inside tolerance by the figure
+// without noise, no single power reading comes above the limit, and at most 12 values are
+// measured; a figure still moving is never averaged.
+TEST(AutoSearchTest, OnARealBenchEachShapeEndsInsideAndNoReadingPassesTheLimit) {
+  struct Case {
+    const char* shape;
+    Response figure;  // without noise
+    double sigma;     // the noise's standard deviation
+    SearchGoal goal;
+    std::function<double(int)> lag;
+    std::vector<int> noneAt;
+  };
+  const auto power = linear(25.0, 0.25, 97);
+  const auto saturating = [](int v, std::mt19937&) { return 30.0 * (1 - std::exp(-v / 40.0)); };
+  const auto slowly = [](int k) { return std::max(0, 3 - k) * 0.1; };  // a tolerance per reading
+  const Case cases[] = {
+      {"noisy power", power, 0.5 / 3, {80, 127, 25.0, 0.5, 27.0}, {}, {}},
+      {"noisy power from far below", power, 0.5 / 3, {30, 127, 25.0, 0.5, 27.0}, {}, {}},
+      {"noisy power from above", power, 0.5 / 3, {101, 127, 25.0, 0.5, 27.0}, {}, {}},
+      {"noisy saturating power", saturating, 0.5 / 3, {20, 127, 25.0, 0.5, 27.0}, {}, {}},
+      {"noisy level", linear(2.3, 0.08, 22), 0.1 / 3, {16, 31, 2.3, 0.1, {}}, {}, {}},
+      {"slowly settling level", linear(2.3, 0.08, 22), 0, {16, 31, 2.3, 0.1, {}}, slowly, {}},
+      {"no readings in the middle", power, 0.5 / 6, {80, 127, 25.0, 0.5, 27.0}, {}, {6, 7, 8}},
+  };
+  constexpr int seeds = 40;
+  for (const Case& c : cases) {
+    int ok = 0;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+      FakeClock clock;
+      const double sigma = c.sigma;
+      const Response figure = c.figure;
+      SimulatedBench bench(
+          clock,
+          [figure, sigma](int v, std::mt19937& noise) {
+            std::mt19937 none;
+            const double clean = figure(v, none);
+            return sigma > 0 ? clean + std::normal_distribution<double>(0, sigma)(noise) : clean;
+          },
+          c.goal.start);
+      bench.reseed(seed);
+      bench.lag = c.lag;
+      bench.noneAt = c.noneAt;
+      const SearchResult result = runAutoSearch(bench, clock, c.goal, {}, true);
+      const std::string what = std::string(c.shape) + " seed " + std::to_string(seed);
+      std::mt19937 none;
+      const bool inside = std::abs(figure(result.value, none) - c.goal.target) <= c.goal.tolerance;
+      if (result.end == SearchEnd::inside && inside) ++ok;
+      EXPECT_NE(result.end, SearchEnd::aborted) << what;
+      EXPECT_LE(result.measured.size(), 12u) << what;
+      ASSERT_TRUE(result.final) << what;
+      EXPECT_EQ(result.final->value, result.value) << what;
+      if (c.goal.limit) {
+        for (double r : bench.readings)
+          ASSERT_LE(r, *c.goal.limit) << what << [&] {
+            std::string t;
+            for (const MeasuredValue& m : result.measured) {
+              t += " " + std::to_string(m.value) + ":";
+              for (double x : m.readings) t += std::to_string(x) + ",";
+            }
+            return t;
+          }();
+      }
+      if (c.lag) {
+        for (const MeasuredValue& m : result.measured)
+          for (double r : m.readings) EXPECT_DOUBLE_EQ(r, figure(m.value, none)) << what;
+      }
+    }
+    // With noise at a third of the tolerance, the last measurement may now and then misjudge a
+    // value at the edge: at least 95 % end inside, by the figure without noise as by the search.
+    EXPECT_GE(ok, c.sigma * 3 >= c.goal.tolerance * 0.99 ? seeds * 95 / 100 : seeds) << c.shape;
+  }
+}
+
+// Three no readings in a row are read past; a fourth gives the band up with the start value back
+// and the transmitter off, told apart from a test set gone silent.
+TEST(AutoSearchTest, NoReadingsAreRetriedThreeTimesInARowBeforeTheSearchGivesUp) {
+  for (const bool fourth : {false, true}) {
+    FakeClock clock;
+    SimulatedBench bench(clock, linear(2.3, 0.08, 22), 16);
+    bench.noneAt = {5, 6, 7};
+    if (fourth) bench.noneAt.push_back(8);
+    const SearchResult result = runAutoSearch(bench, clock, {16, 31, 2.3, 0.1, {}}, {}, true);
+    if (!fourth) {
+      EXPECT_EQ(result.end, SearchEnd::inside);
+      continue;
+    }
+    EXPECT_EQ(result.end, SearchEnd::aborted);
+    EXPECT_TRUE(result.noReading);
+    EXPECT_EQ(result.value, 16);
+    EXPECT_EQ(bench.events.back().kind, Event::unkeyed);
+  }
 }
 
 TEST(AutoSearchTest, TheEngineAloneEndsOnTheClosestTriedValueAndTheStartWinsATie) {

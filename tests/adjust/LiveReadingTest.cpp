@@ -63,6 +63,7 @@ class LiveReadingScenario : public BandScenario {
 // arrow shows what the technician sees then.
 TEST_F(LiveReadingScenario, ABandShowsThePowerReadingAndItFollowsTheArrowKeys) {
   useTestSet();
+  instrument.latency = 20ms;  // ENTER's readings take their time, as a real instrument's do
   pressLater(keys::right, 2s);
   pressLater("x", 300ms);
   pressLater(keys::right, 2s);

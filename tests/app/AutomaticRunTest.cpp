@@ -10,6 +10,7 @@
 #include "app/MainMenu.h"
 #include "instrument/ScriptedInstrument.h"
 #include "instrument/TestSet.h"
+#include "link/RadioCommands.h"
 #include "ui/Keyboard.h"
 
 namespace rv::test {
@@ -95,6 +96,47 @@ TEST(AutomaticRun, ItemsTwoToEightRunInOrderAndWhatTheBenchCannotServeIsNotDone)
   EXPECT_EQ(std::count(addresses.begin(), addresses.end(), "0006"), 1);
   EXPECT_FALSE(b.session.automatic);
   EXPECT_TRUE(b.keyboard.finished());
+}
+
+// --verify: items 2 to 7 measured where the radio stands, nothing written, the squelch left out,
+// and each band's readings kept as found and as left. ESC in a band's readings ends the check
+// there, the safe way.
+TEST(AutomaticRun, AVerifyRunMeasuresEveryBandAsItStandsAndChangesNothing) {
+  for (const bool esc : {false, true}) {
+    AutomaticBench b;
+    b.session.verify = true;
+    const auto before = b.radio.memory();
+    if (esc) b.keyboard.press(keys::escape, Instant{1500ms});  // in band 2's readings
+    b.keyboard.press(keys::escape, Instant{std::chrono::hours(1)});
+    MainMenu(b.session, b.files).run();
+    EXPECT_EQ(b.radio.memory(), before) << esc;
+    EXPECT_FALSE(b.radio.transmitterKeyed()) << esc;
+    EXPECT_FALSE(b.session.verify) << esc;
+    EXPECT_TRUE(b.keyboard.finished()) << esc;
+    std::vector<std::string> powers;
+    for (const HeardRequest& r : b.radio.requests()) {
+      EXPECT_NE(r.command, "11") << r.data;
+      if (r.command == "51") powers.push_back(r.data);
+    }
+    // Every power the radio was told is a stored one (100, 96, 90, sent doubled), or off.
+    const std::string off(CommandData::powerOff);
+    for (const std::string& p : powers) EXPECT_THAT(p, ::testing::AnyOf("C8", "C0", "B4", off));
+    if (esc) {
+      ASSERT_FALSE(b.log.closed.empty());
+      EXPECT_EQ(b.log.closed.back().end, BandRecord::End::aborted);
+      EXPECT_LE(b.log.closed.size(), 3u);
+      continue;
+    }
+    ASSERT_EQ(b.log.closed.size(), 19u);  // items 2 to 7: no squelch row
+    for (int band = 0; band < 3; ++band) {
+      const BandRecord& row = b.log.closed[static_cast<std::size_t>(band)];
+      EXPECT_EQ(row.end, BandRecord::End::kept);
+      EXPECT_EQ(row.finalValue, row.startValue);
+      ASSERT_GE(row.before.size(), 2u);
+      EXPECT_EQ(row.after, row.before);
+      EXPECT_DOUBLE_EQ(row.before.front(), row.startValue / 10.0);
+    }
+  }
 }
 
 }  // namespace

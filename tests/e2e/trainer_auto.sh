@@ -14,7 +14,7 @@ on_fail() { echo "(seed $seed)"; cat "$work"/state/rv2150qz/trainer/*.log 2>/dev
 
 cd "$data_dir" || exit 1
 tm new-session -d -s "$session" -x 80 -y 25 \
-  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --seed $seed --auto \
+  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --seed $seed --test-set perfect --auto \
    --operator Tess --label SN-$seed; echo \$? > '$work/status'; sleep 60" || exit 1
 
 answer_start_up

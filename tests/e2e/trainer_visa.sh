@@ -18,7 +18,7 @@ port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)
 
 cd "$data_dir" || exit 1
 tm new-session -d -s visa -x 80 -y 30 \
-  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --seed 5 --scpi-port $port; \
+  "TERM=xterm-256color XDG_STATE_HOME='$work/state' '$trainer' --seed 5 --test-set perfect --scpi-port $port; \
    sleep 60" || exit 1
 expect_text "SCPI 127.0.0.1:$port"
 "$python" "$client" "$port" || fail "the client on the menu"

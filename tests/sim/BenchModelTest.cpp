@@ -27,6 +27,30 @@ TEST(BenchModel, EveryReadingRisesWithItsByteAndHitsItsTargetAtTheRightByte) {
   }
 }
 
+// The realistic bench's power: the same at and below the right byte, each step above it adding
+// less than the one before, and never more than the straight line.
+TEST(BenchModel, AFlatteningPowerRisesEverLessAboveItsRightByte) {
+  const BenchModel straight(11);
+  const BenchModel flat(11, true);
+  for (std::size_t i = 0; i < benchRows().size(); ++i) {
+    const int right = flat.rightByte(i);
+    if (benchRows()[i].live != LiveByte::power) {
+      EXPECT_EQ(flat.reading(i, right + 3), straight.reading(i, right + 3));
+      continue;
+    }
+    EXPECT_EQ(flat.reading(i, right), benchRows()[i].target);
+    EXPECT_EQ(flat.reading(i, right - 4), straight.reading(i, right - 4));
+    double rise = benchRows()[i].perStep + 1e-12;
+    for (int byte = right + 1; byte <= benchRows()[i].maximum; ++byte) {
+      const double step = flat.reading(i, byte) - flat.reading(i, byte - 1);
+      ASSERT_GT(step, 0) << byte;
+      ASSERT_LT(step, rise) << byte;
+      ASSERT_LT(flat.reading(i, byte), straight.reading(i, byte)) << byte;
+      rise = step;
+    }
+  }
+}
+
 TEST(BenchModel, EveryRadiosRightBytesLieInsideTheirRanges) {
   const auto rows = benchRows();
   for (std::uint32_t seed = 0; seed < 2000; ++seed) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "instrument/ReplyParser.h"
+#include "sim/TestSetSettings.h"
+#include "support/FakeClock.h"
 
 namespace rv {
 namespace {
@@ -68,6 +72,87 @@ TEST(SimulatedTestSet, ItsRepliesParseAsTheGenericDriverExpects) {
               1e-9);
   testSet.show({false, 0, std::nullopt});
   EXPECT_EQ(parseReading(*testSet.answer("MEAS:RFR:POW?"), Quantity::power, "W"), Reading::none());
+}
+
+// The --test-set texts: what each sets, and a one-line refusal of each bad one.
+TEST(TestSetSettings, ParsesTheKeysAndRefusesBadValuesInOnePhrase) {
+  std::string problem;
+  EXPECT_EQ(parseTestSetSettings("perfect", problem), TestSetSettings::perfect());
+  const auto changed = parseTestSetSettings("noise=0.3333,measure=300", problem);
+  ASSERT_TRUE(changed) << problem;
+  EXPECT_DOUBLE_EQ(changed->noise, 0.3333);
+  EXPECT_EQ(changed->measure, std::chrono::milliseconds(300));
+  EXPECT_EQ(changed->settle, TestSetSettings{}.settle);
+  EXPECT_EQ(changed->dropout, 200);
+  EXPECT_TRUE(changed->powerFlattens);
+  const auto noisyPerfect = parseTestSetSettings("perfect,noise=0.1,dropout=0", problem);
+  ASSERT_TRUE(noisyPerfect) << problem;
+  EXPECT_EQ(noisyPerfect->noise, 0.1);
+  EXPECT_EQ(noisyPerfect->measure, Duration{0});
+  EXPECT_FALSE(noisyPerfect->powerFlattens);
+  for (const char* bad :
+       {"", "noise", "noise=-0.1", "noise=x", "measure=1.5", "measure=2000", "settle=20000",
+        "dropout=1", "dropout=-3", "speed=2", "noise=0.1,perfect", "noise=0.1,"}) {
+    problem.clear();
+    EXPECT_FALSE(parseTestSetSettings(bad, problem)) << bad;
+    EXPECT_FALSE(problem.empty()) << bad;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << bad;
+  }
+}
+
+// The realistic test set on simulated time: the reading lags behind a change with the settle
+// time constant, scatters by the noise share of the tolerance, now and then has none, and a
+// measurement takes the measuring time.
+TEST(SimulatedTestSet, ARealisticTestSetLagsScattersAndDropsReadings) {
+  test::FakeClock clock;
+  TestSetSettings settings;
+  settings.noise = 0;
+  settings.dropout = 0;
+  SimulatedTestSet lagging(settings, clock, 1);
+  lagging.show({true, 20.0, 1.0, 0.5, 0.1});
+  clock.advance(std::chrono::seconds(5));
+  lagging.show({true, 25.0, 1.0, 0.5, 0.1});
+  const auto watts = [&] { return std::stod(*lagging.answer("MEAS:RFR:POW?")); };
+  EXPECT_NEAR(watts(), 20.0, 1e-9);  // at once: the old figure
+  clock.advance(settings.settle);
+  EXPECT_NEAR(watts(), 25.0 - 5.0 * std::exp(-1.0), 1e-3);
+  clock.advance(settings.settle * 9);
+  EXPECT_NEAR(watts(), 25.0, 1e-3);
+  EXPECT_EQ(lagging.measuringTime("MEAS:AFR:FM?"), settings.measure);
+  EXPECT_EQ(lagging.measuringTime("*IDN?"), Duration{0});
+
+  settings = TestSetSettings{};
+  SimulatedTestSet noisy(settings, clock, 2);
+  noisy.show({true, 25.0, 1.5, 0.5, 0.12});
+  clock.advance(std::chrono::seconds(10));
+  std::vector<double> power;
+  std::vector<double> deviation;
+  int gaps = 0;
+  constexpr int count = 4000;
+  for (int i = 0; i < count; ++i) {
+    const Reading p = parseReading(*noisy.answer("MEAS:RFR:POW?"), Quantity::power, "W");
+    const Reading d = parseReading(*noisy.answer("MEAS:AFR:FM?"), Quantity::deviation, "Hz");
+    gaps += !p.hasValue();
+    if (p.hasValue()) power.push_back(p.value);
+    if (d.hasValue()) deviation.push_back(d.value);
+  }
+  const auto spread = [](const std::vector<double>& r, double mean) {
+    double sum = 0;
+    for (double x : r) sum += (x - mean) * (x - mean);
+    return std::sqrt(sum / static_cast<double>(r.size() - 1));
+  };
+  EXPECT_NEAR(spread(power, 25.0), 0.5 / 6, 0.5 / 6 * 0.1);
+  EXPECT_NEAR(spread(deviation, 1.5), 0.12 / 6, 0.12 / 6 * 0.1);
+  EXPECT_GT(gaps, count / 200 / 3);  // one in 200, not never
+  EXPECT_LT(gaps, count / 200 * 3);
+
+  SimulatedTestSet again(settings, clock, 2);  // the same seed scatters the same way
+  again.show({true, 25.0, 1.5, 0.5, 0.12});
+  SimulatedTestSet first(settings, clock, 2);
+  first.show({true, 25.0, 1.5, 0.5, 0.12});
+  clock.advance(std::chrono::seconds(10));
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(again.answer("MEAS:RFR:POW?"), first.answer("MEAS:RFR:POW?"));
 }
 
 }  // namespace

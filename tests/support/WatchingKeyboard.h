@@ -19,7 +19,8 @@ struct KeyLoopSpins : std::runtime_error {
 
 // The scripted keyboard that notes what the technician saw: a copy of the screen, with the bar
 // end once one is watched, at every key taken, and the cursor at every wait for a key. It can
-// also fail a key loop that polls without waiting.
+// also fail a key loop that polls without waiting: without a wait for a key, or a sleep on the
+// clock in between.
 class WatchingKeyboard : public ScriptedKeyboard {
  public:
   struct Seen {
@@ -35,7 +36,7 @@ class WatchingKeyboard : public ScriptedKeyboard {
   };
 
   WatchingKeyboard(FakeClock& clock, const ConsoleScreen& screen)
-      : ScriptedKeyboard(clock), screen_(screen) {}
+      : ScriptedKeyboard(clock), clock_(clock), screen_(screen) {}
 
   void watchBar(const std::int16_t& barEnd) { barEnd_ = &barEnd; }
   // From now on, more than three polls in a row without a wait throw KeyLoopSpins.
@@ -44,6 +45,8 @@ class WatchingKeyboard : public ScriptedKeyboard {
   std::string pollKey() override {
     std::string key = ScriptedKeyboard::pollKey();
     if (key.empty()) {
+      if (clock_.now() != lastPoll_) pollsWithoutWait_ = 0;  // it slept in between
+      lastPoll_ = clock_.now();
       if (failOnSpin_ && ++pollsWithoutWait_ > 3) throw KeyLoopSpins();
       return key;
     }
@@ -76,8 +79,10 @@ class WatchingKeyboard : public ScriptedKeyboard {
   std::vector<Wait> waits;
 
  private:
+  FakeClock& clock_;
   const ConsoleScreen& screen_;
   const std::int16_t* barEnd_ = nullptr;
+  Instant lastPoll_{-1};
   bool failOnSpin_ = false;
   int pollsWithoutWait_ = 0;
 };
