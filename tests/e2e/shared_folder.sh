@@ -16,7 +16,7 @@ on_fail() { ls -la "$shop" "$shop/reports" 2>/dev/null; }
 start_bench() {  # the session's name
   tm new-session -d -s "$1" -x 80 -y 25 \
     "TERM=xterm-256color XDG_STATE_HOME='$work/state' XDG_CONFIG_HOME='$work/config' \
-     '$trainer' --seed 4711 --auto --label SN-SHOP --archive-dir '$shop'; \
+     '$trainer' --seed 4711 --test-set perfect --auto --label SN-SHOP --archive-dir '$shop'; \
      echo \$? > '$work/status-$1'; sleep 60" || exit 1
 }
 
