@@ -18,12 +18,6 @@ namespace rv {
 
 namespace {
 
-std::string problemOf(int error) {
-  std::string text = std::strerror(error);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
-  return text;
-}
-
 std::string openProblem(const RegularFile& file) {
   switch (file.problem()) {
     case RegularFile::Problem::notRegular:
@@ -31,7 +25,7 @@ std::string openProblem(const RegularFile& file) {
     case RegularFile::Problem::directory:
       return "a folder, not a file";
     default:
-      return problemOf(file.error());
+      return errorText(file.error());
   }
 }
 
@@ -43,7 +37,7 @@ std::vector<std::string> LocalFolderFiles::fileNames(const std::string& folder,
   std::vector<std::string> names;
   DIR* entries = ::opendir(folder.c_str());
   if (entries == nullptr) {
-    if (errno != ENOENT) problem = problemOf(errno);
+    if (errno != ENOENT) problem = errorText(errno);
     return names;
   }
   while (const dirent* entry = ::readdir(entries)) {
@@ -69,7 +63,7 @@ bool LocalFolderFiles::readWhole(const std::string& path, std::string& contents,
     const ssize_t got = ::read(file.fd(), buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      problem = problemOf(errno);
+      problem = errorText(errno);
       contents.clear();
       return false;
     }
@@ -88,14 +82,14 @@ std::string LocalFolderFiles::replaceWhole(const std::string& path, std::string_
   const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   std::string temporary = path.substr(0, nameAt) + "." + path.substr(nameAt) + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return problemOf(errno);
+  if (fd < 0) return errorText(errno);
   int error = 0;
   if (::fchmod(fd, 0644) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return problemOf(error);
+    return errorText(error);
   }
   return {};
 }

@@ -21,12 +21,6 @@ namespace rv {
 
 namespace {
 
-std::string problemOf(int error) {
-  std::string text = std::strerror(error);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -121,7 +115,7 @@ class LocalLineFile : public LineFile {
       ::unlink(temporary.c_str());
     }
     if (error != 0) {
-      problem_ = problemOf(error);
+      problem_ = errorText(error);
       return false;
     }
     syncFolder(folderOf(path_));
@@ -184,11 +178,11 @@ std::string LocalStateFiles::makeFolders(const std::string& folder) {
   for (std::size_t at = 1; at <= folder.size(); ++at) {
     if (at < folder.size() && folder[at] != '/') continue;
     const std::string part = folder.substr(0, at);
-    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return problemOf(errno);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return errorText(errno);
   }
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return problemOf(errno);
-  if (!S_ISDIR(info.st_mode)) return problemOf(ENOTDIR);
+  if (::stat(folder.c_str(), &info) != 0) return errorText(errno);
+  if (!S_ISDIR(info.st_mode)) return errorText(ENOTDIR);
   return {};
 }
 
@@ -205,7 +199,7 @@ NewFileResult LocalStateFiles::writeNew(const std::string& path, std::string_vie
   if (error != 0) {
     if (!temporary.empty()) ::unlink(temporary.c_str());
     if (error == EEXIST) return {NewFileStatus::nameTaken, {}};
-    return {NewFileStatus::failed, problemOf(error)};
+    return {NewFileStatus::failed, errorText(error)};
   }
   syncFolder(folderOf(path));
   return {NewFileStatus::ok, {}};
@@ -216,7 +210,7 @@ std::unique_ptr<LineFile> LocalStateFiles::createLines(const std::string& path,
   // Only ever a new file: O_EXCL refuses any name that exists, a FIFO or a link included.
   RegularFile file = RegularFile::openForWriting(path, O_EXCL | O_NOFOLLOW);
   if (!file.isOpen()) {
-    problem = file.error() != 0 ? problemOf(file.error()) : "not a regular file";
+    problem = file.error() != 0 ? errorText(file.error()) : "not a regular file";
     return nullptr;
   }
   problem.clear();

@@ -53,4 +53,7 @@ class RegularFile {
 // errno set, when the file takes no more (a full disk, an input/output error).
 bool writeAll(int fd, std::string_view bytes);
 
+// The text of errno `error` for a message that goes on after a colon: "no such file or directory".
+std::string errorText(int error);
+
 }  // namespace rv
