@@ -90,8 +90,7 @@ void addShopOptions(CLI::App& app, ShopOptions& shop) {
 
 // The check that changes nothing.
 void addVerifyOption(CLI::App& app, AlignmentOptions& alignment) {
-  app.add_flag("--verify", alignment.verify,
-               "check items 2 to 7 against the targets, changing nothing (after --auto: its work)")
+  app.add_flag("--verify", alignment.verify, "check items 2 to 7 to the targets, changing nothing")
       ->disable_flag_override();
 }
 
