@@ -48,6 +48,11 @@ std::optional<ReportMode> modeFromText(std::string_view text) {
   return fromWord<ReportMode>(modeWords, text);
 }
 
+std::string_view howMeasured(const ReportRow& row, ReportMode mode) {
+  if (mode == ReportMode::verify) return "checked";
+  return row.automatic ? "search" : "by hand";
+}
+
 VerdictCounts verdictCounts(const AlignmentReport& report) {
   VerdictCounts counts;
   for (const ReportRow& row : report.rows) ++counts.of[static_cast<int>(row.verdict)];

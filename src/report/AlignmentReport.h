@@ -75,6 +75,10 @@ struct AlignmentReport {
 // The verdict of a row that ended normally: PASS when its as-left reading lies within tolerance.
 Verdict verdictOf(const ReportRow& row);
 
+// How a row's final value was reached: "search", "by hand", or "checked" in a verify report,
+// where nothing was changed.
+std::string_view howMeasured(const ReportRow& row, ReportMode mode);
+
 // The word a mode is written as in the JSON and CSV forms: align, verify.
 std::string_view modeText(ReportMode mode);
 std::optional<ReportMode> modeFromText(std::string_view text);

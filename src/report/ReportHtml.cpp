@@ -120,12 +120,12 @@ std::string summaryTable(const AlignmentReport& report) {
   return html + "</tbody>\n</table>\n<p class=\"counts\">" + verdictCountsText(report) + "</p>\n";
 }
 
-std::string rowHtml(const ReportRow& row) {
+std::string rowHtml(const ReportRow& row, ReportMode mode) {
   std::string html = "<section class=\"band\">\n<h3>" + htmlEscaped(row.name) + " &mdash; " +
                      htmlEscaped(row.band) + " " + verdictHtml(row.verdict) + "</h3>\n<p>";
   html += row.target ? "target " + targetHtml(row) : std::string("no target");
   html += "; value " + std::to_string(row.startValue) + " &rarr; " +
-          std::to_string(row.finalValue) + " (" + (row.automatic ? "search" : "by hand") + ", " +
+          std::to_string(row.finalValue) + " (" + std::string(howMeasured(row, mode)) + ", " +
           std::to_string(row.tried.size()) + " measured)<br>\nas found " +
           summaryHtml(row.asFound, row.unit) + "; as left " + summaryHtml(row.asLeft, row.unit) +
           "; keyed " + number(row.keyedSeconds) + " s";
@@ -214,7 +214,7 @@ std::string reportHtml(const AlignmentReport& report) {
     html += "</li>\n";
   }
   html += "</ul>\n<h2>Bands</h2>\n";
-  for (const ReportRow& row : report.rows) html += rowHtml(row);
+  for (const ReportRow& row : report.rows) html += rowHtml(row, report.mode);
   if (report.rows.empty()) html += "<p>No band was opened.</p>\n";
   html += "</body>\n</html>\n";
   return html;

@@ -76,10 +76,10 @@ void addSummary(std::string& text, const AlignmentReport& report) {
   addLine(text, verdictCountsText(report));
 }
 
-void addRow(std::string& text, const ReportRow& row) {
+void addRow(std::string& text, const ReportRow& row, ReportMode mode) {
   addLine(text, withVerdict(padded(row.name, 19) + row.band, verdictText(row.verdict)));
   const std::string target = "  target " + targetText(row);
-  std::string how = row.automatic ? "search" : "by hand";
+  std::string how(howMeasured(row, mode));
   how += ", " + std::to_string(row.tried.size()) + (row.tried.size() == 1 ? " value" : " values") +
          " measured";
   addLine(text, padded(target, 30) +
@@ -120,7 +120,7 @@ std::string reportText(const AlignmentReport& report) {
   addLine(text, "Bands");
   for (const ReportRow& row : report.rows) {
     addLine(text, std::string(width, '-'));
-    addRow(text, row);
+    addRow(text, row, report.mode);
   }
   if (report.rows.empty()) addLine(text, "  (no band was opened)");
   return text;

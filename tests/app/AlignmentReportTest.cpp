@@ -157,6 +157,12 @@ TEST(AlignmentReportTest, EveryFormOpensWithTheSummaryAndTheVerdictCounts) {
   const std::string verifyHtml = reportHtml(report);
   EXPECT_NE(verifyHtml.find("<h1>RV2150QZ VERIFY report</h1>"), std::string::npos);
   EXPECT_LT(verifyHtml.find("nothing was changed"), verifyHtml.find("<h2>Summary"));
+  // Its bands were checked, neither searched nor set by hand.
+  for (const std::string* form : {&verifyText, &verifyHtml}) {
+    EXPECT_NE(form->find("checked"), std::string::npos);
+    EXPECT_EQ(form->find("by hand"), std::string::npos);
+    EXPECT_EQ(form->find("search,"), std::string::npos);
+  }
 }
 
 TEST(AlignmentReportTest, TheJsonHoldsEveryReadingAndReadsBackToTheSameReport) {
