@@ -1,5 +1,7 @@
 #include "core/StateFolder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace rv {
@@ -52,6 +54,22 @@ std::string shownLabel(std::string_view label) {
     }
   }
   return shown;
+}
+
+bool isTemporaryName(std::string_view name) {
+  constexpr std::string_view endings[] = {"dat", "log", "json", "txt", "html", "csv"};
+  constexpr std::size_t markLength = 6;  // the XXXXXX of mkostemp
+  if (name.size() < markLength + 2) return false;
+  const std::string_view mark = name.substr(name.size() - markLength);
+  name.remove_suffix(markLength);
+  if (!name.ends_with('.')) return false;
+  name.remove_suffix(1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view ending = name.substr(dot + 1);
+  return std::find(std::begin(endings), std::end(endings), ending) != std::end(endings) &&
+         std::all_of(mark.begin(), mark.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace rv

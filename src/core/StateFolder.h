@@ -24,4 +24,9 @@ std::string safeLabel(std::string_view label);
 // every other byte (and the backslash) as \xNN, so that it cannot break a line or the terminal.
 std::string shownLabel(std::string_view label);
 
+// True for "<stem>.<ending>.XXXXXX" (ending dat, log, json, txt, html or csv; XXXXXX six letters
+// or digits): the temporary of a file of the program's folders, being written here or by another
+// bench that shares the folder, or left by a run that was killed.
+bool isTemporaryName(std::string_view name);
+
 }  // namespace rv

@@ -118,17 +118,6 @@ bool isReportForm(std::string_view name) {
   return endsWith(name, ".txt") || endsWith(name, ".html") || endsWith(name, ".csv");
 }
 
-// "<name>.<ending>.XXXXXX": a file of this program still being written, here or on another bench
-// that shares the folder, before it is renamed to its own name.
-bool isTemporary(std::string_view name) {
-  constexpr std::size_t mark = 7;  // ".XXXXXX"
-  if (name.size() <= mark || name[name.size() - mark] != '.') return false;
-  const std::string_view base = name.substr(0, name.size() - mark);
-  for (std::string_view ending : {".json", ".txt", ".html", ".csv", ".log", ".dat"})
-    if (endsWith(base, ending)) return true;
-  return false;
-}
-
 bool newerFirst(const HistoryRun& a, const HistoryRun& b) {
   const auto key = [](const HistoryRun& r) {
     const LocalTime& t = r.started;
@@ -187,7 +176,7 @@ class HistoryReader {
       if (endsWith(name, ".json")) {
         addReport(name, std::binary_search(names.begin(), names.end(),
                                            std::string(stemOf(name, ".json")) + ".html"));
-      } else if (!isReportForm(name) && !isTemporary(name)) {
+      } else if (!isReportForm(name) && !isTemporaryName(name)) {
         skip(reportFolder_ + "/" + name, "not a file of this program");
       }
     }
@@ -216,7 +205,7 @@ class HistoryReader {
         sets_[std::string(stemOf(name, ".log"))].record = name;
       } else if (endsWith(name, ".dat")) {
         sets_[std::string(stemOf(name, ".dat"))].archive = name;
-      } else if (!isTemporary(name)) {
+      } else if (!isTemporaryName(name)) {
         skip(archiveFolder_ + "/" + name, "not a file of this program");
       }
     }

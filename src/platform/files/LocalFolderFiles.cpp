@@ -80,14 +80,12 @@ bool LocalFolderFiles::readWhole(const std::string& path, std::string& contents,
 std::string LocalFolderFiles::replaceWhole(const std::string& path, std::string_view contents) {
   const std::size_t slash = path.rfind('/');
   const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-  std::string temporary = path.substr(0, nameAt) + "." + path.substr(nameAt) + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return errorText(errno);
   int error = 0;
-  if (::fchmod(fd, 0644) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
+  const std::string temporary = writeTemporary(
+      path.substr(0, nameAt) + "." + path.substr(nameAt) + ".XXXXXX", contents, error);
+  if (error != 0) return errorText(error);
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
     ::unlink(temporary.c_str());
     return errorText(error);
   }

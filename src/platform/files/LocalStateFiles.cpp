@@ -5,16 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
 
+#include "core/StateFolder.h"
 #include "platform/files/RegularFile.h"
 
 namespace rv {
@@ -25,23 +21,6 @@ std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes `contents` to a new temporary file beside `path` and puts it on the disk. Its name, or
-// empty with `error` set and nothing left behind.
-std::string writeTemporary(const std::string& path, std::string_view contents, int& error) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return {};
-  }
-  error = 0;
-  if (::fchmod(fd, 0644) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) return temporary;
-  ::unlink(temporary.c_str());
-  return {};
 }
 
 // A hard link, which refuses an existing name. NFS may call a link failed when only its answer
@@ -109,7 +88,7 @@ class LocalLineFile : public LineFile {
     next += line;
     next += '\n';
     int error = 0;
-    const std::string temporary = writeTemporary(path_, next, error);
+    const std::string temporary = writeTemporary(path_ + ".XXXXXX", next, error);
     if (!temporary.empty() && ::rename(temporary.c_str(), path_.c_str()) != 0) {
       error = errno;
       ::unlink(temporary.c_str());
@@ -130,26 +109,6 @@ class LocalLineFile : public LineFile {
   std::string text_;  // what the file holds
   std::string problem_;
 };
-
-// The endings of the files written through a temporary: archive, record and report forms.
-constexpr std::string_view temporaryEndings[] = {"dat", "log", "json", "txt", "html", "csv"};
-constexpr std::size_t temporaryMarkLength = 6;  // the XXXXXX of mkostemp
-
-// "<stem>.<ending>.XXXXXX", the name of a temporary of writeTemporary.
-bool isTemporaryName(std::string_view name) {
-  if (name.size() < temporaryMarkLength + 2) return false;
-  const std::string_view mark = name.substr(name.size() - temporaryMarkLength);
-  name.remove_suffix(temporaryMarkLength);
-  if (!name.ends_with('.')) return false;
-  name.remove_suffix(1);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const std::string_view ending = name.substr(dot + 1);
-  return std::find(std::begin(temporaryEndings), std::end(temporaryEndings), ending) !=
-             std::end(temporaryEndings) &&
-         std::all_of(mark.begin(), mark.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
 
 // How much older than this run a temporary must be to count as a killed run's: in a folder that
 // several benches share, another bench's temporary being written now may carry a time of the
@@ -194,7 +153,7 @@ bool LocalStateFiles::exists(const std::string& path) {
 
 NewFileResult LocalStateFiles::writeNew(const std::string& path, std::string_view contents) {
   int error = 0;
-  const std::string temporary = writeTemporary(path, contents, error);
+  const std::string temporary = writeTemporary(path + ".XXXXXX", contents, error);
   if (error == 0) error = publishNoReplace(temporary, path, way_);
   if (error != 0) {
     if (!temporary.empty()) ::unlink(temporary.c_str());

@@ -53,6 +53,11 @@ class RegularFile {
 // errno set, when the file takes no more (a full disk, an input/output error).
 bool writeAll(int fd, std::string_view bytes);
 
+// Writes `contents` to a new file named after `pattern` (which ends in "XXXXXX", made unique as
+// mkostemp makes it), mode 0644, and puts it on the disk. Its name, or empty with `error` set and
+// nothing left behind. The caller gives it its own name.
+std::string writeTemporary(std::string pattern, std::string_view contents, int& error);
+
 // The text of errno `error` for a message that goes on after a colon: "no such file or directory".
 std::string errorText(int error);
 
