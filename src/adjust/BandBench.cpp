@@ -214,6 +214,10 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
   return result;
 }
 
+std::string BandBench::noReadingNote() {
+  return "the test set gave no reading " + std::to_string(noReadingRetries + 1) + " times in a row";
+}
+
 bool BandBench::check(std::int16_t value) {
   if (!active()) return true;
   if (!record_.target) {
@@ -245,8 +249,7 @@ bool BandBench::check(std::int16_t value) {
         close(value, BandRecord::End::aborted);
         return false;
       case ValueReadings::End::noReading:
-        record_.note = "the test set gave no reading " + std::to_string(noReadingRetries + 1) +
-                       " times in a row";
+        record_.note = noReadingNote();
         close(value, BandRecord::End::aborted);
         return true;
       case ValueReadings::End::gone:
@@ -295,9 +298,7 @@ void BandBench::close(std::int16_t value, BandRecord::End end) {
   if (record_.end == BandRecord::End::notDone) {
     record_.note = status_.empty() ? "not done" : status_;
   } else if (searchAborted_) {
-    record_.note = noReading_ ? "the test set gave no reading " +
-                                    std::to_string(noReadingRetries + 1) + " times in a row"
-                              : "the test set stopped answering";
+    record_.note = noReading_ ? noReadingNote() : "the test set stopped answering";
   }
   const Instant now = session_.instruments.clock->now();
   record_.keyed = (now - opened_) - rested_;

@@ -52,6 +52,8 @@ class BandBench {
   bool active() const { return reading_.has_value(); }
   void showStatus(std::string_view text);
   bool startAudio();
+  // The note of a band whose test set gave no reading too many times in a row.
+  static std::string noReadingNote();
   void stopAudio();
   std::vector<double> readingsNow();
   // Keeps the first reading at the start value as the band's reading before.

@@ -228,7 +228,7 @@ class Runner {
       return std::nullopt;
     }
     const Instant began = clock_.now();
-    const bool changed = value != current_ || !lastMeasured_ || *lastMeasured_ != value;
+    const bool changed = lastMeasured_ != value;
     set(value);
     ValueReadings taken =
         takeReadings(bench_, clock_, timing_, goal_.tolerance, goal_.limit, changed);
@@ -271,7 +271,8 @@ class Runner {
   Duration longestValue_{0};
   SearchResult result_;
   std::optional<SearchResult> ended_;
-  std::optional<std::int16_t> lastMeasured_;  // the value measured last, while it stays set
+  // The value measured last, while it stays set (so always current_ when there is one).
+  std::optional<std::int16_t> lastMeasured_;
 };
 
 }  // namespace
