@@ -34,8 +34,12 @@ std::string number(double value, int decimals) {
   return std::string(text, result.ptr);
 }
 
-bool isMeasurement(std::string_view header) {
-  return header == "MEAS:RFR:POW?" || header == "MEAS:AFR:FM?";
+constexpr std::string_view powerQuery = "MEAS:RFR:POW?";
+constexpr std::string_view deviationQuery = "MEAS:AFR:FM?";
+
+// The header of a trimmed line, upper-cased: everything before the first blank.
+std::string headerOf(std::string_view line) {
+  return upper(line.substr(0, line.find(' ')));
 }
 
 }  // namespace
@@ -70,9 +74,9 @@ void SimulatedTestSet::show(const BenchSnapshot& snapshot) {
 }
 
 Duration SimulatedTestSet::measuringTime(std::string_view line) const {
-  line = trim(line);
   if (silent_) return Duration{0};
-  return isMeasurement(upper(line.substr(0, line.find(' ')))) ? settings_.measure : Duration{0};
+  const std::string header = headerOf(trim(line));
+  return header == powerQuery || header == deviationQuery ? settings_.measure : Duration{0};
 }
 
 std::optional<double> SimulatedTestSet::readNow(const SettlingFigure& figure, double tolerance) {
@@ -118,7 +122,7 @@ bool SimulatedTestSet::setSwitch(std::string_view argument, bool& target) {
 std::optional<std::string> SimulatedTestSet::answer(std::string_view line) {
   line = trim(line);
   const std::size_t blank = line.find(' ');
-  const std::string header = upper(line.substr(0, blank));
+  const std::string header = headerOf(line);
   const std::string_view argument =
       blank == std::string_view::npos ? std::string_view() : trim(line.substr(blank + 1));
   // The trainer's own control, heard even while silent: SIM:SIL ON stops every answer.
@@ -140,12 +144,12 @@ std::optional<std::string> SimulatedTestSet::answer(std::string_view line) {
     errors_.pop_front();
     return entry;
   }
-  if (header == "MEAS:RFR:POW?") {
+  if (header == powerQuery) {
     if (!snapshot_.keyed) return std::string(notANumber);
     const std::optional<double> watts = readNow(power_, snapshot_.powerTolerance);
     return watts ? number(*watts, 3) : std::string(notANumber);
   }
-  if (header == "MEAS:AFR:FM?") {
+  if (header == deviationQuery) {
     if (!snapshot_.keyed || !snapshot_.deviationKHz) return std::string(notANumber);
     const std::optional<double> kHz = readNow(deviation_, snapshot_.deviationTolerance);
     return kHz ? number(*kHz * 1000.0, 1) : std::string(notANumber);
