@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/CalendarDate.h"
+#include "core/PrintableText.h"
 #include "instrument/InstrumentAddress.h"
 
 namespace rv {
@@ -42,9 +43,7 @@ Kind kindOf(const BenchKey& key) {
 // `text` in double quotes, every control character shown as '?', so that a refusal printed on
 // the terminal cannot send it a sequence of its own.
 std::string quoted(std::string_view text) {
-  std::string shown = "\"";
-  for (char c : text) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
+  return "\"" + printableText(text) + "\"";
 }
 
 std::string keyList() {

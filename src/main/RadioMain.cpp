@@ -4,16 +4,13 @@
 #include "platform/serial/PortListing.h"
 #include "platform/serial/SteadyClock.h"
 #include "setup/BenchSettings.h"
-#include "setup/ReportRedraw.h"
 #include "setup/ShopCommands.h"
 
 int main(int argc, char** argv) {
   rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::radio);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::radio)) return *status;
   if (const auto status = rv::applyBenchFile(line.options)) return *status;
-  if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
-  if (line.options.shop.history) return rv::showHistory(line.options);
-  if (line.options.shop.shopPage) return rv::writeShopPage(line.options);
+  if (const auto status = rv::answerFromFiles(line.options)) return *status;
   if (line.options.listPorts) return rv::listPorts(line.options.programName);
   rv::SteadyClock clock;
   rv::ComPortOpener opener(clock);

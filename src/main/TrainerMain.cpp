@@ -7,7 +7,6 @@
 #include "platform/instrument/ScpiServer.h"
 #include "platform/serial/SteadyClock.h"
 #include "setup/BenchSettings.h"
-#include "setup/ReportRedraw.h"
 #include "setup/ShopCommands.h"
 #include "sim/FaultOption.h"
 #include "sim/TrainerBench.h"
@@ -18,9 +17,7 @@ int main(int argc, char** argv) {
   rv::CommandLine line = rv::parseArguments(argc, argv, rv::ProgramKind::trainer);
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::trainer)) return *status;
   if (const auto status = rv::applyBenchFile(line.options)) return *status;
-  if (!line.options.alignment.report.empty()) return rv::redrawReportFile(line.options);
-  if (line.options.shop.history) return rv::showHistory(line.options);
-  if (line.options.shop.shopPage) return rv::writeShopPage(line.options);
+  if (const auto status = rv::answerFromFiles(line.options)) return *status;
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
   rv::TrainerPortOpener opener(clock);

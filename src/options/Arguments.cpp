@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/CalendarDate.h"
+#include "core/PrintableText.h"
 #include "instrument/InstrumentAddress.h"
 #include "ui/ScreenKit.h"
 
@@ -303,15 +304,6 @@ std::string parseProblem(const CLI::ParseError& error) {
   return text;
 }
 
-// The problem with every control character of the words it quotes shown as '?', so that a word of
-// the command line cannot send the terminal a sequence of its own.
-std::string printable(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return text;
-}
-
 // "  -h, --help" or "  --port DEVICE", padded to the description column.
 std::string optionLine(const CLI::Option& option) {
   std::string line = "  ";
@@ -336,14 +328,14 @@ CommandLine parseArguments(int argc, const char* const* argv, ProgramKind kind) 
   addOptions(app, kind, flags, line.options);
   if (std::string problem = wordProblem(app, argc, argv); !problem.empty()) {
     line.action = ArgumentAction::usageError;
-    line.problem = printable(std::move(problem));
+    line.problem = printableText(std::move(problem));
     return line;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     line.action = ArgumentAction::usageError;
-    line.problem = printable(parseProblem(error));
+    line.problem = printableText(parseProblem(error));
     return line;
   }
   if (flags.help || flags.version) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/PrintableText.h"
 #include "defaults/ArchiveFile.h"
 #include "report/ReportText.h"
 
@@ -17,18 +18,8 @@ constexpr std::size_t figureWidth = 7;
 constexpr std::size_t storedWidth = 4;
 constexpr std::size_t cellWidth = figureWidth * 2 + storedWidth + 2;  // with the gap before it
 
-// `text` with every control character as '?', so that a file cannot send the terminal a
-// sequence of its own.
-std::string printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return shown;
-}
-
 std::string orUnknown(std::string_view text) {
-  return text.empty() ? std::string(unknown) : printable(text);
+  return text.empty() ? std::string(unknown) : printableText(text);
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -54,20 +45,20 @@ std::string filesText(const HistoryRun& run) {
   const bool shared = std::all_of(names.begin(), names.end(), [stem](std::string_view name) {
     return withoutEnding(name) == stem;
   });
-  if (names.size() == 1) return printable(names.front());
+  if (names.size() == 1) return printableText(names.front());
   std::string text;
   for (std::string_view name : names) {
     if (!text.empty()) text += ' ';
     text += shared ? name.substr(stem.size()) : name;
   }
-  return printable(shared ? std::string(stem) + " (" + text + ")" : text);
+  return printableText(shared ? std::string(stem) + " (" + text + ")" : text);
 }
 
 std::vector<std::string> runCells(const HistoryRun& run) {
   const std::string changed =
       run.valuesChanged ? std::to_string(*run.valuesChanged) + " changed" : "? changed";
   return {dateTimeText(run.started),
-          printable(shownLabel(run)),
+          printableText(shownLabel(run)),
           orUnknown(run.bench),
           orUnknown(run.operatorName),
           std::string(runKindText(run.kind)),
@@ -158,7 +149,7 @@ std::string bandTableText(const std::vector<HistoryRun>& runs, int width) {
                    [](const BandKey& a, const BandKey& b) { return a.item < b.item; });
   std::size_t nameWidth = 0;
   for (const auto& [key, line] : lines)
-    nameWidth = std::max(nameWidth, printable(line.name + " " + line.unit).size());
+    nameWidth = std::max(nameWidth, printableText(line.name + " " + line.unit).size());
   const std::size_t room = static_cast<std::size_t>(std::max(width, narrowestHistory));
   const std::size_t fitting = room > nameWidth ? (room - nameWidth) / cellWidth : 0;
   const std::size_t columns = std::clamp<std::size_t>(fitting, 1, served.size());
@@ -169,7 +160,7 @@ std::string bandTableText(const std::vector<HistoryRun>& runs, int width) {
   for (std::size_t at = 0; at < columns; ++at) {
     const HistoryRun* run = served[at];
     dates += "  " + padded(dateTimeText(run->started).substr(0, 16), cellWidth - 2);
-    const std::string bench = run->bench.empty() ? "" : " " + printable(run->bench);
+    const std::string bench = run->bench.empty() ? "" : " " + printableText(run->bench);
     kinds += "  " + padded(std::string(runKindText(run->kind)) + bench, cellWidth - 2);
     heads += "  " + rightAligned("found", figureWidth) + rightAligned("left", figureWidth) +
              rightAligned("set", storedWidth);
@@ -181,7 +172,7 @@ std::string bandTableText(const std::vector<HistoryRun>& runs, int width) {
   std::string text = trimmed(dates) + trimmed(kinds) + trimmed(heads);
   for (const BandKey& key : keys) {
     const BandLine& line = lines.at(key);
-    std::string row = padded(printable(line.name + " " + line.unit), nameWidth);
+    std::string row = padded(printableText(line.name + " " + line.unit), nameWidth);
     for (std::size_t at = 0; at < columns; ++at) row += cellOf(rowOf(*served[at]->report, key));
     text += trimmed(row);
   }
@@ -199,13 +190,13 @@ std::string historyText(const RunHistory& history, std::string_view label, int w
   }
   if (runs.empty()) {
     return label.empty() ? "No run in the folders.\n"
-                         : "No run of " + printable(label) + " in the folders.\n";
+                         : "No run of " + printableText(label) + " in the folders.\n";
   }
   std::string text = runListText(runs);
   if (!label.empty()) {
     const std::string table = bandTableText(runs, width);
-    text += table.empty() ? "\nNo run of " + printable(label) + " has a report.\n"
-                          : "\nBands of " + printable(label) +
+    text += table.empty() ? "\nNo run of " + printableText(label) + " has a report.\n"
+                          : "\nBands of " + printableText(label) +
                                 ", newest service first: the reading as found and as left,\n"
                                 "and the value set\n" +
                                 table;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/RunFiles.h"
+#include "core/PrintableText.h"
 #include "platform/files/BenchHost.h"
 #include "platform/files/LocalFiles.h"
 #include "platform/serial/SteadyClock.h"
@@ -39,14 +40,6 @@ std::string defaultText(const std::string& key, const ProgramOptions& options,
   if (key == "calibration due") return "not given";
   if (key == "operator") return "the login name";
   return stateFolder({}, xdgStateHome, home, trainer);
-}
-
-// `text` with every control character shown as '?', for the terminal.
-std::string printable(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return text;
 }
 
 void printTo(std::FILE* stream, const std::string& text) {
@@ -106,7 +99,7 @@ std::string benchShowText(const BenchLoad& load, const std::vector<BenchSetting>
   if (load.path.empty()) {
     text += "none (no home folder)\n";
   } else {
-    text += printable(load.path) +
+    text += printableText(load.path) +
             (load.bench ? "\n" : " (not there: defaults and the command line only)\n");
   }
   for (const BenchSetting& setting : settings) {
@@ -116,12 +109,12 @@ std::string benchShowText(const BenchLoad& load, const std::vector<BenchSetting>
             (setting.value.empty()
                  ? "(" + defaultText(setting.key, options, xdgConfigHome, xdgStateHome, home) + ")"
                  : setting.value);
-    text += printable(line + "   [" + setting.source + "]") + "\n";
+    text += printableText(line + "   [" + setting.source + "]") + "\n";
   }
-  text += printable("reports go to " + reportFolder(options.keep.archiveDir, xdgStateHome, home,
-                                                    options.kind == ProgramKind::trainer)) +
+  text += printableText("reports go to " + reportFolder(options.keep.archiveDir, xdgStateHome, home,
+                                                        options.kind == ProgramKind::trainer)) +
           "\n";
-  text += printable("this bench is " + host + " in the headers of its files") + "\n";
+  text += printableText("this bench is " + host + " in the headers of its files") + "\n";
   return text;
 }
 
@@ -133,7 +126,7 @@ std::optional<int> applyBenchFile(ProgramOptions& options) {
   LocalFiles files(clock);
   const BenchLoad load = loadBenchFile(options, files, xdgConfigHome, home);
   if (!load.problem.empty()) {
-    printTo(stderr, name + ": " + printable(load.problem) + "\n");
+    printTo(stderr, name + ": " + printableText(load.problem) + "\n");
     return 1;
   }
   const std::vector<BenchSetting> settings =

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "app/RunFiles.h"
+#include "core/PrintableText.h"
 #include "platform/files/LocalFolderFiles.h"
 #include "platform/files/LocalStateFiles.h"
 #include "platform/terminal/TerminalWidth.h"
 #include "report/HistoryTable.h"
 #include "report/ReportFiles.h"
 #include "report/ShopPage.h"
+#include "setup/ReportRedraw.h"
 
 namespace rv {
 
@@ -29,14 +31,6 @@ Folders foldersOf(const ProgramOptions& options) {
   const char* home = std::getenv("HOME");
   return {stateFolder(options.keep.archiveDir, state, home, trainer),
           reportFolder(options.keep.archiveDir, state, home, trainer)};
-}
-
-// A path or a reason for standard error, every control character as '?'.
-std::string printable(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return text;
 }
 
 // What the folders hold.
@@ -56,7 +50,7 @@ std::optional<FolderRead> readFolders(const ProgramOptions& options, FolderFiles
   FolderRead read{folders, readRunHistory(files, folders.archives, folders.reports)};
   for (const std::string& skipped : read.history.skipped) {
     std::fprintf(stderr, "%s: skipped %s\n", options.programName.c_str(),
-                 printable(skipped).c_str());
+                 printableText(skipped).c_str());
   }
   return read;
 }
@@ -96,12 +90,19 @@ int writeShopPage(const ProgramOptions& options) {
   int written = 0;
   if (const std::string problem = writeSite(state, files, site, pages, written); !problem.empty()) {
     std::fprintf(stderr, "%s: the shop page was not written: %s\n", options.programName.c_str(),
-                 printable(problem).c_str());
+                 printableText(problem).c_str());
     return 1;
   }
   std::printf("Shop page: %s/index.html (%zu radio pages, %d files written, %zu unchanged)\n",
-              printable(site).c_str(), pages.size() - 1, written, pages.size() - written);
+              printableText(site).c_str(), pages.size() - 1, written, pages.size() - written);
   return 0;
+}
+
+std::optional<int> answerFromFiles(const ProgramOptions& options) {
+  if (!options.alignment.report.empty()) return redrawReportFile(options);
+  if (options.shop.history) return showHistory(options);
+  if (options.shop.shopPage) return writeShopPage(options);
+  return std::nullopt;
 }
 
 }  // namespace rv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "options/Arguments.h"
 
 namespace rv {
@@ -12,5 +14,9 @@ int showHistory(const ProgramOptions& options);
 // --shop-page [DIR]: writes the shop's site and prints where. Returns 0, or 1 with the reason on
 // standard error.
 int writeShopPage(const ProgramOptions& options);
+
+// The commands that read the kept files instead of a run: --report, --history and --shop-page.
+// The exit status of the one the options ask for; none when they ask for a run.
+std::optional<int> answerFromFiles(const ProgramOptions& options);
 
 }  // namespace rv
