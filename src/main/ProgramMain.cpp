@@ -88,13 +88,22 @@ std::string loginName() {
   return "(unknown)";
 }
 
+// --auto and --verify run the bands by themselves; --verify alone only checks them, and after
+// --auto it checks the alignment's work.
+bool runsByItself(const AlignmentOptions& alignment) {
+  return alignment.automatic || alignment.verify;
+}
+bool checksOnly(const AlignmentOptions& alignment) {
+  return alignment.verify && !alignment.automatic;
+}
+
 // Everything of the report but its rows and the archive's name.
 AlignmentReport reportHeader(const ProgramOptions& options, const RunKeeping& keeping,
                              const BenchInstruments& bench) {
   const LocalTime& start = keeping.start;
   AlignmentReport header;
   header.program = options.programName + " " + std::string(versionText);
-  if (options.alignment.verify && !options.alignment.automatic) header.mode = ReportMode::verify;
+  if (checksOnly(options.alignment)) header.mode = ReportMode::verify;
   header.started = start;
   header.bench = keeping.host;
   header.radioLabel = options.keep.label;
@@ -163,8 +172,8 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   session.instruments = bench.instruments();
   if (targets != nullptr && targets->squelchLevel)
     session.instruments.squelchLevelDbm = *targets->squelchLevel;
-  session.automatic = options.alignment.automatic || options.alignment.verify;
-  session.verify = options.alignment.verify && !options.alignment.automatic;
+  session.automatic = runsByItself(options.alignment);
+  session.verify = checksOnly(options.alignment);
   session.verifyAfterAuto = options.alignment.verify && options.alignment.automatic;
   std::optional<ReportKeeper> reportKeeper;
   if (session.instruments.monitor != nullptr || session.instruments.generator != nullptr) {
@@ -228,8 +237,7 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   watch();
   terminal.present(screen);
   terminal.restore();
-  const bool checked = options.alignment.automatic || options.alignment.verify;
-  const bool bandsShort = checked && anyBandShort(reportKeeper);
+  const bool bandsShort = runsByItself(options.alignment) && anyBandShort(reportKeeper);
   finishKeeping(report.status, printOut);
   return {report, terminal.panelShown(), true, bandsShort};
 }
@@ -267,7 +275,7 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
     return 1;
   }
   const char* const run = options.alignment.verify ? "--verify" : "--auto";
-  const bool needsBench = options.alignment.automatic || options.alignment.verify;
+  const bool needsBench = runsByItself(options.alignment);
   if (needsBench && options.instruments.instrument.empty()) {
     printTo(stderr, name + ": " + run + " needs a test set: name it with --instrument URI\n");
     return 1;
