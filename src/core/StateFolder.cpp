@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/HexText.h"
+
 namespace rv {
 
 namespace {
@@ -54,6 +56,21 @@ std::string shownLabel(std::string_view label) {
     }
   }
   return shown;
+}
+
+std::string labelFromShown(std::string_view shown) {
+  std::string label;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    const bool escaped = at + 4 <= shown.size() && shown.substr(at, 2) == "\\x" &&
+                         isUpperHexText(shown.substr(at + 2, 2));
+    if (escaped) {
+      label.push_back(static_cast<char>(hexTextValue(shown.substr(at + 2, 2))));
+      at += 3;
+    } else {
+      label.push_back(shown[at]);
+    }
+  }
+  return label;
 }
 
 bool isTemporaryName(std::string_view name) {

@@ -23,6 +23,8 @@ std::string safeLabel(std::string_view label);
 // The label as typed, for the record and the archive's header: printable ASCII as it stands,
 // every other byte (and the backslash) as \xNN, so that it cannot break a line or the terminal.
 std::string shownLabel(std::string_view label);
+// The label as typed again from its shown form: each \xNN back to its byte.
+std::string labelFromShown(std::string_view shown);
 
 // True for "<stem>.<ending>.XXXXXX" (ending dat, log, json, txt, html or csv; XXXXXX six letters
 // or digits): the temporary of a file of the program's folders, being written here or by another

@@ -56,6 +56,17 @@ std::string wordAfter(std::string_view text, std::string_view name) {
   return std::string(rest.substr(0, rest.find(' ')));
 }
 
+// The label a record's heading ends with: all of " label L" (a label may hold blanks) but a
+// " bench HOST" after it, read back from its shown form.
+std::string labelAfter(std::string_view heading) {
+  constexpr std::string_view key = " label ";
+  const std::size_t at = heading.find(key);
+  if (at == std::string_view::npos) return {};
+  std::string_view label = heading.substr(at + key.size());
+  label = label.substr(0, label.find(" bench "));
+  return labelFromShown(label);
+}
+
 // What a record or an archive tells of its run.
 struct HeaderFacts {
   LocalTime time;
@@ -72,7 +83,7 @@ std::optional<HeaderFacts> recordFacts(std::string_view text) {
   if (mark == std::string_view::npos) return std::nullopt;
   const std::optional<LocalTime> time = timeAt(lines[0].substr(mark + recordMark.size()));
   if (!time) return std::nullopt;
-  HeaderFacts facts{*time, wordAfter(lines[0], "label"), wordAfter(lines[0], "bench")};
+  HeaderFacts facts{*time, labelAfter(lines[0]), wordAfter(lines[0], "bench")};
   for (std::size_t at = 1; at < lines.size() && !timeAt(lines[at]); ++at) {
     if (std::string bench = wordAfter(" " + std::string(lines[at]), "bench"); !bench.empty())
       facts.bench = bench;
@@ -94,7 +105,7 @@ std::optional<HeaderFacts> archiveFacts(std::string_view text) {
       if (const std::optional<LocalTime> time = timeAt(line.substr(5)))
         facts = HeaderFacts{*time, {}, {}};
     } else if (line.starts_with("label ")) {
-      label = std::string(line.substr(6));
+      label = labelFromShown(line.substr(6));
     } else if (line.starts_with("bench ")) {
       bench = std::string(line.substr(6));
     }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/StateFolder.h"
 #include "defaults/ArchiveFile.h"
 #include "report/HistoryTable.h"
 #include "report/RunHistory.h"
@@ -161,6 +162,26 @@ TEST(RunHistory, TheBenchIsReadFromTheRecordsHeaderOrTheArchive) {
     EXPECT_EQ(run.kind, RunKind::byHand);
   }
   EXPECT_EQ(history.runs[0].valuesChanged, std::nullopt) << "an archive alone tells no stores";
+}
+
+// A run by hand is known by the label its record's heading and its archive show: blanks, and
+// bytes shown as \xNN, are the label as typed.
+TEST(RunHistory, ALabelIsReadBackAsTypedFromTheHeadersThatShowIt) {
+  const std::string typed = "SN 47\xC3\x9C";  // "SN 47" and a U with umlaut, in UTF-8
+  const std::string heading = "rv2150qz 1.20 record of the run started 2026-03-04 09:00:0";
+  test::MemoryFolderFiles files;
+  files.files[archives + "/a.log"] =
+      fixtureRecord(heading + "1 on COM1 label " + shownLabel(typed) + "\nbench pc-1", {});
+  files.files[archives + "/b.dat"] =
+      "' RV2150QZ adjustment memory archive: x\r\n' read 2026-03-04 09:00:02 from COM1\r\n"
+      "' label " +
+      shownLabel(typed) + "\r\n00\r\n";
+  const RunHistory history = readRunHistory(files, archives, reports);
+  ASSERT_EQ(history.runs.size(), 2u);
+  for (const HistoryRun& run : history.runs) {
+    EXPECT_EQ(run.label, typed);
+    EXPECT_TRUE(isRunOf(run, typed));
+  }
 }
 
 TEST(HistoryText, ALabelShowsThatRadiosRunsAndItsBandsNewestFirstAsFarAsTheyFit) {
