@@ -8,6 +8,7 @@
 
 #include "core/StateFolder.h"
 #include "defaults/ArchiveFile.h"
+#include "report/AlignmentReport.h"
 #include "report/HistoryTable.h"
 #include "report/ReportHtml.h"
 #include "report/ReportText.h"
@@ -77,10 +78,9 @@ double dayTime(const LocalTime& t) {
   return static_cast<double>(daysOf(t)) + (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
 }
 
+// With a point whatever the locale, as SVG reads it.
 std::string coordinate(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  return decimalText(value, 1);
 }
 
 // The shortest text that reads back as `value`, for the points' data.
