@@ -40,6 +40,10 @@ Kind kindOf(const BenchKey& key) {
   return kinds[static_cast<std::size_t>(&key - keys.data())];
 }
 
+bool isPath(const BenchKey& key) {
+  return kindOf(key) == Kind::file || kindOf(key) == Kind::folder;
+}
+
 // `text` in double quotes, every control character shown as '?', so that a refusal printed on
 // the terminal cannot send it a sequence of its own.
 std::string quoted(std::string_view text) {
@@ -131,8 +135,7 @@ class BenchParser {
 
   static std::string refusal(const BenchKey& key, std::string_view value) {
     if (kindOf(key) == Kind::date && !isCalendarDate(value)) return "the date is YYYY-MM-DD";
-    const bool isPath = kindOf(key) == Kind::file || kindOf(key) == Kind::folder;
-    if (isPath && value[0] == '~') return "~ is not a folder here; give the whole path";
+    if (isPath(key) && value[0] == '~') return "~ is not a folder here; give the whole path";
     if (kindOf(key) == Kind::address) {
       InstrumentAddress address;
       std::string error;
@@ -143,8 +146,7 @@ class BenchParser {
 
   // A file or folder relative to the bench file's folder, made a path from there.
   std::string placed(const BenchKey& key, std::string_view value) const {
-    const bool isPath = kindOf(key) == Kind::file || kindOf(key) == Kind::folder;
-    if (!isPath || value[0] == '/') return std::string(value);
+    if (!isPath(key) || value[0] == '/') return std::string(value);
     return folder_ + std::string(value);
   }
 
