@@ -206,6 +206,11 @@ class ProgramRun {
   bool showed(const std::string& text) {
     return waitUntil([&] { return find(screen_, screenMark_, text); });
   }
+  // The same without waiting: whether `text` has reached the screen after the mark by now.
+  bool showsNow(const std::string& text) {
+    drain();
+    return find(screen_, screenMark_, text);
+  }
   // Waits until one of `texts` reaches the screen after the mark; the one that did, or "".
   std::string showedOneOf(std::initializer_list<std::string> texts) {
     std::string found;
@@ -920,6 +925,57 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
        }},
   };
   runEach(cases);
+}
+
+// A radio that falls silent after start-up: TX POWER's reset goes unanswered, its memory is not
+// read and the no-answer message waits for ENTER while the closing is retried once a second in
+// the wait, the line is found lost and the transmitter-off goes unanswered. ENTER typed at any
+// moment of that is the answer to the message, and ESC typed with it reaches the menu. The runs
+// go side by side, each keyed at its own delay after its own message.
+TEST(ProgramOnPty, AKeyTypedAtAFaultMessageIsTakenOnceWhateverItsDelay) {
+  using namespace std::chrono_literals;
+  struct Run {
+    Clock::duration delay;
+    std::unique_ptr<ProgramRun> run;
+    std::optional<Clock::time_point> shown;
+    bool typed = false;
+  };
+  std::vector<Run> runs;
+  for (const Clock::duration delay : {100ms, 500ms, 1000ms, 1500ms, 2000ms, 3000ms, 6000ms}) {
+    Run& r = runs.emplace_back();
+    r.delay = delay;
+    r.run = std::make_unique<ProgramRun>(tracedWithFaults(
+        [](SimulatedRadio& radio) { radio.addFault(fromRequest(6, RadioFault::dropAnswer)); }));
+  }
+  for (Run& r : runs) {
+    ASSERT_TRUE(r.run->started());
+    ASSERT_TRUE(reachMenu(*r.run));
+    r.run->mark();
+    r.run->type(down + "\r");  // TX POWER
+  }
+  const auto until = Clock::now() + 20s;
+  for (bool waiting = true; waiting && Clock::now() < until;) {
+    waiting = false;
+    for (Run& r : runs) {
+      if (r.typed) continue;
+      waiting = true;
+      if (!r.shown && r.run->showsNow("(RETURN)")) r.shown = Clock::now();
+      if (r.shown && Clock::now() >= *r.shown + r.delay) {
+        r.run->type("\r\x1b");
+        r.typed = true;
+      }
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  for (Run& r : runs) {
+    const auto ms = std::chrono::duration_cast<milliseconds>(r.delay).count();
+    SCOPED_TRACE("ENTER " + std::to_string(ms) + " ms after the message");
+    ASSERT_TRUE(r.typed) << "no message";
+    EXPECT_TRUE(r.run->showed("ADJUSTMENT")) << "the message stays\n" << r.run->trace();
+    // ESC on the menu ends the run; the transmitter-off may have gone unanswered.
+    const std::optional<int> status = r.run->ended(10s);
+    EXPECT_TRUE(status == 0 || status == 1) << "ESC never reached the menu\n" << r.run->trace();
+  }
 }
 
 TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHearsAnything) {
