@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <thread>
@@ -227,11 +229,12 @@ class ProgramRun {
     return waitUntil([&] { return find(wire_, wireMark_, text); });
   }
 
-  // Waits for the child to end, at most `limit`; its exit status, or nothing.
-  std::optional<int> ended(milliseconds limit) {
+  // Waits for the child to end, at most `limit`; its exit status, or nothing. Without `reading`
+  // the terminal is not read meanwhile.
+  std::optional<int> ended(milliseconds limit, bool reading = true) {
     const auto until = Clock::now() + limit;
     while (!status_ && Clock::now() < until) {
-      drain();
+      if (reading) drain();
       int status = 0;
       if (::waitpid(child_, &status, WNOHANG) == child_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
@@ -239,8 +242,15 @@ class ProgramRun {
         std::this_thread::sleep_for(milliseconds(5));
       }
     }
-    drain();
+    if (reading) drain();
     return status_;
+  }
+  // Gives the terminal the size `rows` x 80, as a window resized does.
+  void resize(int rows) const {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = 80;
+    ::ioctl(master_, TIOCSWINSZ, &size);
   }
   // Waits until what the radio was sent after the mark passes `check`.
   bool heardSuch(const std::function<bool(const std::string&)>& check) {
@@ -976,6 +986,59 @@ TEST(ProgramOnPty, AKeyTypedAtAFaultMessageIsTakenOnceWhateverItsDelay) {
     const std::optional<int> status = r.run->ended(10s);
     EXPECT_TRUE(status == 0 || status == 1) << "ESC never reached the menu\n" << r.run->trace();
   }
+}
+
+// True when the last thing the terminal was sent leaves the alternate screen with the cursor
+// shown: no paint, no hidden cursor and no cursor placed after it.
+bool endsRestored(const std::string& screen) {
+  const std::size_t shown = screen.rfind("\x1b[?25h");
+  const std::size_t left = screen.rfind(leaveFullScreen);
+  if (shown == std::string::npos || left == std::string::npos) return false;
+  const std::size_t from = std::min(shown, left);
+  const std::string after = screen.substr(from);
+  return after.find(enterFullScreen) == std::string::npos &&
+         after.find("\x1b[?25l") == std::string::npos &&
+         !std::regex_search(after, std::regex("\x1b\\[[0-9]+;[0-9]+H"));
+}
+
+// At SIGTERM the reset of the terminal meets a terminal that takes nothing: the screen output
+// queued in front of it is thrown away and the reset written again, so that the terminal, once
+// it is read again, is back on its normal screen with the cursor shown.
+TEST(ProgramOnPty, ATerminalThatTakesNoOutputAtTheEndIsStillGivenItsScreenBack) {
+  using namespace std::chrono_literals;
+  const PtyCase cases[] = {
+      {"a terminal that is not read",
+       {},
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         // Every resize draws the whole screen, into a terminal nobody reads any more.
+         for (int i = 0; i < 80; ++i) {
+           run.resize(25 + i % 2);
+           std::this_thread::sleep_for(20ms);
+         }
+         int queued = 0;
+         ::ioctl(run.master(), FIONREAD, &queued);
+         std::printf("%d bytes queued for the terminal\n", queued);
+         run.signal(SIGTERM);
+         EXPECT_EQ(run.ended(5s, false), std::optional<int>(128 + SIGTERM));
+         EXPECT_TRUE(endsRestored(run.screen()));
+       }},
+      {"a terminal stopped with Ctrl-S",
+       {},
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.type("\x13");
+         run.mark();
+         run.type(right);  // a screen change the terminal does not take
+         ASSERT_TRUE(run.heard(powerRequest));
+         run.signal(SIGTERM);
+         EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGTERM));
+         run.type("\x11");  // Ctrl-Q
+         std::this_thread::sleep_for(100ms);
+         EXPECT_TRUE(endsRestored(run.screen()));
+       }},
+  };
+  runEach(cases);
 }
 
 TEST(ProgramOnPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeTheRadioHearsAnything) {

@@ -82,7 +82,8 @@ class Terminal final : public ScreenSink, public Keyboard, public TerminalContro
 
  private:
   bool enterFullScreen();
-  void leaveFullScreen();
+  // `forGood` (the end of the run): a reset the terminal does not take is made to reach it.
+  void leaveFullScreen(bool forGood = false);
   bool checkSize();
   void showTooSmall();
   // Writes without waiting; what the terminal does not take is dropped (see present). With
