@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1011,14 +1012,18 @@ TEST(ProgramOnPty, ATerminalThatTakesNoOutputAtTheEndIsStillGivenItsScreenBack) 
        {},
        [](ProgramRun& run) {
          ASSERT_TRUE(reachPowerBand(run));
-         // Every resize draws the whole screen, into a terminal nobody reads any more.
-         for (int i = 0; i < 80; ++i) {
+         // Every resize draws the whole screen, into a terminal nobody reads any more, until it
+         // takes no more (a NUL written beside the program's output shows nothing).
+         const int side = ::open(ptsname(run.master()), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+         ASSERT_GE(side, 0);
+         bool full = false;
+         for (int i = 0; i < 400 && !full; ++i) {
            run.resize(25 + i % 2);
            std::this_thread::sleep_for(20ms);
+           full = ::write(side, "", 1) < 0 && errno == EAGAIN;
          }
-         int queued = 0;
-         ::ioctl(run.master(), FIONREAD, &queued);
-         std::printf("%d bytes queued for the terminal\n", queued);
+         ::close(side);
+         ASSERT_TRUE(full) << "the terminal still takes output";
          run.signal(SIGTERM);
          EXPECT_EQ(run.ended(5s, false), std::optional<int>(128 + SIGTERM));
          EXPECT_TRUE(endsRestored(run.screen()));
