@@ -75,20 +75,20 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
   return lines;
 }
 
-// The settings of full-screen mode: keys arrive one by one and unechoed, ENTER as CR, and a line
-// feed written moves down without going back to column 1. Ctrl-C and Ctrl-Z still become
-// signals.
 // Output stopped by the stop character (Ctrl-S) starts again when the start/stop control is
 // switched off; it is switched on again at once, as it was.
 void restartStoppedOutput(int fd) {
   termios settings{};
   if (tcgetattr(fd, &settings) != 0 || (settings.c_iflag & IXON) == 0) return;
-  termios free = settings;
-  free.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  tcsetattr(fd, TCSANOW, &free);
+  termios unstopped = settings;
+  unstopped.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(fd, TCSANOW, &unstopped);
   tcsetattr(fd, TCSANOW, &settings);
 }
 
+// The settings of full-screen mode: keys arrive one by one and unechoed, ENTER as CR, and a line
+// feed written moves down without going back to column 1. Ctrl-C and Ctrl-Z still become
+// signals.
 termios fullScreenSettings(const termios& saved) {
   termios settings = saved;
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);

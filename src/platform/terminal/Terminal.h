@@ -43,6 +43,8 @@ class Terminal final : public ScreenSink, public Keyboard, public TerminalContro
   // Needs a terminal on standard input and output. Sets the locale from the environment.
   TerminalStatus start();
   // Leaves full-screen mode and puts the terminal back as it was. Safe to call more than once.
+  // A terminal that takes no output (stopped with Ctrl-S, or not read) has the screen output it
+  // holds thrown away and its stopped output started again, so that the reset reaches it.
   void restore() override;
   // Leaves full-screen mode for a while (the program is about to stop); the terminal stays
   // started. Safe to call more than once.
