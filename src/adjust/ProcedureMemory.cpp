@@ -29,6 +29,8 @@ void showProcedureError(Session& session, std::string_view message) {
   setColors(session.screen, session.colors.normal());
   session.screen.moveCursor(24, 1);
   showMessageAndWait(session.screen, session.keyboard, message);
+  // The line may have been lost while the message waited: it has said what the menu would.
+  if (message == noAnswerMessage && session.radio.lineLost()) session.lostLineTold = true;
 }
 
 bool readMemoryForWriting(Session& session, AdjustmentMemory& memory) {

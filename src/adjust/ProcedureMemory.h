@@ -14,7 +14,8 @@ inline constexpr std::string_view valueNotStoredMessage =
     "ERROR!   VALUE NOT STORED IN THE RADIO   (RETURN)";
 
 // Shows `message` at row 24, column 1 in the normal pair without ending the line and reads one
-// echoed line (ended by ENTER), as the error trap does.
+// echoed line (ended by ENTER), as the error trap does. The no-answer message answered with the
+// line lost counts as the lost line told (Session::lostLineTold).
 void showProcedureError(Session& session, std::string_view message);
 
 // Shows the keeper's trouble (the archive or the record cannot be written) at row 1 in the bright

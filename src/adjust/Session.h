@@ -34,6 +34,9 @@ struct Session {
   ColorScheme colors;     // chosen once from the monitor answer
   int menuSelection = 0;  // the marked or running menu item, 1 to 8; 0 means leave
   int runningItem = 0;    // the menu item whose procedure runs now; 0 on the menu
+  // The technician answered the no-answer message with the line lost, in the running item: the
+  // menu does not tell the lost line again.
+  bool lostLineTold = false;
   AdjustmentImage image;  // the working copy of the radio's adjustment memory
   AdjustmentScreen adjustment;
   // The power the transmitter was last keyed at when a band was set up.

@@ -127,20 +127,23 @@ void MainMenu::runSelectedItem() {
   showKeeperTrouble(session_);
   showHeading(screen, session_.colors, entry->headingColumn, entry->heading);
   session_.runningItem = session_.menuSelection;
+  session_.lostLineTold = false;
   if (entry->procedure != nullptr) entry->procedure(session_, files_);
   session_.runningItem = 0;
-  const bool lost = session_.radio.lineLost();
-  if (lost) session_.keyboard.dropTyped();
+  // The technician may have answered the item's own no-answer message while the line was lost:
+  // then it has been told, and what was typed after it is meant for the menu.
+  const bool lost = session_.radio.lineLost() && !session_.lostLineTold;
   // The radio is put back at rest first, lost line or not; a transmitter not confirmed off is
   // told by the menu, in place of the lost line.
   if (entry->resetsTestStateAfter) session_.radio.resetRadioTestState();
   returnRadioToIdle(session_.radio);
+  // The line, not a key, ended the item: what was typed for it (or while it was closed) must not
+  // act on the message or the menu. What is typed once the message is up is the technician's
+  // answer to it, and is kept.
+  if (lost) session_.keyboard.dropTyped();
   if (lost && session_.radio.transmitterOffConfirmed()) {
     showProcedureError(session_, noAnswerMessage);
   }
-  // The line, not a key, ended the item: what was typed for it (or while it was closed) must not
-  // act on the message or the menu.
-  if (lost) session_.keyboard.dropTyped();
   drawMenu();
 }
 

@@ -11,8 +11,8 @@ std::optional<ClosingStep> ClosingDebt::next() const {
   return steps_.front();
 }
 
-void ClosingDebt::owe(ClosingStep step) {
-  for (const ClosingStep owed : {ClosingStep::transmitterOff, step}) {
+void ClosingDebt::owe(ClosingStep step, bool transmitterOff) {
+  for (const ClosingStep owed : {transmitterOff ? ClosingStep::transmitterOff : step, step}) {
     if (std::find(steps_.begin(), steps_.end(), owed) != steps_.end()) continue;
     steps_.insert(std::upper_bound(steps_.begin(), steps_.end(), owed), owed);
   }

@@ -16,15 +16,17 @@ enum class ClosingStep {
 };
 
 // The closing requests that went out without an answer, or were held back behind one that did,
-// each once and in the order of ClosingStep. Whenever anything new is owed, the transmitter-off
-// request is owed first: it is the one to retry until the radio answers, and the rest follows it.
+// each once and in the order of ClosingStep. Whenever anything new is owed while the transmitter
+// may be on, the transmitter-off request is owed first: it is the one to retry until the radio
+// answers, and the rest follows it.
 class ClosingDebt {
  public:
   bool owes() const { return !steps_.empty(); }
   // The request to send next; empty when nothing is owed.
   std::optional<ClosingStep> next() const;
-  // `step` is owed (unless it is owed already), and the transmitter-off request with it.
-  void owe(ClosingStep step);
+  // `step` is owed (unless it is owed already), and with `transmitterOff` the transmitter-off
+  // request too.
+  void owe(ClosingStep step, bool transmitterOff = true);
   // The next request was answered.
   void paid();
 

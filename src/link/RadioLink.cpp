@@ -65,10 +65,10 @@ std::string RadioLink::exchangeFrame(std::string_view command, std::string_view 
 Answer RadioLink::exchange(std::string_view command, std::string_view data) {
   if (!sendable(command, data)) return {};
   const std::string frame = frameText(command, data);
-  if (!closing_ && debt_.owes()) {
+  if (!closing_.underWay() && closing_.owes()) {
     // The radio is put back at rest before anything else goes out.
-    settleClosing();
-    if (debt_.owes()) {
+    closing_.settle();
+    if (closing_.owes()) {
       if (trace_ != nullptr) trace_->request(frame, "not sent: the closing is owed");
       return {};
     }
@@ -78,25 +78,20 @@ Answer RadioLink::exchange(std::string_view command, std::string_view data) {
     return {};
   }
   // A closing request passes the lost line's one try a second: it goes out whenever it is due.
-  if (closing_ ? !reopened() : !lineMayBeTried(frame)) return {};
+  if (closing_.underWay() ? !reopened() : !lineMayBeTried(frame)) return {};
   const Instant sentAt = clock_.now();
   // A keying request counts from the moment it may reach the radio.
-  if (keysTransmitter(command, data)) offConfirmed_ = false;
+  if (keysTransmitter(command, data)) closing_.noteKeying();
   exchanging_ = true;
   Answer answer = exchangeOnLine(command, frame);
   answer.deviceError = lineDown_;
   exchanging_ = false;
   noteOutcome(command, answer);
   noteStep(command, frame, sentAt, answer);
-  if (command == Command::transmitPower) noteTransmitter(data, answer);
+  if (command == Command::transmitPower) {
+    closing_.noteTransmitter(data == CommandData::powerOff, answer);
+  }
   return answer;
-}
-
-// The transmitter counts as off only once the radio acknowledged a transmitter-off request; a
-// keying request that went out counts as keyed whatever came back.
-void RadioLink::noteTransmitter(std::string_view data, const Answer& answer) {
-  if (!answer.wentOut) return;
-  offConfirmed_ = data == CommandData::powerOff && answer.kind == AnswerKind::ack;
 }
 
 // A request that went out and got no answer may still be answered late; an answer of the wrong
@@ -136,88 +131,14 @@ Answer RadioLink::confirmedRead(std::string_view command, std::string_view data)
   return second;
 }
 
-void RadioLink::sendClosing(ClosingStep step) {
-  sendClosing({step});
-}
-
-// On a sound line with nothing owed the steps go out at once; the first that gets no answer is
-// owed with the rest. Otherwise they are owed, and go out behind what is owed already.
-void RadioLink::sendClosing(std::initializer_list<ClosingStep> steps) {
-  if (!debt_.owes() && !watch_.lost() && !testStateUnsure_) {
-    for (auto step = steps.begin(); step != steps.end(); ++step) {
-      if (closingStep(*step)) continue;
-      for (; step != steps.end(); ++step) debt_.owe(*step);
-      // A transmitter the radio has confirmed off is not asked again: the retries go on with
-      // the step that failed.
-      if (offConfirmed_ && debt_.next() == ClosingStep::transmitterOff) debt_.paid();
-      break;
-    }
-    return;
-  }
-  // On a lost line the transmitter-off request goes first, and at once for a new closing.
-  if (!debt_.owes()) lastTry_.reset();
-  for (const ClosingStep step : steps) debt_.owe(step);
-  settleClosing();
-}
-
-void RadioLink::settleClosing(bool waitForTurn) {
-  if (settling_ || exchanging_ || !debt_.owes()) return;
-  // After a lost line the test state is unknown: it is put back at rest with the rest.
-  if (testStateUnsure_) {
-    debt_.owe(ClosingStep::testReset);
-    debt_.owe(ClosingStep::testState);
-  }
-  if (lastTry_ && clock_.now() - *lastTry_ < LineWatch::retryInterval) {
-    if (!waitForTurn) return;
-    clock_.sleepUntil(*lastTry_ + LineWatch::retryInterval);
-  }
-  settling_ = true;
-  // A step that fails stays first: what the radio answered is not asked again.
-  while (const std::optional<ClosingStep> step = debt_.next()) {
-    if (!closingStep(*step)) break;
-    debt_.paid();
-  }
-  settling_ = false;
-}
-
-// Sends one closing request; true when the radio answered it with an answer of the kind the
-// request has (a refusal is an answer too; a data frame to a write is someone else's). A step
-// that goes unanswered is tried again a second later at the earliest.
-bool RadioLink::closingStep(ClosingStep step) {
-  closing_ = true;
-  const auto acknowledged = [](const Answer& answer) {
-    return answer.kind == AnswerKind::ack || answer.kind == AnswerKind::nak;
-  };
-  bool answered = false;
-  if (const std::optional<ClosingRequest> request = closingRequest(step)) {
-    answered = acknowledged(exchange(request->command, request->data));
-  } else {
-    const Answer read = confirmedRead(Command::readRadioByte, ModeByte::testMode);
-    if (read.data) {
-      const int idle = hexTextValue(*read.data) | ModeByte::receiveBit;
-      const std::string data = std::string(ModeByte::testMode) + byteText(idle);
-      answered = acknowledged(exchange(Command::writeRadioByte, data));
-    } else {
-      answered = read.kind == AnswerKind::nak;
-    }
-  }
-  closing_ = false;
-  if (!answered) lastTry_ = clock_.now();
-  if (answered && step == ClosingStep::testState) testStateUnsure_ = false;
-  return answered;
-}
-
-bool RadioLink::switchOffNow(Duration limit) {
-  const std::string frame = framedText(Command::transmitPower, CommandData::powerOff);
+std::optional<char> RadioLink::interject(std::string_view frame, Instant deadline) {
   if (trace_ != nullptr) trace_->request(frame, "request at a signal");
-  offConfirmed_ = false;
   if (port_.write(frame) != IoStatus::ok) {
     traceEvent("the transmitter-off request at the signal could not be written");
-    return false;
+    return std::nullopt;
   }
   // The answer of a request still under way comes first, then this one's.
   int answersDue = awaiting_ ? 2 : 1;
-  const Instant deadline = clock_.now() + limit;
   std::string text;
   for (;;) {
     while (!inbox_.empty()) {
@@ -230,15 +151,15 @@ bool RadioLink::switchOffNow(Duration limit) {
         continue;
       }
       if (--answersDue == 0) {
-        offConfirmed_ = c == ControlCharacters::ack;
-        traceReception(text, offConfirmed_ ? "answer" : "answer: not acknowledged");
-        return offConfirmed_;
+        const bool acknowledged = c == ControlCharacters::ack;
+        traceReception(text, acknowledged ? "answer" : "answer: not acknowledged");
+        return c;
       }
       text.clear();
     }
     if (clock_.now() >= deadline) {
       traceReception(text, "time-out");
-      return false;
+      return std::nullopt;
     }
     if (!pull(clock_.now(), true, false)) port_.waitReadable(deadline);
   }
@@ -300,7 +221,7 @@ void RadioLink::noteOutcome(std::string_view command, const Answer& answer) {
   if (watch_.note(outcome, clock_.now())) {
     traceEvent(watch_.lost() ? "line lost" : "line back");
     // What the radio missed of the test settings is unknown: the next closing resets them.
-    if (watch_.lost()) testStateUnsure_ = true;
+    if (watch_.lost()) closing_.noteLineLost();
   }
   // A device that has gone is let go, so that it can be opened afresh once it is back.
   if (watch_.lost() && lineDown_ && !released_) {
@@ -433,83 +354,6 @@ void RadioLink::waitForInput(Instant deadline, bool& hooked) {
   }
   hooked = true;
   port_.waitReadable(deadline);
-}
-
-LinkResult<> RadioLink::probeRadio() {
-  return resultOf(exchange(Command::probe, ""));
-}
-
-LinkResult<AdjustmentBlock> RadioLink::readAdjustmentBlock(std::string_view blockAddress) {
-  const Answer answer = confirmedRead(Command::readAdjustmentBlock, blockAddress);
-  if (!answer.data) return resultOf<AdjustmentBlock>(answer);
-  AdjustmentBlock block{};
-  for (std::size_t k = 0; k < block.size(); ++k) {
-    block[k] = static_cast<std::uint8_t>(hexTextValue(answer.data->substr(2 * k, 2)));
-  }
-  return resultOf<AdjustmentBlock>(answer, block);
-}
-
-LinkResult<> RadioLink::writeAdjustmentByte(std::string_view address, std::string_view byte) {
-  return resultOf(exchange(Command::writeAdjustmentByte, std::string(address).append(byte)));
-}
-
-LinkResult<std::uint8_t> RadioLink::readRadioByte(std::string_view address) {
-  const Answer answer = confirmedRead(Command::readRadioByte, address);
-  if (!answer.data) return resultOf<std::uint8_t>(answer);
-  return resultOf<std::uint8_t>(answer, static_cast<std::uint8_t>(hexTextValue(*answer.data)));
-}
-
-LinkResult<> RadioLink::writeRadioByte(std::string_view address, int value) {
-  return resultOf(exchange(Command::writeRadioByte, std::string(address).append(byteText(value))));
-}
-
-LinkResult<> RadioLink::updateRadioByte(std::string_view address, int clearMask, int setMask) {
-  const LinkResult<std::uint8_t> old = readRadioByte(address);
-  if (!old.value) {
-    // A read answered with no byte in it (an ACK, say) is no answer to it.
-    const LinkStatus status =
-        old.status == LinkStatus::answered ? LinkStatus::notAnswered : old.status;
-    return {status, std::nullopt, old.wentOut, std::string(timeOutAnswer)};
-  }
-  return writeRadioByte(address, (*old.value & ~clearMask) | setMask);
-}
-
-LinkResult<> RadioLink::setTransmitMode(char mode) {
-  if (mode == 'T') return updateRadioByte(ModeByte::testMode, ModeByte::receiveBit, 0);
-  return updateRadioByte(ModeByte::testMode, 0, ModeByte::receiveBit);
-}
-
-LinkResult<> RadioLink::setTransmitPower(int level, bool on) {
-  return resultOf(exchange(Command::transmitPower,
-                           on ? byteText(level * 2) : std::string(CommandData::powerOff)));
-}
-
-LinkResult<Measurement> RadioLink::readMeasurement(std::string_view channel) {
-  const Answer answer = confirmedRead(Command::readMeasurement, channel);
-  if (!answer.data) return resultOf<Measurement>(answer);
-  return resultOf<Measurement>(answer, Measurement{*answer.data, hexTextValue(*answer.data)});
-}
-
-LinkResult<> RadioLink::tuneSynthesizer(std::string_view code) {
-  return resultOf(
-      exchange(Command::tuneSynthesizer, std::string(CommandData::synthesizerLead).append(code)));
-}
-
-LinkResult<> RadioLink::sendTestCommand(std::string_view subCommand) {
-  return resultOf(exchange(Command::testCommand, subCommand));
-}
-
-void RadioLink::resetRadioTestState() {
-  sendClosing({ClosingStep::testReset, ClosingStep::testState});
-}
-
-LinkResult<> RadioLink::setModulationPair(int level, int balance) {
-  return sendTestCommand(std::string(SubCommand::modulationPair) + byteText(level) +
-                         byteText(balance));
-}
-
-LinkResult<> RadioLink::setDeviationLevel(int step) {
-  return sendTestCommand(std::string(SubCommand::deviationLevel) + shortNumberText(step));
 }
 
 }  // namespace rv

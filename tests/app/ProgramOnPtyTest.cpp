@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <thread>
@@ -206,6 +209,11 @@ class ProgramRun {
   bool showed(const std::string& text) {
     return waitUntil([&] { return find(screen_, screenMark_, text); });
   }
+  // The same without waiting: whether `text` has reached the screen after the mark by now.
+  bool showsNow(const std::string& text) {
+    drain();
+    return find(screen_, screenMark_, text);
+  }
   // Waits until one of `texts` reaches the screen after the mark; the one that did, or "".
   std::string showedOneOf(std::initializer_list<std::string> texts) {
     std::string found;
@@ -222,11 +230,12 @@ class ProgramRun {
     return waitUntil([&] { return find(wire_, wireMark_, text); });
   }
 
-  // Waits for the child to end, at most `limit`; its exit status, or nothing.
-  std::optional<int> ended(milliseconds limit) {
+  // Waits for the child to end, at most `limit`; its exit status, or nothing. Without `reading`
+  // the terminal is not read meanwhile.
+  std::optional<int> ended(milliseconds limit, bool reading = true) {
     const auto until = Clock::now() + limit;
     while (!status_ && Clock::now() < until) {
-      drain();
+      if (reading) drain();
       int status = 0;
       if (::waitpid(child_, &status, WNOHANG) == child_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
@@ -234,8 +243,15 @@ class ProgramRun {
         std::this_thread::sleep_for(milliseconds(5));
       }
     }
-    drain();
+    if (reading) drain();
     return status_;
+  }
+  // Gives the terminal the size `rows` x 80, as a window resized does.
+  void resize(int rows) const {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = 80;
+    ::ioctl(master_, TIOCSWINSZ, &size);
   }
   // Waits until what the radio was sent after the mark passes `check`.
   bool heardSuch(const std::function<bool(const std::string&)>& check) {
@@ -917,6 +933,114 @@ TEST(ProgramOnPty, TheClosingAlwaysCompletes) {
          EXPECT_NE(trace.find("510138<CR>\" request at a signal"), std::string::npos)
              << "a last transmitter-off after the key: " << trace;
          EXPECT_NE(run.errors().find(transmitterWarning), std::string::npos) << run.errors();
+       }},
+  };
+  runEach(cases);
+}
+
+// A radio that falls silent after start-up: TX POWER's reset goes unanswered, its memory is not
+// read and the no-answer message waits for ENTER while the closing is retried once a second in
+// the wait, the line is found lost and the transmitter-off goes unanswered. ENTER typed at any
+// moment of that is the answer to the message, and ESC typed with it reaches the menu. The runs
+// go side by side, each keyed at its own delay after its own message.
+TEST(ProgramOnPty, AKeyTypedAtAFaultMessageIsTakenOnceWhateverItsDelay) {
+  using namespace std::chrono_literals;
+  struct Run {
+    Clock::duration delay;
+    std::unique_ptr<ProgramRun> run;
+    std::optional<Clock::time_point> shown;
+    bool typed = false;
+  };
+  std::vector<Run> runs;
+  for (const Clock::duration delay : {100ms, 500ms, 1000ms, 1500ms, 2000ms, 3000ms, 6000ms}) {
+    Run& r = runs.emplace_back();
+    r.delay = delay;
+    r.run = std::make_unique<ProgramRun>(tracedWithFaults(
+        [](SimulatedRadio& radio) { radio.addFault(fromRequest(6, RadioFault::dropAnswer)); }));
+  }
+  for (Run& r : runs) {
+    ASSERT_TRUE(r.run->started());
+    ASSERT_TRUE(reachMenu(*r.run));
+    r.run->mark();
+    r.run->type(down + "\r");  // TX POWER
+  }
+  const auto until = Clock::now() + 20s;
+  for (bool waiting = true; waiting && Clock::now() < until;) {
+    waiting = false;
+    for (Run& r : runs) {
+      if (r.typed) continue;
+      waiting = true;
+      if (!r.shown && r.run->showsNow("(RETURN)")) r.shown = Clock::now();
+      if (r.shown && Clock::now() >= *r.shown + r.delay) {
+        r.run->type("\r\x1b");
+        r.typed = true;
+      }
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  for (Run& r : runs) {
+    const auto ms = std::chrono::duration_cast<milliseconds>(r.delay).count();
+    SCOPED_TRACE("ENTER " + std::to_string(ms) + " ms after the message");
+    ASSERT_TRUE(r.typed) << "no message";
+    EXPECT_TRUE(r.run->showed("ADJUSTMENT")) << "the message stays\n" << r.run->trace();
+    // ESC on the menu ends the run; the transmitter-off may have gone unanswered.
+    const std::optional<int> status = r.run->ended(10s);
+    EXPECT_TRUE(status == 0 || status == 1) << "ESC never reached the menu\n" << r.run->trace();
+  }
+}
+
+// True when the last thing the terminal was sent leaves the alternate screen with the cursor
+// shown: no paint, no hidden cursor and no cursor placed after it.
+bool endsRestored(const std::string& screen) {
+  const std::size_t shown = screen.rfind("\x1b[?25h");
+  const std::size_t left = screen.rfind(leaveFullScreen);
+  if (shown == std::string::npos || left == std::string::npos) return false;
+  const std::size_t from = std::min(shown, left);
+  const std::string after = screen.substr(from);
+  return after.find(enterFullScreen) == std::string::npos &&
+         after.find("\x1b[?25l") == std::string::npos &&
+         !std::regex_search(after, std::regex("\x1b\\[[0-9]+;[0-9]+H"));
+}
+
+// At SIGTERM the reset of the terminal meets a terminal that takes nothing: the screen output
+// queued in front of it is thrown away and the reset written again, so that the terminal, once
+// it is read again, is back on its normal screen with the cursor shown.
+TEST(ProgramOnPty, ATerminalThatTakesNoOutputAtTheEndIsStillGivenItsScreenBack) {
+  using namespace std::chrono_literals;
+  const PtyCase cases[] = {
+      {"a terminal that is not read",
+       {},
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         // Every resize draws the whole screen, into a terminal nobody reads any more, until it
+         // takes no more (a NUL written beside the program's output shows nothing).
+         const int side = ::open(ptsname(run.master()), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+         ASSERT_GE(side, 0);
+         bool full = false;
+         for (int i = 0; i < 400 && !full; ++i) {
+           run.resize(25 + i % 2);
+           std::this_thread::sleep_for(20ms);
+           full = ::write(side, "", 1) < 0 && errno == EAGAIN;
+         }
+         ::close(side);
+         ASSERT_TRUE(full) << "the terminal still takes output";
+         run.signal(SIGTERM);
+         EXPECT_EQ(run.ended(5s, false), std::optional<int>(128 + SIGTERM));
+         EXPECT_TRUE(endsRestored(run.screen()));
+       }},
+      {"a terminal stopped with Ctrl-S",
+       {},
+       [](ProgramRun& run) {
+         ASSERT_TRUE(reachPowerBand(run));
+         run.type("\x13");
+         run.mark();
+         run.type(right);  // a screen change the terminal does not take
+         ASSERT_TRUE(run.heard(powerRequest));
+         run.signal(SIGTERM);
+         EXPECT_EQ(run.ended(5s), std::optional<int>(128 + SIGTERM));
+         run.type("\x11");  // Ctrl-Q
+         std::this_thread::sleep_for(100ms);
+         EXPECT_TRUE(endsRestored(run.screen()));
        }},
   };
   runEach(cases);

@@ -45,13 +45,18 @@ TEST(ClosingDebt, TheTransmitterOffIsOwedFirstAndNothingTwice) {
   }
 }
 
-TEST(ClosingDebt, AStepThatFailsAfterTheTransmitterOffPutsItFirstAgain) {
-  ClosingDebt debt;
-  debt.owe(S::testReset);
-  debt.owe(S::idleMode);
-  debt.paid();             // the transmitter-off was answered
-  debt.owe(S::testReset);  // the reset was not
-  EXPECT_EQ(drain(debt), (std::vector<S>{S::transmitterOff, S::testReset, S::idleMode}));
+TEST(ClosingDebt, AStepOwedAgainPutsTheTransmitterOffFirstOnlyWhileItMayBeOn) {
+  for (const bool mayBeOn : {true, false}) {
+    ClosingDebt debt;
+    debt.owe(S::testReset);
+    debt.owe(S::idleMode);
+    debt.paid();                      // the transmitter-off was answered
+    debt.owe(S::testReset, mayBeOn);  // the reset was not
+    const std::vector<S> rest{S::testReset, S::idleMode};
+    std::vector<S> order = rest;
+    if (mayBeOn) order.insert(order.begin(), S::transmitterOff);
+    EXPECT_EQ(drain(debt), order) << (mayBeOn ? "may be on" : "confirmed off");
+  }
 }
 
 class Closing : public LinkFixture {
@@ -117,6 +122,25 @@ TEST_F(Closing, OnALostLineTheTransmitterOffGoesOutAtOnceAndFirst) {
                                         {"22", "0014"},
                                         {"21", "001422"}}));
   EXPECT_FALSE(link.lineLost());
+  EXPECT_FALSE(link.closingOwed());
+}
+
+TEST_F(Closing, AfterTheLineCameBackAConfirmedTransmitterOffIsNotAskedAgainBeforeEachRetry) {
+  link.watchLine();
+  radio.addFault({"31", "", RadioFault::dropAnswer, 3});
+  link.sendTestCommand("1088");
+  link.sendTestCommand("1104");
+  ASSERT_TRUE(link.lineLost());
+  radio.clearRequests();
+  link.resetRadioTestState();  // the transmitter-off brings the line back; the reset goes
+                               // unanswered
+  ASSERT_FALSE(link.lineLost());
+  ASSERT_TRUE(link.transmitterOffConfirmed());
+  for (int second = 0; second < 2; ++second) {
+    clock.advance(1s);
+    link.settleClosing();
+  }
+  EXPECT_EQ(radio.requests(), (Requests{{"51", "01"}, {"31", "01"}, {"31", "01"}, {"61", "03F0"}}));
   EXPECT_FALSE(link.closingOwed());
 }
 

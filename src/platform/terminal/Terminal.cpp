@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/BoundedWrite.h"
 #include "platform/terminal/CrashRestore.h"
 
 namespace rv {
@@ -23,8 +24,8 @@ namespace {
 // The rows the program draws on; row 25 only when the terminal has it.
 constexpr int neededRows = 24;
 constexpr std::chrono::milliseconds idleWait{250};
-// How long the sequences that leave full-screen mode may wait for a slow terminal.
-constexpr int mustReachMs = 200;
+// How long the sequences that enter or leave full-screen mode may wait for a slow terminal.
+constexpr std::chrono::milliseconds mustReachTime{200};
 
 // Set by SIGWINCH: the window was resized, perhaps back to the size it had; its content is then
 // whatever the terminal made of it, so the next present draws everything.
@@ -72,6 +73,17 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
     start = end + 1;
   }
   return lines;
+}
+
+// Output stopped by the stop character (Ctrl-S) starts again when the start/stop control is
+// switched off; it is switched on again at once, as it was.
+void restartStoppedOutput(int fd) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0 || (settings.c_iflag & IXON) == 0) return;
+  termios unstopped = settings;
+  unstopped.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(fd, TCSANOW, &unstopped);
+  tcsetattr(fd, TCSANOW, &settings);
 }
 
 // The settings of full-screen mode: keys arrive one by one and unechoed, ENTER as CR, and a line
@@ -133,7 +145,7 @@ void Terminal::restore() {
   if (!started_) return;
   crashRestore::disarm();
   stopWatchingResizes();
-  leaveFullScreen();
+  leaveFullScreen(true);
   painter_.reset();
   unloadTerminalCodes();
   closeOutput();
@@ -177,12 +189,20 @@ bool Terminal::enterFullScreen() {
   return true;
 }
 
-void Terminal::leaveFullScreen() {
+void Terminal::leaveFullScreen(bool forGood) {
   if (!fullScreen_) return;
   fullScreen_ = false;
   // The settings first: TCSANOW does not wait for output, which a stopped terminal never takes.
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  write(codes_.plain + codes_.showCursor + codes_.leaveFullScreen, true);
+  const std::string reset = codes_.plain + codes_.showCursor + codes_.leaveFullScreen;
+  const auto deadline = std::chrono::steady_clock::now() + mustReachTime;
+  if (writeWithin(outputFd(), reset, deadline) || !forGood) return;
+  // A terminal that is stopped or not read holds screen output that it would show before the
+  // reset, if ever: that output is thrown away, output stopped by Ctrl-S is started again, and
+  // the reset is written once more within what is left of the time.
+  tcflush(outputFd(), TCOFLUSH);
+  restartStoppedOutput(outputFd());
+  writeWithin(outputFd(), reset, deadline);
 }
 
 // Follows the real size of the terminal; true when it changed.
@@ -241,19 +261,17 @@ void Terminal::showTooSmall() {
 
 void Terminal::write(const std::string& bytes, bool mustReach) {
   const int fd = outputFd();
+  if (mustReach) {
+    if (!writeWithin(fd, bytes, std::chrono::steady_clock::now() + mustReachTime)) dropped_ = true;
+    return;
+  }
   std::size_t done = 0;
-  int waitedMs = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && mustReach &&
-               waitedMs < mustReachMs) {
-      pollfd writable{fd, POLLOUT, 0};
-      ::poll(&writable, 1, 20);
-      waitedMs += 20;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       dropped_ = true;  // a stopped terminal: the rest is dropped and drawn again later
       return;

@@ -43,6 +43,8 @@ class Terminal final : public ScreenSink, public Keyboard, public TerminalContro
   // Needs a terminal on standard input and output. Sets the locale from the environment.
   TerminalStatus start();
   // Leaves full-screen mode and puts the terminal back as it was. Safe to call more than once.
+  // A terminal that takes no output (stopped with Ctrl-S, or not read) has the screen output it
+  // holds thrown away and its stopped output started again, so that the reset reaches it.
   void restore() override;
   // Leaves full-screen mode for a while (the program is about to stop); the terminal stays
   // started. Safe to call more than once.
@@ -82,7 +84,8 @@ class Terminal final : public ScreenSink, public Keyboard, public TerminalContro
 
  private:
   bool enterFullScreen();
-  void leaveFullScreen();
+  // `forGood` (the end of the run): a reset the terminal does not take is made to reach it.
+  void leaveFullScreen(bool forGood = false);
   bool checkSize();
   void showTooSmall();
   // Writes without waiting; what the terminal does not take is dropped (see present). With
