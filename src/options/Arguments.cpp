@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "core/CalendarDate.h"
 #include "core/PrintableText.h"
@@ -196,6 +197,14 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
          },
          "serve the simulated test set on port N")
       ->type_name("N");
+  const std::map<std::string, TestSetService> services{{"socket", TestSetService::socket},
+                                                       {"vxi11", TestSetService::vxi11},
+                                                       {"hislip", TestSetService::hislip}};
+  app.add_option("--serve-test-set", trainer.service,
+                 "serve the simulated test set as a raw SCPI socket (the default), a VXI-11 "
+                 "instrument (inst0, through rpcbind) or a HiSLIP instrument (hislip0)")
+      ->type_name("socket|vxi11|hislip")
+      ->transform(CLI::CheckedTransformer(services, CLI::ignore_case));
 }
 
 // The trainer's simulated test set: realistic by default, perfect or otherwise on request.
