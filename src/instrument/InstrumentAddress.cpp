@@ -133,6 +133,8 @@ bool parseLan(std::string_view rest, Kind kind, InstrumentAddress& address) {
                                                    : std::string(rest.substr(slash + 1));
   const std::string_view where = rest.substr(0, slash);
   if (!isDeviceName(address.device)) return false;
+  // A HiSLIP sub-address has no ",N" part: the port goes after the host.
+  if (hislip && address.device.find(',') != std::string::npos) return false;
   if (hislip) return readHostPort(where, InstrumentAddress::hislipPort, address);
   address.host = std::string(where);
   return isHostName(where);

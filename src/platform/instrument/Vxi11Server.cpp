@@ -206,12 +206,12 @@ Device device;
 }  // namespace
 
 bool Vxi11Server::start(int port, ScpiServer::Answer answer, std::string& problem) {
-  if (served != nullptr) {
-    problem = "this program serves one VXI-11 instrument already";
-    return false;
-  }
   if (anotherIsServing()) {
     problem = "another VXI-11 instrument is registered with this machine's portmapper";
+    return false;
+  }
+  if (served != nullptr) {
+    problem = "this program serves one VXI-11 instrument already";
     return false;
   }
   listener_ = listenOnLoopback(port, port_, problem);
@@ -246,6 +246,12 @@ void Vxi11Server::stop() {
     thread_.join();
   }
   if (transport_ != nullptr) {
+    // The clients' connections are shut, not closed: they see the instrument gone, and the RPC
+    // runtime, which owns them, finds them ended when it next looks.
+    for (int i = 0; i < svc_max_pollfd; ++i) {
+      if (svc_pollfd[i].fd >= 0 && svc_pollfd[i].fd != listener_)
+        (void)::shutdown(svc_pollfd[i].fd, SHUT_RDWR);
+    }
     ::svc_unregister(DEVICE_CORE, DEVICE_CORE_VERSION);
     // Destroying the service closes the listener it was made on.
     svc_destroy(static_cast<SVCXPRT*>(transport_));

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <lxi.h>
+#include <pthread.h>
 #include <rpc/rpc.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,26 +28,46 @@ int msLeft(Instant deadline, Instant now) {
   return std::max(waitMilliseconds(deadline, now), shortestWaitMs);
 }
 
-// liblxi writes its own "Error: ..." lines to the standard error, which would land on the
-// program's screen; this program says what failed itself, once. Only this thread's liblxi
-// calls run while it is in force.
-class QuietStandardError {
+// What a call into liblxi or the RPC runtime runs under. liblxi writes its own "Error: ..."
+// lines to the standard error, which would land on the program's screen: this program says what
+// failed itself, once. And the RPC runtime writes to a link the instrument has dropped without
+// guarding against SIGPIPE, which would end the program: the signal is held during the call and
+// taken away after it, so a lost link is only a failed call.
+class LibraryCall {
  public:
-  QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+  LibraryCall() : savedError_(::dup(STDERR_FILENO)) {
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) (void)::dup2(null, STDERR_FILENO);
+    if (savedError_ >= 0 && null >= 0) (void)::dup2(null, STDERR_FILENO);
     if (null >= 0) ::close(null);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    pipeWasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    (void)::pthread_sigmask(SIG_BLOCK, &pipe, &savedMask_);
   }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    (void)::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
+  ~LibraryCall() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec none{0, 0};
+    if (!pipeWasPending_) {
+      while (::sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+      }
+    }
+    (void)::pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+    if (savedError_ < 0) return;
+    (void)::dup2(savedError_, STDERR_FILENO);
+    ::close(savedError_);
   }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
+  LibraryCall(const LibraryCall&) = delete;
+  LibraryCall& operator=(const LibraryCall&) = delete;
 
  private:
-  int saved_;
+  int savedError_;
+  sigset_t savedMask_{};
+  bool pipeWasPending_ = false;
 };
 
 timeval timeLeft(Instant deadline, Instant now) {
@@ -57,6 +79,7 @@ timeval timeLeft(Instant deadline, Instant now) {
 // takes any answer to create_link for a link, even the instrument's refusal. Empty when it has.
 std::string deviceProblem(const std::string& host, const std::string& device, Instant deadline,
                           Clock& clock) {
+  const LibraryCall call;
   CLIENT* client = ::clnt_create(host.c_str(), DEVICE_CORE, DEVICE_CORE_VERSION, "tcp");
   if (client == nullptr) return "no VXI-11 instrument is registered with the portmapper of " + host;
   Create_LinkParms params{};
@@ -113,7 +136,7 @@ TransportStatus Vxi11Transport::connect(Instant deadline) {
   }
   error_ = deviceProblem(host_, device_, deadline, clock_);
   if (!error_.empty()) return TransportStatus::failed;
-  const QuietStandardError quiet;
+  const LibraryCall call;
   link_ = lxi_connect(host_.c_str(), 0, device_.c_str(), msLeft(deadline, clock_.now()), VXI11);
   if (link_ < 0) {
     error_ = "no VXI-11 device " + device_ + " on " + host_;
@@ -123,7 +146,7 @@ TransportStatus Vxi11Transport::connect(Instant deadline) {
 }
 
 void Vxi11Transport::disconnect() {
-  const QuietStandardError quiet;
+  const LibraryCall call;
   if (link_ >= 0) (void)lxi_disconnect(link_);
   link_ = -1;
   buffer_.clear();
@@ -142,7 +165,7 @@ TransportStatus Vxi11Transport::failed(const char* what, Instant deadline) {
 TransportStatus Vxi11Transport::sendLine(std::string_view line, Instant deadline) {
   if (link_ < 0) return TransportStatus::closed;
   const std::string message = std::string(line) + "\n";
-  const QuietStandardError quiet;
+  const LibraryCall call;
   const int sent = lxi_send(link_, message.data(), static_cast<int>(message.size()),
                             msLeft(deadline, clock_.now()));
   if (sent == static_cast<int>(message.size())) return TransportStatus::ok;
@@ -153,7 +176,7 @@ TransportStatus Vxi11Transport::readLine(std::string& line, Instant deadline) {
   if (link_ < 0) return TransportStatus::closed;
   while (buffer_.find('\n') == std::string::npos) {
     std::vector<char> chunk(replyLimit);
-    const QuietStandardError quiet;
+    const LibraryCall call;
     const int got = lxi_receive(link_, chunk.data(), static_cast<int>(chunk.size()),
                                 msLeft(deadline, clock_.now()));
     if (got < 0) return failed("answer", deadline);
