@@ -117,6 +117,20 @@ void startLibrary() {
 
 }  // namespace
 
+// Under the leak checker of the sanitizer builds: the RPC runtime keeps a few bytes of each
+// portmapper look-up and registration, and liblxi a few of each link, for good. They are theirs
+// and small; the program's own leaks are still reported.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RV_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(RV_LEAK_CHECKED)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libtirpc.so\nleak:liblxi.so\n";
+}
+#endif
+
 Vxi11Transport::Vxi11Transport(std::string host, std::string device, Clock& clock)
     : host_(std::move(host)), device_(std::move(device)), clock_(clock) {}
 
