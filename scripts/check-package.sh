@@ -40,9 +40,11 @@ for file in ./usr/bin/rv2150qz ./usr/bin/rv2150qz-trainer ./usr/share/man/man1/r
   grep -q " $file\( \|$\)" <<<"$contents" || fail "the package does not hold $file"
 done
 # Computed from the programs' shared libraries: the terminal description library (libtinfo6, or
-# libncursesw6 where it is linked whole) and libudev1 for the port list.
+# libncursesw6 where it is linked whole), libudev1 for the port list, and liblxi1 and libtirpc3 for
+# the LAN instruments.
 depends=$(dpkg-deb --field "$deb" Depends)
-grep -qE 'lib(tinfo|ncursesw)6' <<<"$depends" && grep -q libudev1 <<<"$depends" ||
+grep -qE 'lib(tinfo|ncursesw)6' <<<"$depends" && grep -q libudev1 <<<"$depends" &&
+  grep -q liblxi1 <<<"$depends" && grep -q libtirpc3 <<<"$depends" ||
   fail "the package's dependencies were not computed: $depends"
 
 echo "-- lintian"

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <vector>
 
 namespace rv {
 namespace {
@@ -65,26 +66,78 @@ std::string_view queryValue(std::string_view query, std::string_view key) {
   return {};
 }
 
+// An instrument's name on a LAN instrument server: a letter, then letters, digits, '_' and ','
+// (inst0, gpib0,7, hislip0).
+bool isDeviceName(std::string_view name) {
+  if (name.empty() || std::isalpha(static_cast<unsigned char>(name.front())) == 0) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == ','; });
+}
+
+bool isHostName(std::string_view host) {
+  return !host.empty() && host.find_first_of("/?@ :[]") == std::string_view::npos;
+}
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  std::transform(result.begin(), result.end(), result.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return result;
+}
+
+// hislipN[,PORT]: the HiSLIP form of a VISA device name.
+bool readHislipName(std::string_view name, InstrumentAddress& address) {
+  const std::size_t comma = name.find(',');
+  address.kind = Kind::hislip;
+  address.device = std::string(name.substr(0, comma));
+  address.port = InstrumentAddress::hislipPort;
+  if (!isDeviceName(address.device) || address.device.find(',') != std::string::npos) return false;
+  return comma == std::string_view::npos ||
+         readNumber(name.substr(comma + 1), 1, 65535, address.port);
+}
+
 bool parseVisa(std::string_view text, InstrumentAddress& address) {
-  // TCPIP[n]::HOST::PORT::SOCKET
+  // TCPIP[n]::HOST::PORT::SOCKET, TCPIP[n]::HOST[::DEVICE]::INSTR
   std::string_view rest = text.substr(5);
   while (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front())))
     rest.remove_prefix(1);
   if (rest.substr(0, 2) != "::") return false;
   rest.remove_prefix(2);
-  const std::size_t hostEnd = rest.find("::");
-  if (hostEnd == std::string_view::npos || hostEnd == 0) return false;
-  const std::string_view host = rest.substr(0, hostEnd);
-  rest.remove_prefix(hostEnd + 2);
-  const std::size_t portEnd = rest.find("::");
-  if (portEnd == std::string_view::npos) return false;
-  std::string socket(rest.substr(portEnd + 2));
-  std::transform(socket.begin(), socket.end(), socket.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (socket != "SOCKET" || host.find_first_of("/?@ ") != std::string_view::npos) return false;
-  address.kind = Kind::tcp;
-  address.host = std::string(host);
-  return readNumber(rest.substr(0, portEnd), 1, 65535, address.port);
+  std::vector<std::string_view> parts;
+  for (std::size_t end; (end = rest.find("::")) != std::string_view::npos;) {
+    parts.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 2);
+  }
+  parts.push_back(rest);
+  const std::string kind = upper(parts.back());
+  if (!isHostName(parts.front())) return false;
+  address.host = std::string(parts.front());
+  if (kind == "SOCKET" && parts.size() == 3) {
+    address.kind = Kind::tcp;
+    return readNumber(parts[1], 1, 65535, address.port);
+  }
+  if (kind != "INSTR" || parts.size() > 3) return false;
+  const std::string_view device = parts.size() == 3 ? parts[1] : "inst0";
+  if (startsWithNoCase(device, "hislip")) return readHislipName(device, address);
+  address.kind = Kind::vxi11;
+  address.device = std::string(device);
+  return isDeviceName(device);
+}
+
+// HOST[/DEVICE] after vxi11://; HOST[:PORT][/NAME] after hislip://.
+bool parseLan(std::string_view rest, Kind kind, InstrumentAddress& address) {
+  const std::size_t slash = rest.find('/');
+  const bool hislip = kind == Kind::hislip;
+  address.kind = kind;
+  address.device = slash == std::string_view::npos ? (hislip ? "hislip0" : "inst0")
+                                                   : std::string(rest.substr(slash + 1));
+  const std::string_view where = rest.substr(0, slash);
+  if (!isDeviceName(address.device)) return false;
+  // A HiSLIP sub-address has no ",N" part: the port goes after the host.
+  if (hislip && address.device.find(',') != std::string::npos) return false;
+  if (hislip) return readHostPort(where, InstrumentAddress::hislipPort, address);
+  address.host = std::string(where);
+  return isHostName(where);
 }
 
 bool parseSerial(std::string_view rest, InstrumentAddress& address) {
@@ -121,6 +174,10 @@ bool parseInstrumentAddress(std::string_view text, InstrumentAddress& address, s
   if (startsWithNoCase(text, "tcp://")) {
     address.kind = Kind::tcp;
     ok = readHostPort(text.substr(6), InstrumentAddress::scpiPort, address);
+  } else if (startsWithNoCase(text, "vxi11://")) {
+    ok = parseLan(text.substr(8), Kind::vxi11, address);
+  } else if (startsWithNoCase(text, "hislip://")) {
+    ok = parseLan(text.substr(9), Kind::hislip, address);
   } else if (startsWithNoCase(text, "tcpip")) {
     ok = parseVisa(text, address);
   } else if (startsWithNoCase(text, "usbtmc://")) {
@@ -139,7 +196,9 @@ bool parseInstrumentAddress(std::string_view text, InstrumentAddress& address, s
   if (!ok) {
     error = "\"" + std::string(text) +
             "\" is no instrument address: use tcp://HOST[:PORT], TCPIP::HOST::PORT::SOCKET, "
-            "usbtmc:///dev/usbtmcN, serial:///dev/DEVICE?baud=N or gpib://ADAPTER?addr=N";
+            "vxi11://HOST[/DEVICE], TCPIP::HOST[::DEVICE]::INSTR, hislip://HOST[:PORT][/NAME], "
+            "TCPIP::HOST::hislip0[,PORT]::INSTR, usbtmc:///dev/usbtmcN, "
+            "serial:///dev/DEVICE?baud=N or gpib://ADAPTER?addr=N";
   }
   return ok;
 }

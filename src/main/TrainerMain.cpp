@@ -4,7 +4,7 @@
 #include <string>
 
 #include "main/ProgramMain.h"
-#include "platform/instrument/ScpiServer.h"
+#include "main/TestSetServer.h"
 #include "platform/serial/SteadyClock.h"
 #include "setup/BenchSettings.h"
 #include "setup/ShopCommands.h"
@@ -24,24 +24,23 @@ int main(int argc, char** argv) {
   rv::applyFaultsAfterContact(opener.radio(), trainer.faults);
   rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()), clock,
                          trainer.testSet);
-  // The bench's simulated test set; the trainer's own program reads it over TCP unless another
-  // instrument is named.
-  rv::ScpiServer server;
+  // The bench's simulated test set, served as asked; the trainer's own program reads it there
+  // unless another instrument is named.
+  rv::TestSetServer server;
   std::string problem;
   if (!server.start(
-          trainer.scpiPort,
+          trainer.service, trainer.scpiPort,
           [&bench](std::string_view request) { return bench.answerScpi(request); }, problem)) {
     std::fprintf(stderr, "%s: cannot serve the simulated test set on port %d: %s\n",
                  line.options.programName.c_str(), trainer.scpiPort, problem.c_str());
     return 1;
   }
-  bench.setScpiPort(server.port());
-  std::printf("Simulated test set on 127.0.0.1:%d (SCPI)\n", server.port());
+  bench.setScpiPlace(server.panelText());
+  std::printf("Simulated test set on %s\n", server.description().c_str());
   std::fflush(stdout);
   rv::ProgramOptions options = line.options;
   options.builtInTargets = rv::trainerTargetsText();
-  if (options.instruments.instrument.empty())
-    options.instruments.instrument = "tcp://127.0.0.1:" + std::to_string(server.port());
+  if (options.instruments.instrument.empty()) options.instruments.instrument = server.address();
   bench.update(0, 0);
   return rv::programMain(options, clock, opener, &bench);
 }

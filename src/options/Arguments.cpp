@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "core/CalendarDate.h"
 #include "core/PrintableText.h"
@@ -196,6 +197,21 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
          },
          "serve the simulated test set on port N")
       ->type_name("N");
+  app.add_option_function<std::string>(
+         "--serve-test-set",
+         [&trainer](const std::string& text) {
+           const std::map<std::string, TestSetService> services{{"socket", TestSetService::socket},
+                                                                {"vxi11", TestSetService::vxi11},
+                                                                {"hislip", TestSetService::hislip}};
+           const auto found = services.find(text);
+           if (found == services.end()) {
+             throw CLI::ValidationError("--serve-test-set",
+                                        "'" + text + "' is none of socket, vxi11 and hislip");
+           }
+           trainer.service = found->second;
+         },
+         "serve the simulated test set so (see below)")
+      ->type_name("HOW");
 }
 
 // The trainer's simulated test set: realistic by default, perfect or otherwise on request.
@@ -393,7 +409,17 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   ProgramOptions options;
   addOptions(app, kind, flags, options);
   for (const CLI::Option* option : app.get_options()) text += optionLine(*option);
+  text +=
+      "\nURI is tcp://HOST[:PORT] or TCPIP::HOST::PORT::SOCKET (a raw SCPI socket, port 5025\n"
+      "unless named), vxi11://HOST[/DEVICE] or TCPIP::HOST[::DEVICE]::INSTR (VXI-11, device\n"
+      "inst0 unless named), hislip://HOST[:PORT][/NAME] or TCPIP::HOST::hislip0[,PORT]::INSTR\n"
+      "(HiSLIP, port 4880), usbtmc:///dev/usbtmcN, serial:///dev/DEVICE?baud=N or\n"
+      "gpib://ADAPTER?addr=N.\n";
   if (kind == ProgramKind::trainer) {
+    text +=
+        "\nHOW is socket (the default: SCPI lines on --scpi-port), vxi11 (a VXI-11 instrument,\n"
+        "inst0, registered with the machine's portmapper, rpcbind, which must run) or hislip\n"
+        "(a HiSLIP instrument, hislip0, on --scpi-port). The trainer reads it there itself.\n";
     text += "\n" + faultHelpText();
     text += "\n" + testSetHelpText();
   }

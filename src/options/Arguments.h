@@ -16,10 +16,14 @@ namespace rv {
 enum class ProgramKind { radio, trainer };
 
 // Options only the trainer has (its simulated radio).
+// How the trainer serves its simulated test set (--serve-test-set).
+enum class TestSetService { socket, vxi11, hislip };
+
 struct TrainerOptions {
   std::optional<std::uint32_t> seed;  // --seed N: the same number gives the same simulated radio
   std::vector<FaultOption> faults;    // --fault KIND, repeatable, in the order given
   int scpiPort = 0;  // --scpi-port N: the simulated test set's port on 127.0.0.1; 0: a free one
+  TestSetService service = TestSetService::socket;  // --serve-test-set socket|vxi11|hislip
   // --test-set SETTINGS: how the simulated test set behaves; the realistic one by default.
   TestSetSettings testSet;
 };

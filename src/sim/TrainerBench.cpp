@@ -20,8 +20,8 @@ void TrainerBench::update(int item, int step) {
   showBench(panel_, radio_, model_, {item, step});
   const std::string summary = " " + testSetSummary(testSet_.settings()) + " ";
   panel_.write(1, 18, summary, 7);
-  if (scpiPort_ != 0) {
-    const std::string where = " SCPI 127.0.0.1:" + std::to_string(scpiPort_) + " ";
+  if (!scpiPlace_.empty()) {
+    const std::string where = " " + scpiPlace_ + " ";
     panel_.write(1, Panel::columns - static_cast<int>(where.size()) - 2, where, 7);
   }
   BenchSnapshot snapshot;

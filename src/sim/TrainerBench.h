@@ -39,7 +39,7 @@ class TrainerBench final : public RunWatcher {
   std::optional<std::string> answerScpi(std::string_view line);
   const BenchModel& model() const { return model_; }
   // Shows where the simulated test set is served, on the panel's title row.
-  void setScpiPort(int port) { scpiPort_ = port; }
+  void setScpiPlace(std::string place) { scpiPlace_ = std::move(place); }
 
  private:
   SimulatedRadio& radio_;
@@ -49,7 +49,7 @@ class TrainerBench final : public RunWatcher {
   AdjustedSettings adjusted_;
   std::mutex testSetGuard_;  // the test set is read from the server's thread
   SimulatedTestSet testSet_;
-  int scpiPort_ = 0;
+  std::string scpiPlace_;
 };
 
 }  // namespace rv

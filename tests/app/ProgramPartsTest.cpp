@@ -180,6 +180,15 @@ TEST(Arguments, BothProgramsTakeTheInstrumentsAndTheTrainerItsScpiPort) {
                 .options.trainer.scpiPort,
             5025);
   EXPECT_EQ(parsed({"rv2150qz-trainer"}, ProgramKind::trainer).options.trainer.scpiPort, 0);
+  for (const auto& [how, service] :
+       {std::pair{"vxi11", TestSetService::vxi11}, std::pair{"hislip", TestSetService::hislip},
+        std::pair{"socket", TestSetService::socket}}) {
+    EXPECT_EQ(parsed({"rv2150qz-trainer", "--serve-test-set", how}, ProgramKind::trainer)
+                  .options.trainer.service,
+              service);
+  }
+  EXPECT_EQ(parsed({"rv2150qz-trainer"}, ProgramKind::trainer).options.trainer.service,
+            TestSetService::socket);
   // Whether --identify has an instrument is known only with the bench file (BenchSettings).
   EXPECT_EQ(parsed({"rv2150qz", "--identify"}).action, ArgumentAction::run);
   struct Refused {
@@ -198,6 +207,13 @@ TEST(Arguments, BothProgramsTakeTheInstrumentsAndTheTrainerItsScpiPort) {
       {{"rv2150qz", "--scpi-port", "5025"}, ProgramKind::radio, ""},
       {{"rv2150qz-trainer", "--scpi-port", "65536"}, ProgramKind::trainer, ""},
       {{"rv2150qz-trainer", "--scpi-port", "-1"}, ProgramKind::trainer, ""},
+      {{"rv2150qz-trainer", "--serve-test-set", "gpib"},
+       ProgramKind::trainer,
+       "none of socket, vxi11 and hislip"},
+      {{"rv2150qz", "--serve-test-set", "vxi11"}, ProgramKind::radio, ""},
+      {{"rv2150qz", "--instrument", "vxi11://10.0.0.5:111"},
+       ProgramKind::radio,
+       "no instrument address"},
   };
   for (const Refused& r : refused) {
     const CommandLine bad = parsed(r.argv, r.kind);

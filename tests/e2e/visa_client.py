@@ -1,7 +1,9 @@
 """Reads the trainer's simulated test set as a third-party SCPI client would, through PyVISA's
 pure-Python backend and the VISA socket resource. Prints the identity and the power reading;
 exits 1 with the reason when either is wrong. With --keyed the transmitter is on and the power
-must be a reading; without it the transmitter is off and the reading must be SCPI's no reading."""
+must be a reading; without it the transmitter is off and the reading must be SCPI's no reading.
+The first argument is the test set's port, read through TCPIP0::127.0.0.1::PORT::SOCKET, or a
+whole VISA resource name (TCPIP::127.0.0.1::INSTR: VXI-11)."""
 import sys
 
 try:
@@ -10,10 +12,11 @@ except ImportError:
     print("SKIP: python3-pyvisa-py is not installed")
     sys.exit(77)
 
-port = int(sys.argv[1])
+where = sys.argv[1]
+resource = f"TCPIP0::127.0.0.1::{where}::SOCKET" if where.isdigit() else where
 keyed = "--keyed" in sys.argv[2:]
 manager = pyvisa.ResourceManager("@py")
-monitor = manager.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET",
+monitor = manager.open_resource(resource,
                                 read_termination="\n", write_termination="\n", timeout=2000)
 identity = monitor.query("*IDN?").strip()
 power = float(monitor.query("MEAS:RFR:POW?"))

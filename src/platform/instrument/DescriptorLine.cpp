@@ -129,6 +129,29 @@ TransportStatus DescriptorLine::readLine(std::string& line, Instant deadline) {
   }
 }
 
+TransportStatus DescriptorLine::readBytes(std::string& bytes, Instant deadline) {
+  if (fd_ < 0) return TransportStatus::closed;
+  for (;;) {
+    bool gotSome = !buffer_.empty();
+    if (!gotSome) {
+      const TransportStatus read = fill(gotSome);
+      if (read != TransportStatus::ok) return read;
+    }
+    if (gotSome) {
+      bytes += buffer_;
+      buffer_.clear();
+      return TransportStatus::ok;
+    }
+    short revents = 0;
+    const TransportStatus status = waitFor(POLLIN, deadline, revents);
+    if (status != TransportStatus::ok) return status;
+    if ((revents & POLLIN) == 0 && (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      lastError_ = "connection lost";
+      return TransportStatus::closed;
+    }
+  }
+}
+
 void DescriptorLine::dropInput() {
   buffer_.clear();
   if (fd_ < 0) return;

@@ -35,6 +35,9 @@ class DescriptorLine {
   }
   // Reads up to and including the next LF; `line` gets it without LF and a CR before it.
   TransportStatus readLine(std::string& line, Instant deadline);
+  // Appends to `bytes` what was received and what comes next, waiting for it until the deadline;
+  // for a protocol framed in bytes rather than lines.
+  TransportStatus readBytes(std::string& bytes, Instant deadline);
   // Drops what was received and not yet read, including what waits in the descriptor now.
   void dropInput();
   // Waits until `events` (poll bits) are ready or the deadline passes; the bits that came.

@@ -1,9 +1,11 @@
 #include "platform/instrument/InstrumentTransports.h"
 
 #include "platform/instrument/GpibAdapterTransport.h"
+#include "platform/instrument/HislipTransport.h"
 #include "platform/instrument/SerialTransport.h"
 #include "platform/instrument/TcpTransport.h"
 #include "platform/instrument/UsbTmcTransport.h"
+#include "platform/instrument/Vxi11Transport.h"
 
 namespace rv {
 
@@ -12,6 +14,10 @@ std::unique_ptr<Transport> makeTransport(const InstrumentAddress& address, Clock
   switch (address.kind) {
     case Kind::tcp:
       return std::make_unique<TcpTransport>(address.host, address.port, clock);
+    case Kind::vxi11:
+      return std::make_unique<Vxi11Transport>(address.host, address.device, clock);
+    case Kind::hislip:
+      return std::make_unique<HislipTransport>(address.host, address.port, address.device, clock);
     case Kind::usbtmc:
       return std::make_unique<UsbTmcTransport>(address.device, clock);
     case Kind::serial:

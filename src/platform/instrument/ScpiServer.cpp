@@ -1,5 +1,7 @@
 #include "platform/instrument/ScpiServer.h"
 
+#include "platform/instrument/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,41 +25,17 @@ struct Client {
   std::string pending;
 };
 
-void sendAll(int fd, const std::string& text) {
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) <= 0) return;  // a client that takes nothing loses the reply
-      continue;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 bool ScpiServer::start(int port, Answer answer, std::string& problem) {
   answer_ = std::move(answer);
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int one = 1;
-  (void)::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  socklen_t size = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::listen(listener_, 8) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
-      ::pipe2(wake_, O_CLOEXEC) != 0) {
+  listener_ = listenOnLoopback(port, port_, problem);
+  if (listener_ < 0) return false;
+  if (::pipe2(wake_, O_CLOEXEC) != 0) {
     problem = std::strerror(errno);
     stop();
     return false;
   }
-  port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { serve(); });
   return true;
 }
@@ -95,7 +73,7 @@ void ScpiServer::serve() {
       for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
         const std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
-        if (const auto reply = answer_(line)) sendAll(clients[i].fd, *reply + "\n");
+        if (const auto reply = answer_(line)) sendToClient(clients[i].fd, *reply + "\n");
       }
       if (pending.size() > lineLimit) pending.clear();
     }

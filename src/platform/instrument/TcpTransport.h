@@ -21,6 +21,8 @@ class TcpTransport final : public Transport {
   void clear() override { line_.dropInput(); }
   std::string lastError() const override { return line_.lastError(); }
   std::string address() const override;
+  // The connection itself, for a protocol framed in bytes on top of TCP.
+  DescriptorLine& line() { return line_; }
 
  private:
   TransportStatus connectTo(const void* socketAddress, unsigned length, int family,
