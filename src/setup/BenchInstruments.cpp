@@ -10,9 +10,9 @@
 #include "setup/ShippedDrivers.h"
 
 namespace rv {
-namespace {
 
-bool readDrivers(const std::string& file, InstrumentDrivers& drivers, std::string& problem) {
+bool readInstrumentDrivers(const std::string& file, InstrumentDrivers& drivers,
+                           std::string& problem) {
   std::string text(shippedDrivers());
   if (!file.empty()) {
     std::ifstream in(file);
@@ -29,6 +29,8 @@ bool readDrivers(const std::string& file, InstrumentDrivers& drivers, std::strin
   problem = "the drivers file " + (file.empty() ? std::string("built in") : file) + ", " + error;
   return false;
 }
+
+namespace {
 
 // The same device by two names (a by-id link and its target) counts as the same.
 bool sameDevice(const std::string& a, const std::string& b) {
@@ -59,7 +61,7 @@ bool BenchInstruments::open(const std::string& uri, const std::string& radioPort
 
 bool BenchInstruments::start(const InstrumentOptions& options, const std::string& radioPort,
                              std::string& problem, std::string& report) {
-  if (!readDrivers(options.drivers, drivers_, problem)) return false;
+  if (!readInstrumentDrivers(options.drivers, drivers_, problem)) return false;
   if (!options.instrument.empty() &&
       !open(options.instrument, radioPort, monitorLink_, monitor_, problem))
     return false;

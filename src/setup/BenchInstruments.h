@@ -14,6 +14,11 @@
 
 namespace rv {
 
+// Reads the drivers of `file`, or the ones shipped inside when it is empty; false with the
+// one-line problem when they cannot be read or are faulty.
+bool readInstrumentDrivers(const std::string& file, InstrumentDrivers& drivers,
+                           std::string& problem);
+
 // What one instrument said it is when the run started.
 struct BenchIdentity {
   std::string role;  // "service monitor" or "generator"

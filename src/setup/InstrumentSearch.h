@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "instrument/InstrumentDriver.h"
+#include "instrument/InstrumentListing.h"
+#include "options/Arguments.h"
+
+namespace rv {
+
+// Asks the instrument at `address` *IDN? (and nothing else), waiting at most `timeout`: its
+// answer in `idn`, or why there is none in `note`.
+FoundInstrument askIdentity(const std::string& address, Clock& clock,
+                            const InstrumentDrivers& drivers, Duration timeout);
+
+// The host's instruments: the LAN's (VXI-11 broadcast and mDNS), the USBTMC nodes, and with
+// `askSerial` every serial line but the radio's, asked *IDN? itself and, when it does not answer,
+// as a GPIB adapter at each address 1 to 30. Each that gave no answer yet is asked *IDN?.
+class HostInstrumentDiscovery final : public InstrumentDiscovery {
+ public:
+  HostInstrumentDiscovery(Clock& clock, const InstrumentDrivers& drivers, bool askSerial,
+                          std::string radioPort);
+  std::vector<FoundInstrument> find() override;
+  std::string searched() const override { return searched_; }
+
+ private:
+  void findOnSerialLines(std::vector<FoundInstrument>& found);
+
+  Clock& clock_;
+  const InstrumentDrivers& drivers_;
+  bool askSerial_;
+  std::string radioPort_;
+  std::string searched_;
+};
+
+// Prints the listing of what `discovery` finds on standard output and returns 0, or says that
+// nothing was found, and where it looked, on standard error and returns 1.
+int printInstrumentListing(InstrumentDiscovery& discovery, const InstrumentDrivers& drivers,
+                           const std::string& programName);
+
+// --list-instruments: the host's search with the drivers of `options`; 1 also when the drivers
+// cannot be read.
+int listInstruments(const ProgramOptions& options, Clock& clock);
+
+}  // namespace rv
