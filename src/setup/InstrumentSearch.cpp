@@ -118,14 +118,14 @@ void HostInstrumentDiscovery::findOnSerialLines(std::vector<FoundInstrument>& fo
 }
 
 int printInstrumentListing(InstrumentDiscovery& discovery, const InstrumentDrivers& drivers,
-                           const std::string& programName) {
+                           const std::string& programName, std::FILE* out, std::FILE* err) {
   const std::string listing = instrumentListing(discovery.find(), drivers);
   if (listing.empty()) {
-    std::fprintf(stderr, "%s: no instruments found; searched: %s\n", programName.c_str(),
+    std::fprintf(err, "%s: no instruments found; searched: %s\n", programName.c_str(),
                  discovery.searched().c_str());
     return 1;
   }
-  std::fputs(listing.c_str(), stdout);
+  std::fputs(listing.c_str(), out);
   return 0;
 }
 
@@ -137,7 +137,7 @@ int listInstruments(const ProgramOptions& options, Clock& clock) {
     return 1;
   }
   HostInstrumentDiscovery discovery(clock, drivers, options.instruments.askSerial, options.port);
-  return printInstrumentListing(discovery, drivers, options.programName);
+  return printInstrumentListing(discovery, drivers, options.programName, stdout, stderr);
 }
 
 }  // namespace rv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,10 @@ class HostInstrumentDiscovery final : public InstrumentDiscovery {
   std::string searched_;
 };
 
-// Prints the listing of what `discovery` finds on standard output and returns 0, or says that
-// nothing was found, and where it looked, on standard error and returns 1.
+// Prints the listing of what `discovery` finds on `out` and returns 0, or says that nothing was
+// found, and where it looked, on `err` and returns 1.
 int printInstrumentListing(InstrumentDiscovery& discovery, const InstrumentDrivers& drivers,
-                           const std::string& programName);
+                           const std::string& programName, std::FILE* out, std::FILE* err);
 
 // --list-instruments: the host's search with the drivers of `options`; 1 also when the drivers
 // cannot be read.
