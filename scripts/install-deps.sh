@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_packages=(cmake g++ make pkgconf libncurses-dev libcli11-dev libudev-dev libinih-dev
-                nlohmann-json3-dev)
+                nlohmann-json3-dev liblxi-dev libtirpc-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
                tmux scdoc dpkg-dev file lintian man-db python3-pyvisa-py locales
                chromium-headless-shell poppler-utils)
