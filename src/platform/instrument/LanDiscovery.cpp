@@ -71,3 +71,18 @@ LanSearch searchLan(std::chrono::milliseconds timeout, const std::string& mdnsSo
 }
 
 }  // namespace rv
+
+// liblxi keeps a few bytes of its own for the whole process, which the leak checker of a
+// sanitizer build would take for a leak of ours.
+#if defined(__SANITIZE_ADDRESS__)
+#define RV_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RV_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef RV_LEAKS_CHECKED
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:liblxi.so\n";
+}
+#endif
