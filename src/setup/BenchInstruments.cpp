@@ -30,15 +30,10 @@ bool readInstrumentDrivers(const std::string& file, InstrumentDrivers& drivers,
   return false;
 }
 
-namespace {
-
-// The same device by two names (a by-id link and its target) counts as the same.
 bool sameDevice(const std::string& a, const std::string& b) {
   std::error_code error;
   return a == b || std::filesystem::equivalent(a, b, error);
 }
-
-}  // namespace
 
 void BenchInstruments::note(std::string_view direction, std::string_view text) {
   if (sink_ == nullptr) return;

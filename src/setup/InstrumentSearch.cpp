@@ -58,9 +58,34 @@ FoundInstrument askIdentity(const std::string& address, Clock& clock,
   return found;
 }
 
+std::vector<FoundInstrument> askSerialLines(const std::vector<std::string>& devices, Clock& clock,
+                                            const InstrumentDrivers& drivers) {
+  std::vector<FoundInstrument> found;
+  for (const std::string& device : devices) {
+    FoundInstrument line = askIdentity("serial://" + device, clock, drivers, kSerialTimeout);
+    if (!line.idn.empty()) {
+      line.note = "serial line";
+      found.push_back(std::move(line));
+      continue;
+    }
+    for (int gpib = 1; gpib <= kGpibAddresses; ++gpib) {
+      const std::string address = "gpib://" + device + "?addr=" + std::to_string(gpib);
+      FoundInstrument instrument = askIdentity(address, clock, drivers, kGpibTimeout);
+      if (instrument.idn.empty()) continue;
+      instrument.note = "GPIB adapter";
+      found.push_back(std::move(instrument));
+    }
+  }
+  return found;
+}
+
 HostInstrumentDiscovery::HostInstrumentDiscovery(Clock& clock, const InstrumentDrivers& drivers,
-                                                 bool askSerial, std::string radioPort)
-    : clock_(clock), drivers_(drivers), askSerial_(askSerial), radioPort_(std::move(radioPort)) {}
+                                                 bool askSerial,
+                                                 std::vector<std::string> serialLines)
+    : clock_(clock),
+      drivers_(drivers),
+      askSerial_(askSerial),
+      serialLines_(std::move(serialLines)) {}
 
 std::vector<FoundInstrument> HostInstrumentDiscovery::find() {
   const LanSearch lan = searchLan(kLanTimeout, kMdnsSocket);
@@ -85,36 +110,16 @@ std::vector<FoundInstrument> HostInstrumentDiscovery::find() {
     found.push_back(std::move(asked));
   }
   searched_ += nodes.empty() ? "; no USBTMC node in /dev" : "";
-  if (askSerial_) {
-    findOnSerialLines(found);
-  } else {
+  if (!askSerial_) {
     searched_ += "; serial lines not asked (--ask-serial asks them)";
+    return found;
   }
-  return found;
-}
-
-void HostInstrumentDiscovery::findOnSerialLines(std::vector<FoundInstrument>& found) {
-  const std::string radio = radioPort_.empty() ? std::string() : namedPortDevice(radioPort_);
-  std::vector<std::string> asked;
-  for (const std::string& device : serialPortCandidates()) {
-    if (device == radio) continue;
-    asked.push_back(device);
-    FoundInstrument line = askIdentity("serial://" + device, clock_, drivers_, kSerialTimeout);
-    if (!line.idn.empty()) {
-      line.note = "serial line";
-      found.push_back(std::move(line));
-      continue;
-    }
-    for (int gpib = 1; gpib <= kGpibAddresses; ++gpib) {
-      const std::string address = "gpib://" + device + "?addr=" + std::to_string(gpib);
-      FoundInstrument instrument = askIdentity(address, clock_, drivers_, kGpibTimeout);
-      if (instrument.idn.empty()) continue;
-      instrument.note = "GPIB adapter";
-      found.push_back(std::move(instrument));
-    }
-  }
-  searched_ += "; serial lines " + (asked.empty() ? std::string("none") : joined(asked)) +
+  for (FoundInstrument& instrument : askSerialLines(serialLines_, clock_, drivers_))
+    found.push_back(std::move(instrument));
+  searched_ += "; serial lines " +
+               (serialLines_.empty() ? std::string("none") : joined(serialLines_)) +
                " (each itself and as a GPIB adapter)";
+  return found;
 }
 
 int printInstrumentListing(InstrumentDiscovery& discovery, const InstrumentDrivers& drivers,
@@ -136,7 +141,15 @@ int listInstruments(const ProgramOptions& options, Clock& clock) {
     std::fprintf(stderr, "%s: %s\n", options.programName.c_str(), problem.c_str());
     return 1;
   }
-  HostInstrumentDiscovery discovery(clock, drivers, options.instruments.askSerial, options.port);
+  // Every serial line but the radio's.
+  std::vector<std::string> serialLines = serialPortCandidates();
+  if (!options.port.empty()) {
+    const std::string radio = namedPortDevice(options.port);
+    std::erase_if(serialLines,
+                  [&radio](const std::string& line) { return sameDevice(line, radio); });
+  }
+  HostInstrumentDiscovery discovery(clock, drivers, options.instruments.askSerial,
+                                    std::move(serialLines));
   return printInstrumentListing(discovery, drivers, options.programName, stdout, stderr);
 }
 

@@ -17,23 +17,27 @@ namespace rv {
 FoundInstrument askIdentity(const std::string& address, Clock& clock,
                             const InstrumentDrivers& drivers, Duration timeout);
 
-// The host's instruments: the LAN's (VXI-11 broadcast and mDNS), the USBTMC nodes, and with
-// `askSerial` every serial line but the radio's, asked *IDN? itself and, when it does not answer,
-// as a GPIB adapter at each address 1 to 30. Each that gave no answer yet is asked *IDN?.
+// The instruments on the serial lines `devices`: each line is asked *IDN? itself and, when it
+// does not answer, taken for a GPIB adapter asked *IDN? at each address 1 to 30 (the adapter
+// hears its own "++" set-up commands). Only those that answered.
+std::vector<FoundInstrument> askSerialLines(const std::vector<std::string>& devices, Clock& clock,
+                                            const InstrumentDrivers& drivers);
+
+// The host's instruments: the LAN's (VXI-11 broadcast and mDNS) and the USBTMC nodes, each asked
+// *IDN? unless the search already did; with `askSerial`, also those of askSerialLines() on
+// `serialLines`.
 class HostInstrumentDiscovery final : public InstrumentDiscovery {
  public:
   HostInstrumentDiscovery(Clock& clock, const InstrumentDrivers& drivers, bool askSerial,
-                          std::string radioPort);
+                          std::vector<std::string> serialLines);
   std::vector<FoundInstrument> find() override;
   std::string searched() const override { return searched_; }
 
  private:
-  void findOnSerialLines(std::vector<FoundInstrument>& found);
-
   Clock& clock_;
   const InstrumentDrivers& drivers_;
   bool askSerial_;
-  std::string radioPort_;
+  std::vector<std::string> serialLines_;
   std::string searched_;
 };
 

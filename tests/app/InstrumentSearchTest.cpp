@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/PtyPair.h"
 #include "platform/instrument/LanDiscovery.h"
 #include "platform/instrument/ScpiServer.h"
 #include "platform/instrument/UsbTmcDevices.h"
@@ -124,6 +130,82 @@ TEST(InstrumentSearch, AsksAnInstrumentOnlyStarIdnAndTellsWhyOneGaveNoAnswer) {
   const FoundInstrument unknown = askIdentity("vxi12://host", clock, drivers, 2s);
   EXPECT_EQ(unknown.idn, "");
   EXPECT_NE(unknown.note, "");
+}
+
+// The far end of a serial line: an instrument that answers *IDN? itself, or an adapter that takes
+// "++" commands with one instrument behind it, at GPIB address 7. Each line that reached an
+// instrument is kept.
+class LineEnd {
+ public:
+  explicit LineEnd(bool adapter) : adapter_(adapter), thread_([this] { serve(); }) {}
+  ~LineEnd() {
+    stop_ = true;
+    thread_.join();
+  }
+  const std::string& device() const { return pty_.slavePath(); }
+  std::vector<std::string> heard() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return heard_;
+  }
+
+ private:
+  void serve() {
+    std::string pending;
+    while (!stop_) {
+      pollfd p{pty_.master(), POLLIN, 0};
+      char buffer[256];
+      const ssize_t n = ::poll(&p, 1, 20) > 0 ? ::read(pty_.master(), buffer, sizeof buffer) : 0;
+      if (n <= 0) {
+        if (n < 0) ::usleep(5000);  // no one has the line open between two questions
+        continue;
+      }
+      pending.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        answer(pending.substr(0, end));
+        pending.erase(0, end + 1);
+      }
+    }
+  }
+  void answer(const std::string& line) {
+    if (line.rfind("++addr ", 0) == 0) address_ = std::stoi(line.substr(7));
+    if (line.rfind("++", 0) != 0) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      heard_.push_back(line);
+      asked_ = line == "*IDN?";
+    }
+    if (!adapter_ && asked_) reply("ACME,SERIAL9,5,1.0\n");
+    if (adapter_ && line == "++read eoi" && asked_ && address_ == 7) reply("ACME,GPIB7,6,1.0\n");
+    if (line == "++read eoi" || !adapter_) asked_ = false;
+  }
+  void reply(const std::string& text) { (void)pty_.send(text); }
+
+  test::PtyPair pty_;
+  bool adapter_;
+  int address_ = 0;
+  bool asked_ = false;
+  std::mutex mutex_;
+  std::vector<std::string> heard_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(InstrumentSearch, AsksEachSerialLineAndThenEachGpibAddressBehindAnAdapterOnlyStarIdn) {
+  SteadyClock clock;
+  const InstrumentDrivers drivers = genericDrivers();
+  LineEnd instrument(false);
+  LineEnd adapter(true);
+  const std::vector<FoundInstrument> found =
+      askSerialLines({instrument.device(), adapter.device()}, clock, drivers);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].address, "serial://" + instrument.device());
+  EXPECT_EQ(found[0].idn, "ACME,SERIAL9,5,1.0");
+  EXPECT_EQ(found[0].note, "serial line");
+  EXPECT_EQ(found[1].address, "gpib://" + adapter.device() + "?addr=7");
+  EXPECT_EQ(found[1].idn, "ACME,GPIB7,6,1.0");
+  EXPECT_EQ(found[1].note, "GPIB adapter");
+  EXPECT_EQ(instrument.heard(), std::vector<std::string>{"*IDN?"});
+  // Once on the line itself, then once at each of the thirty addresses.
+  EXPECT_EQ(adapter.heard(), std::vector<std::string>(31, "*IDN?"));
 }
 
 TEST(InstrumentSearch, MdnsServicesOfInstrumentsGiveTheirAddressAndOthersNone) {
