@@ -52,8 +52,8 @@ void TestSet::fail(std::string_view what) {
   lastAttempt_ = clock_.now();
 }
 
-Identity TestSet::identify() {
-  return identifyWithin(replyTimeout);
+Identity TestSet::identify(Duration timeout) {
+  return identifyWithin(timeout);
 }
 
 Identity TestSet::identifyWithin(Duration timeout) {

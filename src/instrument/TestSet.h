@@ -48,9 +48,9 @@ class TestSet {
   TestSet(Transport& transport, Clock& clock, const InstrumentDrivers& drivers,
           InstrumentTrace* trace = nullptr);
 
-  // Connects, asks *IDN? and chooses the driver. Also the first step of every other call while
-  // no driver is chosen.
-  Identity identify();
+  // Connects, asks *IDN? and chooses the driver, waiting at most `timeout` for each. Also the
+  // first step of every other call while no driver is chosen.
+  Identity identify(Duration timeout = replyTimeout);
   // RF power, in W.
   Reading measurePower();
   // FM deviation, in kHz.

@@ -4,6 +4,7 @@
 #include "platform/serial/PortListing.h"
 #include "platform/serial/SteadyClock.h"
 #include "setup/BenchSettings.h"
+#include "setup/InstrumentSearch.h"
 #include "setup/ShopCommands.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   if (const auto status = rv::answerFromFiles(line.options)) return *status;
   if (line.options.listPorts) return rv::listPorts(line.options.programName);
   rv::SteadyClock clock;
+  if (line.options.instruments.list) return rv::listInstruments(line.options, clock);
   rv::ComPortOpener opener(clock);
   return rv::programMain(line.options, clock, opener);
 }

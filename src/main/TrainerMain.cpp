@@ -7,6 +7,7 @@
 #include "main/TestSetServer.h"
 #include "platform/serial/SteadyClock.h"
 #include "setup/BenchSettings.h"
+#include "setup/InstrumentSearch.h"
 #include "setup/ShopCommands.h"
 #include "sim/FaultOption.h"
 #include "sim/TrainerBench.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   if (const auto status = rv::answerFromFiles(line.options)) return *status;
   const rv::TrainerOptions& trainer = line.options.trainer;
   rv::SteadyClock clock;
+  // The host's real instruments, as rv2150qz lists them: the trainer reads them too when
+  // --instrument names one, and its simulated test set is not there to be found until it runs.
+  if (line.options.instruments.list) return rv::listInstruments(line.options, clock);
   rv::TrainerPortOpener opener(clock);
   rv::applyFaultsAfterContact(opener.radio(), trainer.faults);
   rv::TrainerBench bench(opener.radio(), trainer.seed.value_or(std::random_device{}()), clock,

@@ -118,6 +118,13 @@ void addInstrumentOptions(CLI::App& app, InstrumentOptions& instruments) {
   app.add_option("--instrument-drivers", instruments.drivers, "read the drivers from FILE")
       ->type_name("FILE")
       ->check(existingFile);
+  CLI::Option* list = app.add_flag("--list-instruments", instruments.list,
+                                   "list the instruments found and their drivers, exit")
+                          ->disable_flag_override();
+  app.add_flag("--ask-serial", instruments.askSerial,
+               "with --list-instruments, ask serial lines too")
+      ->disable_flag_override()
+      ->needs(list);
 }
 
 // The bench file.

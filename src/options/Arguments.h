@@ -34,6 +34,8 @@ struct InstrumentOptions {
   std::string generator;   // --generator URI: a generator of its own; empty: the monitor's
   std::string drivers;     // --instrument-drivers FILE; empty: the drivers shipped inside
   bool identify = false;   // --identify: tell what each instrument is, then exit
+  bool list = false;       // --list-instruments: list the instruments found, then exit
+  bool askSerial = false;  // --ask-serial: the listing also asks the serial lines *IDN?
 };
 
 // What the run keeps of the radio's alignment, and the file the restore reads.

@@ -10,9 +10,9 @@
 #include "setup/ShippedDrivers.h"
 
 namespace rv {
-namespace {
 
-bool readDrivers(const std::string& file, InstrumentDrivers& drivers, std::string& problem) {
+bool readInstrumentDrivers(const std::string& file, InstrumentDrivers& drivers,
+                           std::string& problem) {
   std::string text(shippedDrivers());
   if (!file.empty()) {
     std::ifstream in(file);
@@ -30,13 +30,10 @@ bool readDrivers(const std::string& file, InstrumentDrivers& drivers, std::strin
   return false;
 }
 
-// The same device by two names (a by-id link and its target) counts as the same.
 bool sameDevice(const std::string& a, const std::string& b) {
   std::error_code error;
   return a == b || std::filesystem::equivalent(a, b, error);
 }
-
-}  // namespace
 
 void BenchInstruments::note(std::string_view direction, std::string_view text) {
   if (sink_ == nullptr) return;
@@ -59,7 +56,7 @@ bool BenchInstruments::open(const std::string& uri, const std::string& radioPort
 
 bool BenchInstruments::start(const InstrumentOptions& options, const std::string& radioPort,
                              std::string& problem, std::string& report) {
-  if (!readDrivers(options.drivers, drivers_, problem)) return false;
+  if (!readInstrumentDrivers(options.drivers, drivers_, problem)) return false;
   if (!options.instrument.empty() &&
       !open(options.instrument, radioPort, monitorLink_, monitor_, problem))
     return false;

@@ -14,6 +14,14 @@
 
 namespace rv {
 
+// Reads the drivers of `file`, or the ones shipped inside when it is empty; false with the
+// one-line problem when they cannot be read or are faulty.
+bool readInstrumentDrivers(const std::string& file, InstrumentDrivers& drivers,
+                           std::string& problem);
+
+// True when `a` and `b` name the same device, also by two names (a by-id link and its target).
+bool sameDevice(const std::string& a, const std::string& b);
+
 // What one instrument said it is when the run started.
 struct BenchIdentity {
   std::string role;  // "service monitor" or "generator"

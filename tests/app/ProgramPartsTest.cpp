@@ -378,16 +378,24 @@ class FakeDeviceFacts final : public SerialDeviceFacts {
 
 TEST(PortListing, OneLinePerDeviceInComOrderWithWhatEachAdapterIs) {
   FakeDeviceFacts facts;
-  facts.adapters["/dev/ttyUSB0"] = {"Maker", "USB Serial", "A1B2",
-                                    "/dev/serial/by-id/usb-Maker_USB_Serial_A1B2-if00-port0"};
-  facts.adapters["/dev/ttyUSB1"] = {"", "Cable", "", ""};
+  facts.adapters["/dev/ttyUSB0"] = {
+      "Maker", "USB Serial", "A1B2", "/dev/serial/by-id/usb-Maker_USB_Serial_A1B2-if00-port0", {}};
+  facts.adapters["/dev/ttyUSB1"] = {"", "Cable", "", "", {}};
   facts.adapters["/dev/ttyACM0"] = {};
-  EXPECT_EQ(portListing({"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0"}, facts),
+  facts.adapters["/dev/ttyUSB2"] = {
+      "Odd\x1b[2J", "", "", "", {"ftdi_sio", 16, "/sys/x/latency_timer"}};
+  facts.adapters["/dev/ttyUSB3"] = {"", "", "", "", {"cp210x", 1, "/sys/y/latency_timer"}};
+  EXPECT_EQ(portListing({"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0",
+                         "/dev/ttyUSB2", "/dev/ttyUSB3"},
+                        facts),
             "/dev/ttyS0  COM1\n"
             "/dev/ttyUSB0  COM2  USB vendor Maker, model USB Serial, serial A1B2, "
             "/dev/serial/by-id/usb-Maker_USB_Serial_A1B2-if00-port0\n"
             "/dev/ttyUSB1  -  USB model Cable\n"
-            "/dev/ttyACM0  -  USB\n");
+            "/dev/ttyACM0  -  USB\n"
+            "/dev/ttyUSB2  -  USB vendor Odd?[2J, driver ftdi_sio, latency timer 16 ms\n" +
+                latencyAdvice(facts.adapters["/dev/ttyUSB2"].latency) +
+                "/dev/ttyUSB3  -  USB driver cp210x, latency timer 1 ms\n");
   EXPECT_EQ(portListing({}, facts), "");
 }
 

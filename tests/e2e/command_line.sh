@@ -23,7 +23,7 @@ out=$("$program" -V </dev/null 2>/dev/null); check "-V" 0 $?
 
 # A usage error is two lines on standard error: what is wrong, and where help is.
 name=$(basename "$program")
-for bad in --verbose -x /dev/ttyUSB0 "--help --version"; do
+for bad in --verbose -x /dev/ttyUSB0 "--help --version" --ask-serial; do
   # shellcheck disable=SC2086
   err=$("$program" $bad </dev/null 2>&1 >/dev/null); check "argument $bad" 2 $?
   expected="Try '$name --help'."
@@ -46,6 +46,26 @@ err=$(XDG_CONFIG_HOME=$folder/none "$program" --targets "$folder/targets.ini" </
 check "a faulty targets file" 1 $?
 [[ $err == *"targets.ini, line 2: the target is in W or mW, not \"kHz\""* ]] \
   || { echo "FAIL: the faulty targets file gave: $err"; failures=$((failures + 1)); }
+
+# --list-instruments reads the drivers first and refuses a faulty file before it searches.
+printf '[generic]\nmeasure_power = *RST\n' >"$folder/drivers.ini"
+err=$(XDG_CONFIG_HOME=$folder/none "$program" --list-instruments \
+  --instrument-drivers "$folder/drivers.ini" </dev/null 2>&1 >/dev/null)
+check "--list-instruments with a faulty drivers file" 1 $?
+[[ $err == "$name: the drivers file $folder/drivers.ini"* ]] \
+  || { echo "FAIL: --list-instruments with a faulty drivers file gave: $err"; failures=$((failures + 1)); }
+# What this host has is not known here: either instrument lines, or where it looked.
+out=$(XDG_CONFIG_HOME=$folder/none "$program" --list-instruments </dev/null 2>"$folder/err")
+status=$?
+err=$(cat "$folder/err")
+if [ $status = 0 ]; then
+  grep -qvE '^[a-z0-9]+://[^ ]+  .+  driver [^ ]+' <<<"$out" \
+    && { echo "FAIL: --list-instruments printed: $out"; failures=$((failures + 1)); }
+else
+  check "--list-instruments finding nothing" 1 $status
+  [[ $err == "$name: no instruments found; searched: VXI-11 broadcast on "*"serial lines not asked"* ]] \
+    || { echo "FAIL: --list-instruments finding nothing gave: $err"; failures=$((failures + 1)); }
+fi
 
 # --auto needs a test set; the trainer always has its own.
 if [[ $program != *trainer ]]; then

@@ -118,7 +118,8 @@ void startLibrary() {
 }  // namespace
 
 // Under the leak checker of the sanitizer builds: the RPC runtime keeps a few bytes of each
-// portmapper look-up and registration, and liblxi a few of each link, for good. They are theirs
+// portmapper look-up and registration, and liblxi a few of each link and of a LAN search, for
+// good (one list for the whole program: the checker takes one). They are theirs
 // and small; the program's own leaks are still reported.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

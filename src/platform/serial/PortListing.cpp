@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/PrintableText.h"
 #include "platform/serial/ComPortOpener.h"
 #include "platform/serial/PortNames.h"
 
@@ -17,7 +18,7 @@ void addField(std::string& line, const char* label, const std::string& value) {
   if (value.empty()) return;
   line += line.back() == ' ' ? "" : ", ";
   line += label;
-  line += value;
+  line += printableText(value);  // the adapter's own texts may hold anything
 }
 
 std::string adapterText(const UsbAdapterFacts& usb) {
@@ -26,6 +27,9 @@ std::string adapterText(const UsbAdapterFacts& usb) {
   addField(text, "model ", usb.model);
   addField(text, "serial ", usb.serial);
   addField(text, "", usb.byId);
+  addField(text, "driver ", usb.latency.driver);
+  if (usb.latency.timerMs)
+    addField(text, "latency timer ", std::to_string(*usb.latency.timerMs) + " ms");
   return text.back() == ' ' ? "  USB" : text;
 }
 
@@ -35,8 +39,10 @@ std::string portListing(const std::vector<std::string>& devices, SerialDeviceFac
   std::string text;
   for (std::size_t i = 0; i < devices.size(); ++i) {
     text += devices[i] + "  " + comName(i);
-    if (const auto usb = facts.usbAdapter(devices[i])) text += adapterText(*usb);
+    const auto usb = facts.usbAdapter(devices[i]);
+    if (usb) text += adapterText(*usb);
     text += '\n';
+    if (usb) text += latencyAdvice(usb->latency);
   }
   return text;
 }

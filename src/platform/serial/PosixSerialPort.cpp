@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/serial/LineLatency.h"
+
 namespace rv {
 
 namespace {
@@ -141,8 +143,11 @@ PortOpenResult PosixSerialPort::open(const std::string& device, Clock& clock) {
   }
   if (::ioctl(fd, TIOCEXCL) != 0 || !configureLine(fd)) return fail(OpenFailure::other, errno);
   setModemLines(fd);
+  // A USB adapter would otherwise hold every answer for its latency timer (16 ms on many).
+  const bool raisedLowLatency = raiseLowLatency(fd);
   ::tcflush(fd, TCIFLUSH);  // bytes left from before this run are no answer to anything of ours
   result.port = std::make_unique<PosixSerialPort>(fd, clock);
+  result.port->lowersLatencyAtClose_ = raisedLowLatency;
   return result;
 }
 
@@ -151,6 +156,7 @@ PosixSerialPort::PosixSerialPort(int fd, Clock& clock, SystemCalls& calls)
 
 PosixSerialPort::~PosixSerialPort() {
   if (fd_ < 0) return;
+  if (lowersLatencyAtClose_) lowerLowLatency(fd_);
   (void)::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
 }

@@ -34,8 +34,9 @@ struct PortOpenResult {
 };
 
 // A POSIX serial line set up for the radio: raw 9600 baud, 8 data bits, no parity, 2 stop bits,
-// no flow control, modem status lines ignored, DTR on and RTS off. The line is held exclusively
-// while the port exists; the descriptor is closed on destruction.
+// no flow control, modem status lines ignored, DTR on and RTS off, and the driver's low-latency
+// flag on where it has one. The line is held exclusively while the port exists; the descriptor is
+// closed on destruction, with the low-latency flag as it was before the open.
 class PosixSerialPort final : public SerialPort {
  public:
   // The system calls made on the open descriptor, so a test can inject failures. Each returns
@@ -80,6 +81,7 @@ class PosixSerialPort final : public SerialPort {
   int fd_;
   Clock& clock_;
   SystemCalls& calls_;
+  bool lowersLatencyAtClose_ = false;  // open() set the low-latency flag, so close clears it
 };
 
 }  // namespace rv

@@ -48,6 +48,7 @@ std::optional<UsbAdapterFacts> UdevSerialDeviceFacts::usbAdapter(const std::stri
   facts.model = adapterText(usb, tty.get(), "product", "ID_MODEL");
   facts.serial = adapterText(usb, tty.get(), "serial", "ID_SERIAL_SHORT");
   facts.byId = byIdNameOf(device, byIdDir_);
+  facts.latency = adapterLatencyOf(device, sysfsDirs_);
   return facts;
 }
 

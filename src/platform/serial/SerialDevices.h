@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/serial/LineLatency.h"
+
 namespace rv {
 
 // What the host tells of a USB serial adapter beyond its device path. Texts the adapter does not
@@ -11,7 +13,8 @@ struct UsbAdapterFacts {
   std::string vendor;
   std::string model;
   std::string serial;
-  std::string byId;  // its stable name under /dev/serial/by-id/, full path; empty when none
+  std::string byId;        // its stable name under /dev/serial/by-id/, full path; empty when none
+  AdapterLatency latency;  // its driver and latency timer
 };
 
 // Where the listing of serial devices learns what each one is; tests fill it with a fake list.
@@ -23,16 +26,18 @@ class SerialDeviceFacts {
 };
 
 // The host's facts, read with libudev from the device's USB parent (the adapter's manufacturer,
-// product and serial texts; the udev database's names where sysfs has none), and the stable name
-// from the links in `byIdDir`.
+// product and serial texts; the udev database's names where sysfs has none), the stable name
+// from the links in `byIdDir`, and the driver and latency timer from `sysfsDirs`.
 class UdevSerialDeviceFacts final : public SerialDeviceFacts {
  public:
-  explicit UdevSerialDeviceFacts(std::string byIdDir = "/dev/serial/by-id")
-      : byIdDir_(std::move(byIdDir)) {}
+  explicit UdevSerialDeviceFacts(std::string byIdDir = "/dev/serial/by-id",
+                                 SysfsSerialDirs sysfsDirs = {})
+      : byIdDir_(std::move(byIdDir)), sysfsDirs_(std::move(sysfsDirs)) {}
   std::optional<UsbAdapterFacts> usbAdapter(const std::string& device) override;
 
  private:
   std::string byIdDir_;
+  SysfsSerialDirs sysfsDirs_;
 };
 
 // The link in `byIdDir` that leads to `device`, as a full path; empty when none does.
