@@ -9,7 +9,7 @@ build_packages=(cmake g++ make pkgconf libncurses-dev libcli11-dev libudev-dev l
                 nlohmann-json3-dev liblxi-dev libtirpc-dev rpcsvc-proto)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
                tmux scdoc dpkg-dev file lintian man-db python3-pyvisa-py locales
-               chromium-headless-shell poppler-utils lxi-tools rpcbind)
+               chromium-headless-shell poppler-utils lxi-tools rpcbind iproute2)
 
 packages=("${build_packages[@]}")
 case "${1:-}" in

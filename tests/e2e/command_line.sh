@@ -54,11 +54,21 @@ err=$(XDG_CONFIG_HOME=$folder/none "$program" --list-instruments \
 check "--list-instruments with a faulty drivers file" 1 $?
 [[ $err == "$name: the drivers file $folder/drivers.ini"* ]] \
   || { echo "FAIL: --list-instruments with a faulty drivers file gave: $err"; failures=$((failures + 1)); }
-# What this host has is not known here: either instrument lines, or where it looked.
-out=$(XDG_CONFIG_HOME=$folder/none "$program" --list-instruments </dev/null 2>"$folder/err")
-status=$?
-err=$(cat "$folder/err")
-if [ $status = 0 ]; then
+# The search broadcasts on every interface the program sees, so it runs only in a network
+# namespace of its own that has the loopback alone: a test sends nothing beyond this machine.
+# What that loopback has is not known here: either instrument lines, or where it looked.
+if unshare -n true 2>/dev/null; then
+  out=$(XDG_CONFIG_HOME=$folder/none unshare -n sh -c 'ip link set lo up && exec "$@"' sh \
+    "$program" --list-instruments </dev/null 2>"$folder/err")
+  status=$?
+else
+  echo "skipped: --list-instruments on this host (no network namespace of its own can be made)"
+  status=skipped
+fi
+err=$(cat "$folder/err" 2>/dev/null)
+if [ $status = skipped ]; then
+  :
+elif [ $status = 0 ]; then
   grep -qvE '^[a-z0-9]+://[^ ]+  .+  driver [^ ]+' <<<"$out" \
     && { echo "FAIL: --list-instruments printed: $out"; failures=$((failures + 1)); }
 else
