@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "adjust/AutomaticRun.h"
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureMemory.h"
 #include "adjust/TuneBand.h"
@@ -148,6 +149,7 @@ void adjustSquelch(Session& session) {
   meter.resetBar();
   std::string lastKey = session.keyboard.pollKey();
   meter.adjustmentStep = meterStep;
+  meter.automaticLine = automaticProgress(session);
   showGeneratorInstruction(session, frequency);
 
   // Only a reply that carries a level counts; anything else leaves the bar where it was.

@@ -1,6 +1,7 @@
 #include "options/Arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -26,13 +27,26 @@ auto nonEmpty(std::string what) {
   };
 }
 
-// Refuses a name that is no file: "no such file: NAME" or "NAME is a folder, not a file".
-std::string existingFile(const std::string& name) {
+// Refuses a file that cannot be read, with the reason: "cannot read NAME: No such file or
+// directory", "... Is a directory", "... Permission denied", or "not a regular file" for a FIFO
+// or a device, which is never opened, so that nothing can block on it.
+std::string readableFile(const std::string& name) {
   std::error_code error;
   const auto status = std::filesystem::status(name, error);
-  if (!std::filesystem::exists(status)) return "no such file: " + name;
-  if (std::filesystem::is_directory(status)) return name + " is a folder, not a file";
-  return {};
+  std::string why;
+  if (!std::filesystem::exists(status)) {
+    why = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  } else if (std::filesystem::is_directory(status)) {
+    why = std::make_error_code(std::errc::is_a_directory).message();
+  } else if (!std::filesystem::is_regular_file(status)) {
+    why = "not a regular file";
+  } else if (std::FILE* file = std::fopen(name.c_str(), "rb"); file != nullptr) {
+    std::fclose(file);
+    return {};
+  } else {
+    why = std::generic_category().message(errno);
+  }
+  return "cannot read " + name + ": " + why;
 }
 
 // What the run keeps of the radio's alignment, and the file the restore reads.
@@ -49,19 +63,20 @@ void addKeepOptions(CLI::App& app, KeepOptions& keep) {
       ->check(nonEmpty("the value"));
   app.add_option("--defaults", keep.defaultsFile, "item 1 restores FILE, not INI2150Q.DAT")
       ->type_name("FILE")
-      ->check(existingFile);
+      ->check(readableFile);
 }
 
-// Refuses a value that is no YYYY-MM-DD date.
+// Refuses a value that is no YYYY-MM-DD date of the calendar, quoting it.
 std::string calendarDate(const std::string& value) {
-  return isCalendarDate(value) ? std::string() : "DATE is YYYY-MM-DD";
+  return calendarDateProblem(value);
 }
 
 // The automatic alignment's targets and its report.
 void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
   app.add_option("--targets", alignment.targets, "align to the targets in FILE")
       ->type_name("FILE")
-      ->check(nonEmpty("FILE"));
+      ->check(nonEmpty("FILE"))
+      ->check(readableFile);
   app.add_option("--report", alignment.report,
                  "redraw the text, HTML and CSV forms of a JSON report")
       ->type_name("FILE")
@@ -116,14 +131,14 @@ void addInstrumentOptions(CLI::App& app, InstrumentOptions& instruments) {
       ->disable_flag_override();
   app.add_option("--instrument-drivers", instruments.drivers, "read the drivers from FILE")
       ->type_name("FILE")
-      ->check(existingFile);
+      ->check(readableFile);
 }
 
 // The bench file.
 void addBenchOptions(CLI::App& app, BenchOptions& bench) {
   app.add_option("--bench-file", bench.file, "read the bench's settings from FILE")
       ->type_name("FILE")
-      ->check(existingFile);
+      ->check(readableFile);
   app.add_flag("--show-bench", bench.show, "tell each bench setting and its source, then exit")
       ->disable_flag_override();
 }
