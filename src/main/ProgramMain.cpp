@@ -227,9 +227,10 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
     if (!summary.empty()) print(summary);
   };
   const auto printOut = [](const std::string& text) { printTo(stdout, text); };
-  shutdown.setExitHook([&finishKeeping, &bench, &leaveBy](int status) {
+  shutdown.setExitHook([&finishKeeping, &bench, &leaveBy, watcher](int status) {
     finishKeeping(status, [&leaveBy](const std::string& text) { printBy(stdout, text, leaveBy); });
     bench.switchGeneratorOff();
+    if (watcher != nullptr) printBy(stdout, watcher->runEnded(), leaveBy);
   });
 
   if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
@@ -360,6 +361,7 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
   if (watcher != nullptr && end.screenShown) {
     printTo(stdout, watcher->closingText(end.endedWell, end.panelShown));
   }
+  if (watcher != nullptr) printTo(stdout, watcher->runEnded());
   return report.status;
 }
 

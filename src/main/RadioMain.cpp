@@ -4,6 +4,7 @@
 #include "platform/serial/PortListing.h"
 #include "platform/serial/SteadyClock.h"
 #include "setup/BenchSettings.h"
+#include "setup/RunTargets.h"
 #include "setup/ShopCommands.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::radio)) return *status;
   if (const auto status = rv::applyBenchFile(line.options)) return *status;
   if (const auto status = rv::answerFromFiles(line.options)) return *status;
+  if (const auto status = rv::refuseFaultyTargets(line.options)) return *status;
   if (line.options.listPorts) return rv::listPorts(line.options.programName);
   rv::SteadyClock clock;
   rv::ComPortOpener opener(clock);

@@ -183,6 +183,9 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
          },
          "simulate radio number N (0 to 4294967295)")
       ->type_name("N");
+  app.add_flag("--fresh-radio", trainer.freshRadio,
+               "start from a new radio, not the one kept under the label or seed")
+      ->disable_flag_override();
   app.add_option_function<std::vector<std::string>>(
          "--fault",
          [&trainer](const std::vector<std::string>& kinds) {
@@ -400,8 +403,17 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   if (kind == ProgramKind::trainer) {
     text +=
         "Its simulated test set answers SCPI on 127.0.0.1 (--scpi-port), and the band screens\n"
-        "show its reading unless --instrument names another.\n";
+        "show its reading unless --instrument names another.\n"
+        "Each simulated radio lasts: its memory is kept in $XDG_STATE_HOME/rv2150qz/trainer/\n"
+        "radios under its --label (else seed-N for its seed), and a later run with the same\n"
+        "label or seed starts from it; --fresh-radio starts that radio over.\n";
   }
+  text +=
+      "Exit status: 0 when the run ended as it should (--auto and --verify: every band\n"
+      "measured and passed), 1 when the radio or an instrument could not be reached, 2 for\n"
+      "a usage error or a file named by an option that cannot be read, 3 when --auto or\n"
+      "--verify left a band FAIL, NOT DONE or ABORTED, or stopped for want of an archive,\n"
+      "128 + N after signal N.\n";
   text += "\nOptions:\n";
   CLI::App app;
   Flags flags;

@@ -18,6 +18,7 @@ enum class ProgramKind { radio, trainer };
 // Options only the trainer has (its simulated radio).
 struct TrainerOptions {
   std::optional<std::uint32_t> seed;  // --seed N: the same number gives the same simulated radio
+  bool freshRadio = false;            // --fresh-radio: a new radio, not the one the last run kept
   std::vector<FaultOption> faults;    // --fault KIND, repeatable, in the order given
   int scpiPort = 0;  // --scpi-port N: the simulated test set's port on 127.0.0.1; 0: a free one
   // --test-set SETTINGS: how the simulated test set behaves; the realistic one by default.
