@@ -183,8 +183,7 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
          },
          "simulate radio number N (0 to 4294967295)")
       ->type_name("N");
-  app.add_flag("--fresh-radio", trainer.freshRadio,
-               "start from a new radio, not the one kept under the label or seed")
+  app.add_flag("--fresh-radio", trainer.freshRadio, "start from a new radio, not the kept one")
       ->disable_flag_override();
   app.add_option_function<std::vector<std::string>>(
          "--fault",

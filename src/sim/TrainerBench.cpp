@@ -78,7 +78,7 @@ std::string TrainerBench::runEnded() {
   const KeptRadio kept = keptRadioOf(model_.seed(), radio_);
   if (const std::string problem = keepRadio(*keptFiles_, keptPath_, kept); !problem.empty()) {
     return "The trainer radio could not be kept (" + problem +
-           "): the next run starts from a new one.\n";
+           "); a later run does not start from where this one left it.\n";
   }
   return "The trainer radio is kept in " + keptPath_ + "; " + radioAgainText(label_, kept.seed) +
          " starts from it again, --fresh-radio starts it over.\n";
