@@ -2,7 +2,8 @@
 # What the trainer's runs leave and how they end: a radio aligned by --auto is the radio a later
 # --verify with the same label checks (every band PASS, status 0), until --fresh-radio starts it
 # over; a declined archive ends --auto with status 3; the record's last line is the real status;
-# Ctrl-C before contact with the radio leaves nothing in the folders.
+# Ctrl-C before contact with the radio leaves nothing in the folders, and on the closing screen
+# ends the run with 130.
 set -u
 trainer=$1
 data_dir=$2
@@ -83,4 +84,14 @@ grep -q "GO ON WITHOUT IT" <(screen) && fail "the archive question came back"
 tm send-keys -t "$session" x
 status=$(exit_status_in "$work/status")
 [ "$status" = 3 ] || fail "a declined archive under --auto: status $status"
+
+# 5. Ctrl-C on the closing screen ends the run as it does anywhere: status 130.
+start --auto --seed "$seed" --label D --archive-dir /etc/passwd/x
+answer_start_up
+expect_text "GO ON WITHOUT IT ?"
+tm send-keys -t "$session" n
+expect_text "END OF THE AUTOMATIC RUN" 60
+tm send-keys -t "$session" C-c
+status=$(exit_status_in "$work/status")
+[ "$status" = 130 ] || fail "Ctrl-C on the closing screen: status $status"
 echo "the trainer's runs passed"
