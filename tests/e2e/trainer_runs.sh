@@ -52,8 +52,13 @@ status=$(exit_status_in "$work/status")
 status=$(run --auto --seed "$seed" --label R)
 [ "$status" = 0 ] || fail "--auto ended with status $status"
 [ -f "$state/rv2150qz/trainer/radios/R.radio" ] || fail "the radio was not kept under its label"
-grep -qF -- "--label R starts from it again" <(tm capture-pane -p -J -S -60 -t "$session") \
-  || fail "the exit text does not say which radio the run used"
+# The exit text may reach the pane a moment after the status is written.
+waited=0
+until tm capture-pane -p -J -S -60 -t "$session" | grep -qF -- "--label R starts from it again"; do
+  [ "$waited" -ge 100 ] && fail "the exit text does not say which radio the run used"
+  sleep 0.1
+  waited=$((waited + 1))
+done
 status=$(run --verify --label R)
 report=$(last_report R)
 [ "$status" = 0 ] || fail "--verify of the aligned radio ended with status $status: $(verdicts "$report")"
