@@ -55,10 +55,15 @@ void MainMenu::showRunSummary() {
   std::string report = "Report: " + (tally.report.empty() ? "none" : tally.report);
   report.resize(std::min<std::size_t>(report.size(), ConsoleScreen::columns - 11));
   writeAt(screen, 16, 10, report);
-  writeAt(screen, 18, 10,
-          session_.radio.transmitterOffConfirmed() ? "The transmitter is off."
-                                                   : std::string(transmitterNotice));
+  showTransmitterLine();
   writeAt(screen, 23, 25, "PRESS ANY KEY TO LEAVE THE PROGRAM");
+}
+
+void MainMenu::showTransmitterLine() {
+  std::string line = session_.radio.transmitterOffConfirmed() ? "The transmitter is off."
+                                                              : std::string(transmitterNotice);
+  line.resize(ConsoleScreen::columns - 10, ' ');
+  writeAt(session_.screen, 18, 10, line);
 }
 
 void MainMenu::run() {
@@ -75,7 +80,9 @@ void MainMenu::run() {
     runSelectedItem();
     showRunSummary();
     for (;;) {
+      // A closing still owed is retried, and the transmitter's line follows its answer.
       session_.radio.settleClosing();
+      showTransmitterLine();
       if (!session_.keyboard.pollKey().empty()) return;
       session_.keyboard.waitForKey();
     }

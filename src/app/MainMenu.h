@@ -45,6 +45,7 @@ class MainMenu {
   void showTransmitterNotice();
   void runAutomatic();
   void showRunSummary();
+  void showTransmitterLine();
 
   Session& session_;
   FileSource& files_;
