@@ -116,6 +116,23 @@ TEST(Arguments, EachUsageErrorSaysWhatIsWrong) {
   }
 }
 
+// Dates are taken only when they are on the calendar; a refusal quotes the value.
+TEST(Arguments, ADateIsTakenOnlyWhenItIsOnTheCalendar) {
+  for (const char* good : {"2027-01-31", "2027-04-30", "2028-02-29", "2000-02-29", "2027-12-31"}) {
+    const CommandLine line = parsed({"rv2150qz", "--calibration-due", good}, ProgramKind::radio);
+    EXPECT_EQ(line.action, ArgumentAction::run) << good << ": " << line.problem;
+    EXPECT_EQ(line.options.alignment.calibrationDue, good);
+  }
+  for (const char* bad : {"2027-02-30", "2027-02-29", "1900-02-29", "2027-04-31", "2027-13-01",
+                          "2027-00-10", "2027-01-00", "2027-1-01", "2027/01/01", "2027-01-0a",
+                          "+027-01-01", "27-01-01", "2027-01-011"}) {
+    const CommandLine line = parsed({"rv2150qz", "--calibration-due", bad}, ProgramKind::radio);
+    EXPECT_EQ(line.action, ArgumentAction::usageError) << bad;
+    EXPECT_EQ(line.problem, "--calibration-due: '" + std::string(bad) +
+                                "' is not a date of the calendar (YYYY-MM-DD)");
+  }
+}
+
 TEST(Arguments, TheTrainerTakesASeedAndRepeatedFaults) {
   const CommandLine line = parsed({"rv2150qz-trainer", "--seed", "77", "--fault", "drop=3",
                                    "--fault=late", "--fault", "unplug=3"},
