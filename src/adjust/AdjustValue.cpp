@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "adjust/AutomaticRun.h"
 #include "adjust/BandBench.h"
 #include "ui/KeyInput.h"
 
@@ -155,6 +156,7 @@ void showStartValue(Session& session, const ScreenLines& lines, std::int16_t sta
                     std::int16_t maximum) {
   AdjustmentScreen& screen = session.adjustment;
   screen.resetBar();
+  screen.automaticLine = automaticProgress(session);
   screen.drawAdjustmentScreen(lines);
   screen.showPercentage(start, maximum);
   screen.updateBar(start, maximum);

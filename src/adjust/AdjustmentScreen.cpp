@@ -31,9 +31,13 @@ AdjustmentScreen::AdjustmentScreen(ConsoleScreen& screen, const ColorScheme& col
 void AdjustmentScreen::drawAdjustmentScreen(const ScreenLines& lines) {
   drawFrame(screen_, 3, 11, 78, 16, FrameStyle::singleLine);
   if (!hidePercentBox) drawFrame(screen_, 34, 17, 46, 19, FrameStyle::singleLine);
-  writeAt(screen_, 21, textColumn, lines.instruction);
-  writeEnterEscLines(lines.lastStep);
-  placeKeyWords(lines);
+  if (!automaticLine.empty()) {
+    writeAutomaticLines();
+  } else {
+    writeAt(screen_, 21, textColumn, lines.instruction);
+    writeEnterEscLines(lines.lastStep);
+    placeKeyWords(lines);
+  }
   const std::string track(trackWidth, static_cast<char>(shadeGlyph));
   writeAt(screen_, trackRowTop, trackFirstColumn, track);
   writeAt(screen_, trackRowBottom, trackFirstColumn, track);
@@ -52,6 +56,20 @@ void AdjustmentScreen::writeEnterEscLines(std::int16_t lastStep) {
   } else {
     writeAt(screen_, 23, textColumn, "Press       or     to go to back to main menu");
   }
+}
+
+void AdjustmentScreen::writeAutomaticLines() {
+  constexpr std::size_t width = ConsoleScreen::columns - textColumn;
+  std::string line = automaticLine.substr(0, width);
+  line.resize(width, ' ');
+  writeAt(screen_, 21, textColumn, line);
+  writeAt(screen_, 22, textColumn, std::string(width, ' '));
+  std::string esc = "Press     to end the automatic run";
+  esc.resize(width, ' ');
+  writeAt(screen_, 23, textColumn, esc);
+  setColors(screen_, colors_.bright());
+  writeAt(screen_, 23, keyWordColumn, "ESC");
+  setColors(screen_, colors_.normal());
 }
 
 void AdjustmentScreen::placeKeyWords(const ScreenLines& lines) {

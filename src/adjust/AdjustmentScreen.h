@@ -50,9 +50,14 @@ class AdjustmentScreen {
   std::int16_t barEnd = emptyBarEnd;
   // Leaves the percentage box out of the next draw (the squelch meter).
   bool hidePercentBox = false;
+  // Under --auto and --verify: what the program is doing ("SEARCHING band 7 of 20"), drawn on
+  // row 21 in place of the instruction lines, whose keys do not apply then, with only ESC's
+  // line below it. Empty: the procedure's lines.
+  std::string automaticLine;
 
  private:
   void writeEnterEscLines(std::int16_t lastStep);
+  void writeAutomaticLines();
   void placeKeyWords(const ScreenLines& lines);
   void drawBarColumns(int first, int last, std::uint8_t code);
 

@@ -46,6 +46,16 @@ class AlignmentLog {
   virtual void bandClosed(const BandRecord& record) = 0;
 };
 
+// What the closing screen of --auto and --verify tells: the report's rows by verdict and where
+// the report went.
+struct RunTally {
+  int pass = 0;
+  int fail = 0;
+  int notDone = 0;
+  int aborted = 0;
+  std::string report;  // the report's name, or why it was not written
+};
+
 // "band 1 455.0250 NARROW" for the bands, "narrow 465.0250 NARROW" for the passes of the
 // microphone and the LTR deviations, "465.0250 NARROW" for the squelch meter.
 std::string bandLabel(int item, int step);

@@ -1,5 +1,7 @@
 #include "adjust/AutomaticRun.h"
 
+#include <algorithm>
+
 namespace rv {
 
 int stepsOf(int item) {
@@ -28,6 +30,21 @@ std::string automaticObstacle(const Session& session, int item) {
   if (session.targets == nullptr || session.targets->audioFor(item) == nullptr)
     return "no audio line in the targets";
   return {};
+}
+
+std::string automaticProgress(const Session& session) {
+  if (!session.automatic || session.automaticEnded) return {};
+  constexpr int squelchItem = 8;
+  const int last = session.verify ? squelchItem - 1 : squelchItem;
+  const int item = session.runningItem;
+  int number = std::min<int>(session.adjustment.adjustmentStep, stepsOf(item));
+  int count = 0;
+  for (int i = 2; i <= last; ++i) {
+    if (i < item) number += stepsOf(i);
+    count += stepsOf(i);
+  }
+  return std::string(session.verify ? "CHECKING" : "SEARCHING") + " band " +
+         std::to_string(number) + " of " + std::to_string(count);
 }
 
 void recordNotDone(Session& session, int item, std::string_view reason) {

@@ -15,6 +15,11 @@ int stepsOf(int item);
 // feeds the microphone, "no generator" for the squelch meter; empty when it can.
 std::string automaticObstacle(const Session& session, int item);
 
+// While --auto or --verify runs: what it is doing on the running item's band or pass, counted
+// over the whole pass through the items, "SEARCHING band 7 of 20" or "CHECKING band 3 of 19".
+// Empty when the technician goes by hand.
+std::string automaticProgress(const Session& session);
+
 // Reports every band of `item` as NOT DONE, saying `reason`.
 void recordNotDone(Session& session, int item, std::string_view reason);
 

@@ -104,7 +104,7 @@ BandBench::BandBench(Session& session, std::int16_t start, std::int16_t maximum,
   showStatus("");  // nothing left of the band before
   // Right of the percentage box is free on every band screen: with a target, it tells the key
   // that searches; without, nothing is left there of a band before.
-  const bool hint = record_.target && !session.verify;
+  const bool hint = record_.target && !session.automatic;
   setColors(session.screen, session.colors.normal());
   writeAt(session.screen, hintRow, hintColumn,
           hint ? std::string(searchHint) : std::string(searchHint.size(), ' '));
@@ -130,6 +130,12 @@ void BandBench::noteBefore() {
   if (!record_.before.empty() || changed_) return;
   if (reading_->latest() && reading_->latest()->hasValue())
     record_.before = {reading_->latest()->value};
+}
+
+void BandBench::clearBenchLine(Session& session) {
+  if (session.instruments.monitor == nullptr) return;
+  setColors(session.screen, session.colors.normal());
+  writeAt(session.screen, LiveReading::row, 1, std::string(ConsoleScreen::columns - 1, ' '));
 }
 
 bool BandBench::isSearchKey(const std::string& key) const {

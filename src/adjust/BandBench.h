@@ -32,6 +32,10 @@ class BandBench {
   BandBench(const BandBench&) = delete;
   BandBench& operator=(const BandBench&) = delete;
 
+  // Blanks row 20 while a test set is on the bench: nothing of the band before stays there while
+  // the next one is set up.
+  static void clearBenchLine(Session& session);
+
   // The next key; while none is there, the live reading is kept fresh.
   std::string nextKey();
   // True for the A key (either case) while a test set is on the bench.

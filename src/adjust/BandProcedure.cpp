@@ -1,5 +1,6 @@
 #include "adjust/BandProcedure.h"
 
+#include "adjust/BandBench.h"
 #include "adjust/ProcedureMemory.h"
 #include "adjust/TuneBand.h"
 #include "link/RadioCommands.h"
@@ -57,7 +58,10 @@ void runBandProcedure(Session& session, const BandProcedure& procedure) {
     // ESC under --auto ends the run: the closing requests go out, no further band opens.
     if (session.automatic && session.automaticEnded) break;
     // The last band's value stays off the screen while this band is set up.
-    if (step > 0) session.adjustment.clearValue();
+    if (step > 0) {
+      session.adjustment.clearValue();
+      BandBench::clearBenchLine(session);
+    }
     tuneBand(session, pass.band);
     std::int16_t value =
         limitStartValue(procedure.value(image, pass.band), procedure.maximum, procedure.middle);

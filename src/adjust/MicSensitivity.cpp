@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adjust/AdjustValue.h"
+#include "adjust/BandBench.h"
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureMemory.h"
 #include "adjust/TuneBand.h"
@@ -60,6 +61,7 @@ void storeResult(Session& session, MicPass pass, std::int16_t result) {
 void runPass(Session& session, MicPass pass) {
   const std::int16_t start =
       limitStartValue(session.image.micSensitivity[bandOf(pass)], micMaximum, micMiddle);
+  if (pass == MicPass::wide) BandBench::clearBenchLine(session);
   prepareMicTest(session, pass, start);
 
   session.adjustment.adjustmentStep = static_cast<std::int16_t>(pass);

@@ -56,6 +56,9 @@ struct Session {
   // at the values the radio holds; nothing is stored while it runs.
   bool verify = false;
   bool verifyAfterAuto = false;  // --auto --verify: the check follows the alignment
+  // --auto and --verify: writes the run's report once the bands are done and tells its counts,
+  // for the closing screen. Empty: there is no report.
+  std::function<RunTally()> finishRun;
   // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
   // is there is read. Empty: the working directory's alone.
   std::vector<std::string> defaultsPlaces;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "adjust/AutomaticRun.h"
 #include "adjust/BandTable.h"
 #include "adjust/ProcedureMemory.h"
 #include "adjust/TuneBand.h"
@@ -88,7 +89,9 @@ class GeneratorFeed {
 // equal, and the report gets the meter's row. Without one it shows and records nothing.
 class SteadyOffer {
  public:
-  SteadyOffer(Session& session, bool fed) : session_(session), fed_(fed) {}
+  // Under --auto the steady reading is stored at once, and row 20 says so instead of the key.
+  SteadyOffer(Session& session, bool fed, bool automatic)
+      : session_(session), fed_(fed), automatic_(automatic) {}
 
   // Takes the reading of one pass of the meter (none when the radio gave no level); true while
   // the last two were equal.
@@ -96,8 +99,9 @@ class SteadyOffer {
     if (!fed_) return false;
     const bool steady = level && previous_ && *level == *previous_;
     previous_ = level;
-    const std::string_view text =
-        steady ? "READING STEADY: ENTER STORES IT" : "WAITING FOR TWO EQUAL READINGS ";
+    const std::string_view text = !steady      ? "WAITING FOR TWO EQUAL READINGS "
+                                  : automatic_ ? "READING STEADY: STORING IT     "
+                                               : "READING STEADY: ENTER STORES IT";
     if (text != shown_) {
       shown_ = text;
       setColors(session_.screen, session_.colors.normal());
@@ -126,6 +130,7 @@ class SteadyOffer {
  private:
   Session& session_;
   bool fed_;
+  bool automatic_;
   std::optional<int> previous_;
   std::string_view shown_;
 };
@@ -148,14 +153,15 @@ void adjustSquelch(Session& session) {
   meter.resetBar();
   std::string lastKey = session.keyboard.pollKey();
   meter.adjustmentStep = meterStep;
+  meter.automaticLine = automaticProgress(session);
   showGeneratorInstruction(session, frequency);
 
   // Only a reply that carries a level counts; anything else leaves the bar where it was.
   std::optional<std::string> lastDigits;
   std::int16_t level = 0;
   bool noReadingShown = false;
-  SteadyOffer offer(session, session.instruments.generator != nullptr);
   const bool automatic = session.automatic && !session.automaticEnded;
+  SteadyOffer offer(session, session.instruments.generator != nullptr, automatic);
   while (!endsMeter(lastKey) && !session.radio.lineLost()) {
     const LinkResult<Measurement> reading =
         session.radio.readMeasurement(CommandData::measurementChannel);

@@ -134,7 +134,9 @@ class BenchParser {
   }
 
   static std::string refusal(const BenchKey& key, std::string_view value) {
-    if (kindOf(key) == Kind::date && !isCalendarDate(value)) return "the date is YYYY-MM-DD";
+    if (kindOf(key) == Kind::date) {
+      if (std::string why = calendarDateProblem(value); !why.empty()) return why;
+    }
     if (isPath(key) && value[0] == '~') return "~ is not a folder here; give the whole path";
     if (kindOf(key) == Kind::address) {
       InstrumentAddress address;

@@ -1,5 +1,8 @@
 #include "app/MainMenu.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "adjust/AutomaticRun.h"
 #include "adjust/ProcedureMemory.h"
 #include "ui/KeyInput.h"
@@ -31,12 +34,58 @@ void MainMenu::runAutomatic() {
   session_.verify = false;
 }
 
+void MainMenu::showRunSummary() {
+  const RunTally tally = session_.finishRun ? session_.finishRun() : RunTally{};
+  ConsoleScreen& screen = session_.screen;
+  setColors(screen, session_.colors.normal());
+  screen.clearScreen();
+  drawBanner(screen);
+  showKeeperTrouble(session_);
+  writeAt(screen, 8, 28, "END OF THE AUTOMATIC RUN");
+  const std::pair<std::string_view, int> counts[] = {{"PASS", tally.pass},
+                                                     {"FAIL", tally.fail},
+                                                     {"NOT DONE", tally.notDone},
+                                                     {"ABORTED", tally.aborted}};
+  int row = 11;
+  for (const auto& [word, count] : counts) {
+    std::string line(word);
+    line.resize(10, ' ');
+    writeAt(screen, row++, 30, line + std::to_string(count));
+  }
+  std::string report = "Report: " + (tally.report.empty() ? "none" : tally.report);
+  report.resize(std::min<std::size_t>(report.size(), ConsoleScreen::columns - 11));
+  writeAt(screen, 16, 10, report);
+  showTransmitterLine();
+  writeAt(screen, 23, 25, "PRESS ANY KEY TO LEAVE THE PROGRAM");
+}
+
+void MainMenu::showTransmitterLine() {
+  std::string line = session_.radio.transmitterOffConfirmed() ? "The transmitter is off."
+                                                              : std::string(transmitterNotice);
+  line.resize(ConsoleScreen::columns - 10, ' ');
+  writeAt(session_.screen, 18, 10, line);
+}
+
 void MainMenu::run() {
+  const bool byItself = session_.automatic;
   if (session_.automatic) runAutomatic();
   // --auto --verify: the alignment's work checked, unless ESC or the line ended it.
   if (session_.verifyAfterAuto && !session_.automaticEnded && !session_.radio.lineLost()) {
     session_.automatic = session_.verify = true;
     runAutomatic();
+  }
+  if (byItself) {
+    // The radio put at rest as ESC on the menu leaves it, then how the run ended; any key leaves.
+    session_.menuSelection = 0;
+    runSelectedItem();
+    showRunSummary();
+    for (;;) {
+      // A closing still owed is retried, and the transmitter's line follows its answer.
+      session_.radio.settleClosing();
+      showTransmitterLine();
+      if (!session_.keyboard.pollKey().empty()) return;
+      session_.keyboard.waitForKey();
+    }
   }
   drawMenu();
   for (;;) {

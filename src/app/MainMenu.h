@@ -22,11 +22,12 @@ class MainMenu {
   MainMenu(Session& session, FileSource& files, const MenuTable& items = menuItems())
       : session_(session), files_(files), items_(items) {}
 
-  // Under --auto, first runs items 2 to 8 in menu order (each item the instrument cannot serve
+  // Under --auto, runs items 2 to 8 in menu order (each item the instrument cannot serve
   // reported NOT DONE), until ESC or a test set that stops answering ends the run; under
-  // --verify, items 2 to 7, changing nothing (after the alignment, with both). Then draws the
-  // menu and runs its key loop. Returns after ESC, once the radio's test state has been
-  // reset; the program then ends.
+  // --verify, items 2 to 7, changing nothing (after the alignment, with both). Such a run then
+  // resets the radio's test state, shows its closing screen (the bands by verdict, the report,
+  // the transmitter) and returns at any key. Otherwise draws the menu and runs its key loop,
+  // returning after ESC once the radio's test state has been reset. The program then ends.
   void run();
 
   // Clears the screen and draws banner, title, frame and items, the marked one reversed.
@@ -43,6 +44,8 @@ class MainMenu {
   std::string nextMenuKey();
   void showTransmitterNotice();
   void runAutomatic();
+  void showRunSummary();
+  void showTransmitterLine();
 
   Session& session_;
   FileSource& files_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adjust/AutomaticRun.h"
 #include "adjust/ProcedureMemory.h"
 #include "adjust/Session.h"
 #include "defaults/ArchiveFile.h"
@@ -64,10 +65,12 @@ void RadioKeeper::setPort(std::string_view port) {
 void RadioKeeper::radioConnected(std::string_view port, const ModeBytes& modes) {
   setPort(port);
   modes_ = modes;
+  connected_ = true;
 }
 
 bool RadioKeeper::memoryRead(Session& session, const AdjustmentMemory& memory) {
   std::copy(memory.bytes.begin(), memory.bytes.end(), known_.begin());
+  if (declined_) return false;
   if (archiveState_ != ArchiveState::wanted) return true;
   return takeArchive(session, memory);
 }
@@ -85,6 +88,12 @@ bool RadioKeeper::takeArchive(Session& session, const AdjustmentMemory& memory) 
   record_.write("archive not written: " + archiveProblem_);
   if (!askGoOnWithoutArchive(session)) {
     record_.write("item " + std::to_string(session.menuSelection) + " left: no archive");
+    // A run by itself asks once: its alignment ends here, the way ESC ends it.
+    if (session.automatic) {
+      declined_ = true;
+      session.automaticEnded = true;
+      recordNotDone(session, session.menuSelection, "no archive");
+    }
     return false;
   }
   archiveState_ = ArchiveState::declined;

@@ -34,6 +34,11 @@ class RadioKeeper : public AlignmentKeeper {
   void restored(std::string_view file, const std::vector<MemoryWrite>& writes) override;
   void loadFailed(int item) override;
   std::string trouble() const override;
+  // True once the technician, asked under --auto or --verify, chose not to go on without an
+  // archive: the run ended there and is not asked again.
+  bool archiveDeclined() const { return declined_; }
+  // True once the radio answered: a run that ends before keeps nothing of itself.
+  bool connected() const { return connected_; }
 
   // Ends the record with the exit status and returns the summary for standard output: the counts
   // of the "11" writes and where the archive and the record are. Empty when no "11" write was
@@ -62,6 +67,8 @@ class RadioKeeper : public AlignmentKeeper {
   ModeBytes modes_;
   ArchiveState archiveState_;
   std::string archiveProblem_;
+  bool declined_ = false;
+  bool connected_ = false;
   std::array<int, AdjustmentMemory::size> known_;  // the radio's bytes as last read or written;
                                                    // -1 where not known
   int changed_ = 0;

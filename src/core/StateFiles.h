@@ -42,6 +42,10 @@ class StateFiles {
   // Writes `contents` as the new file `path`, whole or not at all: nothing of it is at `path`
   // until all of it is on the disk, and an existing file is never replaced.
   virtual NewFileResult writeNew(const std::string& path, std::string_view contents) = 0;
+  // Writes `contents` as the file `path`, whole or not at all, in place of the file of that name
+  // when there is one: a reader sees the old file or the new one, never part of either. Never
+  // nameTaken.
+  virtual NewFileResult writeOver(const std::string& path, std::string_view contents) = 0;
   // Creates the new file `path` for writeLine. Null when a file of that name exists or it cannot
   // be made; `problem` then says why.
   virtual std::unique_ptr<LineFile> createLines(const std::string& path, std::string& problem) = 0;

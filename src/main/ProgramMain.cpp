@@ -14,6 +14,7 @@
 #include "app/RadioKeeper.h"
 #include "app/ReportKeeper.h"
 #include "app/RunFiles.h"
+#include "app/RunOutcome.h"
 #include "app/SignalCheckedPort.h"
 #include "app/SignalShutdown.h"
 #include "app/SignalSuspend.h"
@@ -131,16 +132,30 @@ struct RunEnd {
   ExitReport report;
   bool panelShown = false;
   bool screenShown = false;  // false when the terminal was refused and nothing was drawn
-  bool bandsShort = false;   // a row of the report is not PASS
+  bool endedWell = false;    // the run ended from the menu or the closing screen, not by a fault
 };
 
-// After --auto or --verify: true when a band of the report ended other than PASS.
-bool anyBandShort(const std::optional<ReportKeeper>& keeper) {
-  if (!keeper) return false;
-  for (const ReportRow& row : keeper->report().rows) {
-    if (row.verdict != Verdict::pass) return true;
+// The rows of `report` by verdict, for the closing screen of --auto and --verify.
+RunTally tallyOf(const AlignmentReport& report, std::string where) {
+  RunTally tally;
+  for (const ReportRow& row : report.rows) {
+    if (row.verdict == Verdict::pass) ++tally.pass;
+    if (row.verdict == Verdict::fail) ++tally.fail;
+    if (row.verdict == Verdict::notDone) ++tally.notDone;
+    if (row.verdict == Verdict::aborted) ++tally.aborted;
   }
-  return false;
+  tally.report = std::move(where);
+  return tally;
+}
+
+// "report:  /folder/NAME.txt" as ReportKeeper::finish says it: the report's name alone, or
+// what became of it.
+std::string reportNameIn(const std::string& lines) {
+  std::string line = lines.substr(0, lines.find('\n'));
+  constexpr std::string_view head = "report:  ";
+  if (line.starts_with(head)) line.erase(0, head.size());
+  if (!line.starts_with("not written")) line.erase(0, line.rfind('/') + 1);
+  return line;
 }
 
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
@@ -183,24 +198,39 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
                          reportHeader(options, keeping, bench));
     session.log = &*reportKeeper;
   }
-  const auto finishKeeping = [&keeping, &reportKeeper, &options](
-                                 int status, const std::function<void(const std::string&)>& print) {
-    std::string summary = keeping.keeper.finish(status);
-    if (reportKeeper) {
+  // The report is written once: at the end of --auto or --verify for its closing screen, else
+  // as the run ends. A run that ended before the radio answered keeps nothing.
+  std::optional<std::string> reportLines;
+  const auto finishReport = [&keeping, &reportKeeper, &options, &reportLines]() -> std::string {
+    if (!reportKeeper || !keeping.keeper.connected()) return {};
+    if (!reportLines) {
       const std::string archive = keeping.files.archivePath();
       std::string stem = runStem(keeping.start, options.keep.label);
       if (!archive.empty()) {
         stem = archive.substr(archive.rfind('/') + 1);
         stem.resize(stem.size() - 4);  // ".dat"
       }
-      summary += reportKeeper->finish(archive, stem);
+      reportLines = reportKeeper->finish(archive, stem);
     }
+    return *reportLines;
+  };
+  if (reportKeeper) {
+    session.finishRun = [&finishReport, &reportKeeper] {
+      const std::string lines = finishReport();
+      return tallyOf(reportKeeper->report(), reportNameIn(lines));
+    };
+  }
+  const auto finishKeeping = [&keeping, &finishReport](
+                                 int status, const std::function<void(const std::string&)>& print) {
+    std::string summary = keeping.keeper.finish(status);
+    summary += finishReport();
     if (!summary.empty()) print(summary);
   };
   const auto printOut = [](const std::string& text) { printTo(stdout, text); };
-  shutdown.setExitHook([&finishKeeping, &bench, &leaveBy](int status) {
+  shutdown.setExitHook([&finishKeeping, &bench, &leaveBy, watcher](int status) {
     finishKeeping(status, [&leaveBy](const std::string& text) { printBy(stdout, text, leaveBy); });
     bench.switchGeneratorOff();
+    if (watcher != nullptr) printBy(stdout, watcher->runEnded(), leaveBy);
   });
 
   if (const TerminalStatus status = terminal.start(); status != TerminalStatus::ok) {
@@ -237,9 +267,13 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   watch();
   terminal.present(screen);
   terminal.restore();
-  const bool bandsShort = runsByItself(options.alignment) && anyBandShort(reportKeeper);
+  // --auto and --verify: 3 unless every band was measured and passed.
+  const bool endedWell = report.status == 0;
+  const RunOutcome outcome{report.status, runsByItself(options.alignment),
+                           options.alignment.automatic, keeping.keeper.archiveDeclined()};
+  report.status = runExitStatus(outcome, reportKeeper ? &reportKeeper->report() : nullptr);
   finishKeeping(report.status, printOut);
-  return {report, terminal.panelShown(), true, bandsShort};
+  return {report, terminal.panelShown(), true, endedWell};
 }
 
 }  // namespace
@@ -325,10 +359,9 @@ int programMain(const ProgramOptions& options, Clock& clock, PortOpener& opener,
   const ExitReport& report = end.report;
   if (!report.message.empty()) printTo(stderr, name + ": " + report.message + "\n");
   if (watcher != nullptr && end.screenShown) {
-    printTo(stdout, watcher->closingText(report.status == 0, end.panelShown));
+    printTo(stdout, watcher->closingText(end.endedWell, end.panelShown));
   }
-  // --auto and --verify: 3 when a band ended FAIL, NOT DONE or ABORTED.
-  if (report.status == 0 && end.bandsShort) return 3;
+  if (watcher != nullptr) printTo(stdout, watcher->runEnded());
   return report.status;
 }
 

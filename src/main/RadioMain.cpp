@@ -5,6 +5,7 @@
 #include "platform/serial/SteadyClock.h"
 #include "setup/BenchSettings.h"
 #include "setup/InstrumentSearch.h"
+#include "setup/RunTargets.h"
 #include "setup/ShopCommands.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   if (const auto status = rv::answerCommandLine(line, rv::ProgramKind::radio)) return *status;
   if (const auto status = rv::applyBenchFile(line.options)) return *status;
   if (const auto status = rv::answerFromFiles(line.options)) return *status;
+  if (const auto status = rv::refuseFaultyTargets(line.options)) return *status;
   if (line.options.listPorts) return rv::listPorts(line.options.programName);
   rv::SteadyClock clock;
   if (line.options.instruments.list) return rv::listInstruments(line.options, clock);

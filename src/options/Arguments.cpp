@@ -1,6 +1,7 @@
 #include "options/Arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -27,13 +28,26 @@ auto nonEmpty(std::string what) {
   };
 }
 
-// Refuses a name that is no file: "no such file: NAME" or "NAME is a folder, not a file".
-std::string existingFile(const std::string& name) {
+// Refuses a file that cannot be read, with the reason: "cannot read NAME: No such file or
+// directory", "... Is a directory", "... Permission denied", or "not a regular file" for a FIFO
+// or a device, which is never opened, so that nothing can block on it.
+std::string readableFile(const std::string& name) {
   std::error_code error;
   const auto status = std::filesystem::status(name, error);
-  if (!std::filesystem::exists(status)) return "no such file: " + name;
-  if (std::filesystem::is_directory(status)) return name + " is a folder, not a file";
-  return {};
+  std::string why;
+  if (!std::filesystem::exists(status)) {
+    why = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  } else if (std::filesystem::is_directory(status)) {
+    why = std::make_error_code(std::errc::is_a_directory).message();
+  } else if (!std::filesystem::is_regular_file(status)) {
+    why = "not a regular file";
+  } else if (std::FILE* file = std::fopen(name.c_str(), "rb"); file != nullptr) {
+    std::fclose(file);
+    return {};
+  } else {
+    why = std::generic_category().message(errno);
+  }
+  return "cannot read " + name + ": " + why;
 }
 
 // What the run keeps of the radio's alignment, and the file the restore reads.
@@ -50,19 +64,20 @@ void addKeepOptions(CLI::App& app, KeepOptions& keep) {
       ->check(nonEmpty("the value"));
   app.add_option("--defaults", keep.defaultsFile, "item 1 restores FILE, not INI2150Q.DAT")
       ->type_name("FILE")
-      ->check(existingFile);
+      ->check(readableFile);
 }
 
-// Refuses a value that is no YYYY-MM-DD date.
+// Refuses a value that is no YYYY-MM-DD date of the calendar, quoting it.
 std::string calendarDate(const std::string& value) {
-  return isCalendarDate(value) ? std::string() : "DATE is YYYY-MM-DD";
+  return calendarDateProblem(value);
 }
 
 // The automatic alignment's targets and its report.
 void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
   app.add_option("--targets", alignment.targets, "align to the targets in FILE")
       ->type_name("FILE")
-      ->check(nonEmpty("FILE"));
+      ->check(nonEmpty("FILE"))
+      ->check(readableFile);
   app.add_option("--report", alignment.report,
                  "redraw the text, HTML and CSV forms of a JSON report")
       ->type_name("FILE")
@@ -117,7 +132,7 @@ void addInstrumentOptions(CLI::App& app, InstrumentOptions& instruments) {
       ->disable_flag_override();
   app.add_option("--instrument-drivers", instruments.drivers, "read the drivers from FILE")
       ->type_name("FILE")
-      ->check(existingFile);
+      ->check(readableFile);
   CLI::Option* list = app.add_flag("--list-instruments", instruments.list,
                                    "list the instruments found and their drivers, exit")
                           ->disable_flag_override();
@@ -131,7 +146,7 @@ void addInstrumentOptions(CLI::App& app, InstrumentOptions& instruments) {
 void addBenchOptions(CLI::App& app, BenchOptions& bench) {
   app.add_option("--bench-file", bench.file, "read the bench's settings from FILE")
       ->type_name("FILE")
-      ->check(existingFile);
+      ->check(readableFile);
   app.add_flag("--show-bench", bench.show, "tell each bench setting and its source, then exit")
       ->disable_flag_override();
 }
@@ -176,6 +191,8 @@ void addTrainerOptions(CLI::App& app, TrainerOptions& trainer) {
          },
          "simulate radio number N (0 to 4294967295)")
       ->type_name("N");
+  app.add_flag("--fresh-radio", trainer.freshRadio, "start from a new radio, not the kept one")
+      ->disable_flag_override();
   app.add_option_function<std::vector<std::string>>(
          "--fault",
          [&trainer](const std::vector<std::string>& kinds) {
@@ -408,8 +425,17 @@ std::string usageText(std::string_view programName, ProgramKind kind) {
   if (kind == ProgramKind::trainer) {
     text +=
         "Its simulated test set answers SCPI on 127.0.0.1 (--scpi-port), and the band screens\n"
-        "show its reading unless --instrument names another.\n";
+        "show its reading unless --instrument names another.\n"
+        "Each simulated radio lasts: its memory is kept in $XDG_STATE_HOME/rv2150qz/trainer/\n"
+        "radios under its --label (else seed-N for its seed), and a later run with the same\n"
+        "label or seed starts from it; --fresh-radio starts that radio over.\n";
   }
+  text +=
+      "Exit status: 0 when the run ended as it should (--auto and --verify: every band\n"
+      "measured and passed), 1 when the radio or an instrument could not be reached, 2 for\n"
+      "a usage error or a file named by an option that cannot be read, 3 when --auto or\n"
+      "--verify left a band FAIL, NOT DONE or ABORTED, or stopped for want of an archive,\n"
+      "128 + N after signal N.\n";
   text += "\nOptions:\n";
   CLI::App app;
   Flags flags;

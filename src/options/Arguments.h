@@ -21,6 +21,7 @@ enum class TestSetService { socket, vxi11, hislip };
 
 struct TrainerOptions {
   std::optional<std::uint32_t> seed;  // --seed N: the same number gives the same simulated radio
+  bool freshRadio = false;            // --fresh-radio: a new radio, not the one the last run kept
   std::vector<FaultOption> faults;    // --fault KIND, repeatable, in the order given
   int scpiPort = 0;  // --scpi-port N: the simulated test set's port on 127.0.0.1; 0: a free one
   TestSetService service = TestSetService::socket;  // --serve-test-set socket|vxi11|hislip

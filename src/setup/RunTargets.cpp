@@ -1,5 +1,10 @@
 #include "setup/RunTargets.h"
 
+#include <cstdio>
+
+#include "platform/files/LocalFiles.h"
+#include "platform/serial/SteadyClock.h"
+
 namespace rv {
 
 std::string userTargetsPath(const char* xdgConfigHome, const char* home) {
@@ -26,6 +31,16 @@ RunTargets loadRunTargets(const ProgramOptions& options, FileSource& files,
   TargetsRead read = readTargetsFile(files, path);
   if (!read.targets) return {std::nullopt, "the targets file " + path + ", " + read.problem};
   return {std::move(read.targets), {}};
+}
+
+std::optional<int> refuseFaultyTargets(const ProgramOptions& options) {
+  if (options.alignment.targets.empty()) return std::nullopt;
+  SteadyClock clock;
+  LocalFiles files(clock);
+  const RunTargets targets = loadRunTargets(options, files, nullptr, nullptr);
+  if (targets.problem.empty()) return std::nullopt;
+  std::fprintf(stderr, "%s: %s\n", options.programName.c_str(), targets.problem.c_str());
+  return 1;
 }
 
 }  // namespace rv

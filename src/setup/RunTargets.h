@@ -23,4 +23,9 @@ struct RunTargets {
 RunTargets loadRunTargets(const ProgramOptions& options, FileSource& files,
                           const char* xdgConfigHome, const char* home);
 
+// Before anything of the run is started (an instrument, the trainer's simulated parts): when the
+// run names a targets file (by --targets or the bench file) that is faulty, says so on standard
+// error and returns 1, the status the run would end with; nothing otherwise.
+std::optional<int> refuseFaultyTargets(const ProgramOptions& options);
+
 }  // namespace rv

@@ -1,9 +1,12 @@
 #include "sim/BenchReadout.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "core/PrintableText.h"
 #include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"
 #include "link/TextForms.h"
@@ -128,8 +131,21 @@ void AdjustedSettings::note(const SimulatedRadio& radio, int item) {
   }
 }
 
+std::string radioAgainText(std::string_view label, std::uint32_t seed) {
+  if (label.empty()) return "--seed " + std::to_string(seed);
+  const bool plain = std::all_of(label.begin(), label.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+  });
+  if (plain) return "--label " + std::string(label);
+  // Quoted for the shell, as the technician would type it.
+  std::string quoted = "'";
+  for (const char c : printableText(label))
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return "--label " + quoted + "'";
+}
+
 std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model,
-                         const AdjustedSettings& adjusted) {
+                         const AdjustedSettings& adjusted, std::string_view label) {
   constexpr const char* columns = " %-18s %-15s %5s  %-10s %-12s %s\n";
   std::string lines;
   const std::span<const BenchRow> rows = benchRows();
@@ -143,10 +159,10 @@ std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model,
                     format("%5.2f+/-%4.2f", rows[i].target, rows[i].tolerance).c_str(),
                     model.inside(i, reading) ? "in tolerance" : "OUTSIDE");
   }
-  const std::string seed = std::to_string(model.seed());
-  const std::string head = "Test bench, radio of seed " + seed;
+  const std::string name = label.empty() ? std::string() : printableText(label) + " ";
+  const std::string head = "Test bench, radio " + name + "of seed " + std::to_string(model.seed());
   if (lines.empty()) return head + ": nothing was stored.\n";
-  return head + " (--seed " + seed + " gives this radio again):\n" +
+  return head + " (" + radioAgainText(label, model.seed()) + " gives this radio again):\n" +
          format(columns, "setting", "channel", "value", "reads", "target", "verdict") + lines;
 }
 

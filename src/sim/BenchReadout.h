@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/BenchModel.h"
@@ -40,7 +42,13 @@ class AdjustedSettings {
   std::vector<bool> rows_ = std::vector<bool>(benchRows().size());
 };
 
+// Headed by which radio it is, "radio of seed 7" or "radio SN4711 of seed 7", and the option
+// that gives this radio again (--seed 7, or --label SN4711 for a labelled radio).
 std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model,
-                         const AdjustedSettings& adjusted);
+                         const AdjustedSettings& adjusted, std::string_view label = {});
+
+// The option that starts a later run from this radio: "--label SN4711", or "--seed 7" without a
+// label.
+std::string radioAgainText(std::string_view label, std::uint32_t seed);
 
 }  // namespace rv

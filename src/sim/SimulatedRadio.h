@@ -118,6 +118,8 @@ class SimulatedRadio {
   const std::array<std::uint8_t, 64>& memory() const { return memory_; }
   std::uint8_t& modeByte0004() { return mode0004_; }
   std::uint8_t& modeByte0014() { return mode0014_; }
+  std::uint8_t modeByte0004() const { return mode0004_; }
+  std::uint8_t modeByte0014() const { return mode0014_; }
   const RadioLiveState& live() const { return live_; }
   // The transmitter sends while mode "T" is set (bit 1 of "0014" clear) and the power is on.
   bool transmitterKeyed() const { return (mode0014_ & ModeByte::receiveBit) == 0 && live_.powerOn; }

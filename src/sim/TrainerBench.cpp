@@ -1,6 +1,7 @@
 #include "sim/TrainerBench.h"
 
 #include "sim/BenchReadout.h"
+#include "sim/KeptRadio.h"
 
 namespace rv {
 
@@ -53,12 +54,34 @@ std::optional<std::string> TrainerBench::answerScpi(std::string_view line) {
 }
 
 std::string TrainerBench::closingText(bool leftFromMenu, bool panelShown) const {
-  std::string text = leftFromMenu ? benchSummary(radio_, model_, adjusted_) : std::string();
+  std::string text = leftFromMenu ? benchSummary(radio_, model_, adjusted_, label_) : std::string();
   if (!panelShown) {
     text += "A terminal of at least " + std::to_string(ConsoleScreen::rows + Panel::rows) +
             " rows shows the test bench below the screen.\n";
   }
   return text;
+}
+
+}  // namespace rv
+
+namespace rv {
+
+void TrainerBench::keepRadioAt(StateFiles& files, std::string path, std::string label) {
+  keptFiles_ = &files;
+  keptPath_ = std::move(path);
+  label_ = std::move(label);
+}
+
+std::string TrainerBench::runEnded() {
+  // A run that never reached the radio leaves it as it was, and no file behind.
+  if (keptFiles_ == nullptr || radio_.requests().empty()) return {};
+  const KeptRadio kept = keptRadioOf(model_.seed(), radio_);
+  if (const std::string problem = keepRadio(*keptFiles_, keptPath_, kept); !problem.empty()) {
+    return "The trainer radio could not be kept (" + problem +
+           "); a later run does not start from where this one left it.\n";
+  }
+  return "The trainer radio is kept in " + keptPath_ + "; " + radioAgainText(label_, kept.seed) +
+         " starts from it again, --fresh-radio starts it over.\n";
 }
 
 }  // namespace rv

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/Clock.h"
+#include "core/StateFiles.h"
 
 #include "sim/BenchModel.h"
 #include "sim/BenchReadout.h"
@@ -40,6 +41,11 @@ class TrainerBench final : public RunWatcher {
   const BenchModel& model() const { return model_; }
   // Shows where the simulated test set is served, on the panel's title row.
   void setScpiPlace(std::string place) { scpiPlace_ = std::move(place); }
+  // The radio is kept at `path` in `files` when the run ends, under `label` (empty: its seed),
+  // once the run had contact with it.
+  void keepRadioAt(StateFiles& files, std::string path, std::string label);
+  // Writes the radio's memory to its file and says where, and which option starts from it again.
+  std::string runEnded() override;
 
  private:
   SimulatedRadio& radio_;
@@ -50,6 +56,9 @@ class TrainerBench final : public RunWatcher {
   std::mutex testSetGuard_;  // the test set is read from the server's thread
   SimulatedTestSet testSet_;
   std::string scpiPlace_;
+  StateFiles* keptFiles_ = nullptr;
+  std::string keptPath_;
+  std::string label_;
 };
 
 }  // namespace rv

@@ -18,6 +18,9 @@ class RunWatcher {
   // Printed on standard output once the terminal is restored. `leftFromMenu` is true after ESC
   // on the menu; `panelShown` tells whether the terminal ever had room for the panel.
   virtual std::string closingText(bool leftFromMenu, bool panelShown) const = 0;
+  // Called once as the run ends, a signal's end included, once the terminal is restored: keeps
+  // what must outlast the run. Returns the lines for standard output; empty for none.
+  virtual std::string runEnded() { return {}; }
 };
 
 }  // namespace rv

@@ -231,6 +231,12 @@ TEST_F(AutoKeyScenario, AutoStoresWhatEndsInsideKeepsTheRestAndEscEndsTheRunTheS
   EXPECT_EQ(log.closed[0].end, BandRecord::End::aborted);
   EXPECT_EQ(bench.dataOf("11"), (std::vector<std::string>{"000903"}));
   EXPECT_TRUE(bench.keyboard.finished());
+  // What the screen showed at ESC: what the run is doing and only the key that applies.
+  const ConsoleScreen& seen = bench.keyboard.seen.back().screen;
+  EXPECT_EQ(seen.textAt(18, BandBench::hintColumn, 17), std::string(17, ' '));
+  EXPECT_EQ(seen.textAt(21, 10, 23), "SEARCHING band 14 of 20");
+  EXPECT_EQ(seen.rowText(22), std::string(80, ' '));
+  EXPECT_EQ(seen.textAt(23, 10, 34), "Press ESC to end the automatic run");
 }
 
 TEST_F(AutoKeyScenario, AnItemWhoseAudioTheBenchCannotGiveIsNotDone) {

@@ -7,6 +7,7 @@
 
 #include "AppBench.h"
 #include "adjust/AlignmentLog.h"
+#include "adjust/AutomaticRun.h"
 #include "app/MainMenu.h"
 #include "instrument/ScriptedInstrument.h"
 #include "instrument/TestSet.h"
@@ -137,6 +138,60 @@ TEST(AutomaticRun, AVerifyRunMeasuresEveryBandAsItStandsAndChangesNothing) {
       EXPECT_DOUBLE_EQ(row.before.front(), row.startValue / 10.0);
     }
   }
+}
+
+// The band screens count the bands of the whole pass through the items: 20 for --auto, 19 for
+// --verify (no squelch meter), and say nothing of it by hand or once the run was ended.
+TEST(AutomaticRun, TheBandScreensCountTheBandsOfTheWholeRun) {
+  struct Case {
+    bool automatic;
+    bool verify;
+    bool ended;
+    int item;
+    std::int16_t step;
+    const char* line;
+  } cases[] = {
+      {true, false, false, 2, 1, "SEARCHING band 1 of 20"},
+      {true, false, false, 3, 2, "SEARCHING band 5 of 20"},
+      {true, false, false, 4, 3, "SEARCHING band 8 of 20"},
+      {true, false, false, 7, 2, "SEARCHING band 19 of 20"},
+      {true, false, false, 8, 5, "SEARCHING band 20 of 20"},  // the squelch meter's step
+      {true, true, false, 2, 3, "CHECKING band 3 of 19"},
+      {true, true, false, 7, 2, "CHECKING band 19 of 19"},
+      {true, false, true, 2, 1, ""},
+      {false, false, false, 2, 1, ""},
+  };
+  for (const Case& c : cases) {
+    AutomaticBench b;
+    b.session.automatic = c.automatic;
+    b.session.verify = c.verify;
+    b.session.automaticEnded = c.ended;
+    b.session.runningItem = c.item;
+    b.session.adjustment.adjustmentStep = c.step;
+    EXPECT_EQ(automaticProgress(b.session), c.line) << c.item << " " << c.step;
+  }
+}
+
+// At the end of --auto the closing screen tells the counts, the report and the transmitter, and
+// any key leaves.
+TEST(AutomaticRun, TheClosingScreenTellsHowTheRunEnded) {
+  AutomaticBench b;
+  b.session.finishRun = [] { return RunTally{17, 1, 2, 0, "SN4711_20270103-101502.txt"}; };
+  b.keyboard.press("x", Instant{std::chrono::hours(1)});
+  MainMenu(b.session, b.files).run();
+  const auto shows = [&b](int row, const std::string& text) {
+    return b.screen.rowText(row).find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(shows(8, "END OF THE AUTOMATIC RUN"));
+  EXPECT_TRUE(shows(11, "PASS      17"));
+  EXPECT_TRUE(shows(12, "FAIL      1"));
+  EXPECT_TRUE(shows(13, "NOT DONE  2"));
+  EXPECT_TRUE(shows(14, "ABORTED   0"));
+  EXPECT_TRUE(shows(16, "Report: SN4711_20270103-101502.txt"));
+  EXPECT_TRUE(shows(18, "The transmitter is off."));
+  EXPECT_TRUE(shows(23, "PRESS ANY KEY TO LEAVE THE PROGRAM"));
+  EXPECT_FALSE(b.radio.transmitterKeyed());
+  EXPECT_TRUE(b.keyboard.finished());
 }
 
 }  // namespace

@@ -74,10 +74,22 @@ TEST(Arguments, EachUsageErrorSaysWhatIsWrong) {
        "--help and --version are given alone, without other options"},
       {{"rv2150qz", "--defaults", "/nonexistent/INI2150Q.DAT"},
        ProgramKind::radio,
-       "--defaults: no such file: /nonexistent/INI2150Q.DAT"},
+       "--defaults: cannot read /nonexistent/INI2150Q.DAT: No such file or directory"},
       {{"rv2150qz", "--defaults", "/"},
        ProgramKind::radio,
-       "--defaults: / is a folder, not a file"},
+       "--defaults: cannot read /: Is a directory"},
+      {{"trainer", "--targets", "/nonexistent/t.ini"},
+       ProgramKind::trainer,
+       "--targets: cannot read /nonexistent/t.ini: No such file or directory"},
+      {{"rv2150qz", "--bench-file", "/dev/null"},
+       ProgramKind::radio,
+       "--bench-file: cannot read /dev/null: not a regular file"},
+      {{"rv2150qz", "--instrument-drivers", "/nonexistent/d.ini"},
+       ProgramKind::radio,
+       "--instrument-drivers: cannot read /nonexistent/d.ini: No such file or directory"},
+      {{"rv2150qz", "--calibration-due", "2027-02-30"},
+       ProgramKind::radio,
+       "--calibration-due: '2027-02-30' is not a date of the calendar (YYYY-MM-DD)"},
       {{"rv2150qz", "--label", ""}, ProgramKind::radio, "--label: the value is empty"},
       {{"trainer", "--port", "/dev/ttyUSB0"}, ProgramKind::trainer, "unknown option '--port'"},
       {{"trainer", "--seed", "x1"},
@@ -101,6 +113,23 @@ TEST(Arguments, EachUsageErrorSaysWhatIsWrong) {
     const CommandLine line = parsed(c.argv, c.kind);
     EXPECT_EQ(line.action, ArgumentAction::usageError) << c.argv[1];
     EXPECT_EQ(line.problem, c.problem) << c.argv[1];
+  }
+}
+
+// Dates are taken only when they are on the calendar; a refusal quotes the value.
+TEST(Arguments, ADateIsTakenOnlyWhenItIsOnTheCalendar) {
+  for (const char* good : {"2027-01-31", "2027-04-30", "2028-02-29", "2000-02-29", "2027-12-31"}) {
+    const CommandLine line = parsed({"rv2150qz", "--calibration-due", good}, ProgramKind::radio);
+    EXPECT_EQ(line.action, ArgumentAction::run) << good << ": " << line.problem;
+    EXPECT_EQ(line.options.alignment.calibrationDue, good);
+  }
+  for (const char* bad : {"2027-02-30", "2027-02-29", "1900-02-29", "2027-04-31", "2027-13-01",
+                          "2027-00-10", "2027-01-00", "2027-1-01", "2027/01/01", "2027-01-0a",
+                          "+027-01-01", "27-01-01", "2027-01-011"}) {
+    const CommandLine line = parsed({"rv2150qz", "--calibration-due", bad}, ProgramKind::radio);
+    EXPECT_EQ(line.action, ArgumentAction::usageError) << bad;
+    EXPECT_EQ(line.problem, "--calibration-due: '" + std::string(bad) +
+                                "' is not a date of the calendar (YYYY-MM-DD)");
   }
 }
 

@@ -74,6 +74,26 @@ TEST(RadioKeeper, UnwritableArchiveAsksAndLeavesOnN) {
   }
 }
 
+// Under --auto or --verify the question is asked once: N ends the run there, its item NOT DONE,
+// and every later item leaves at once. By hand each item asks again.
+TEST(RadioKeeper, AnArchiveDeclinedInARunByItselfEndsItAndIsNotAskedAgain) {
+  for (const bool automatic : {true, false}) {
+    KeeperBench k;
+    k.disk.refusal = "no space left on device";
+    Session& session = k.bench.session;
+    session.automatic = automatic;
+    session.menuSelection = 2;
+    k.bench.keyboard.press("n");
+    if (!automatic) k.bench.keyboard.press("n");
+    EXPECT_FALSE(k.keeper.memoryRead(session, memoryOf())) << automatic;
+    session.menuSelection = 3;
+    EXPECT_FALSE(k.keeper.memoryRead(session, memoryOf())) << automatic;
+    EXPECT_TRUE(k.bench.keyboard.finished()) << automatic;
+    EXPECT_EQ(k.keeper.archiveDeclined(), automatic);
+    EXPECT_EQ(session.automaticEnded, automatic);
+  }
+}
+
 TEST(RadioKeeper, QuestionStandsOnRow24WithBrightLetters) {
   KeeperBench k;
   k.disk.refusal = "permission denied";

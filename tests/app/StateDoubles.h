@@ -34,6 +34,11 @@ class MemoryStateFiles : public StateFiles {
     files[path] = std::string(contents);
     return {NewFileStatus::ok, {}};
   }
+  NewFileResult writeOver(const std::string& path, std::string_view contents) override {
+    if (!refusal.empty()) return {NewFileStatus::failed, refusal};
+    files[path] = std::string(contents);
+    return {NewFileStatus::ok, {}};
+  }
   std::unique_ptr<LineFile> createLines(const std::string& path, std::string& problem) override {
     problem = refusal;
     if (!refusal.empty()) return nullptr;

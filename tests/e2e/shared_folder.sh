@@ -35,8 +35,9 @@ until [ "$(grep -ls "item 8 band 1 address 000F" "$shop"/*.log 2>/dev/null | wc 
   waited=$((waited + 1))
 done
 for session in a b; do
-  expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
-  tm send-keys -t "$session" Escape
+  # The closing screen of the automatic run; any key leaves it.
+  expect_text "END OF THE AUTOMATIC RUN"
+  tm send-keys -t "$session" x
   status=$(exit_status_in "$work/status-$session")
   [ "$status" = 0 ] || fail "exit status $status"
 done

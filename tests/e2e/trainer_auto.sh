@@ -25,8 +25,11 @@ until grep -qs "item 8 band 1 address 000F" "$work"/state/rv2150qz/trainer/*.log
   sleep 0.1
   waited=$((waited + 1))
 done
-expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
-tm send-keys -t "$session" Escape
+# The closing screen: every band passed, the transmitter off; any key leaves the program.
+expect_text "END OF THE AUTOMATIC RUN"
+grep -q "PASS      20" <(screen) && grep -q "The transmitter is off." <(screen) \
+  || fail "the closing screen does not tell 20 PASS and the transmitter off"
+tm send-keys -t "$session" x
 status=$(exit_status_in "$work/status")
 [ "$status" = 0 ] || fail "exit status $status"
 closing=$(tm capture-pane -p -J -S -60 -t "$session")

@@ -21,7 +21,7 @@ on_fail() { echo "(seed $seed)"; }
 cd "$data_dir" || exit 1
 
 # run STATE OPTIONS...: one trainer run in a fresh session until it is back on the menu after its
-# check of the LTR deviation; then ESC. Prints the exit status.
+# check of the LTR deviation and on its closing screen; then a key. Prints the exit status.
 run() {
   local state=$1
   shift
@@ -37,8 +37,8 @@ run() {
     sleep 0.1
     waited=$((waited + 1))
   done
-  expect_text "ADJUSTMENT MENU FOR THE RV2150QZ" 60
-  tm send-keys -t "$session" Escape
+  expect_text "END OF THE AUTOMATIC RUN" 60
+  tm send-keys -t "$session" x
   exit_status_in "$work/status"
 }
 
@@ -91,7 +91,7 @@ for setting in default noise=0.3333,measure=300; do
   status=$(run "$state" $options)
   [ "$status" = 3 ] || fail "--verify ($setting) ended with status $status, not 3"
   closing=$(tm capture-pane -p -J -S -80 -t "$session")
-  grep -qF "Test bench, radio of seed $fresh: nothing was stored." <<<"$closing" \
+  grep -qF "Test bench, radio V of seed $fresh: nothing was stored." <<<"$closing" \
     || fail "--verify ($setting) stored something"
   ls "$work/$state"/rv2150qz/trainer/*.dat >/dev/null 2>&1 || fail "--verify ($setting) took no archive"
   if grep -qs "address" "$work/$state"/rv2150qz/trainer/*.log; then

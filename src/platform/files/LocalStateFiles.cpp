@@ -164,6 +164,18 @@ NewFileResult LocalStateFiles::writeNew(const std::string& path, std::string_vie
   return {NewFileStatus::ok, {}};
 }
 
+NewFileResult LocalStateFiles::writeOver(const std::string& path, std::string_view contents) {
+  int error = 0;
+  const std::string temporary = writeTemporary(path + ".XXXXXX", contents, error);
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    return {NewFileStatus::failed, errorText(error)};
+  }
+  syncFolder(folderOf(path));
+  return {NewFileStatus::ok, {}};
+}
+
 std::unique_ptr<LineFile> LocalStateFiles::createLines(const std::string& path,
                                                        std::string& problem) {
   // Only ever a new file: O_EXCL refuses any name that exists, a FIFO or a link included.

@@ -29,6 +29,9 @@ class LocalStateFiles : public StateFiles {
   // without replacing anything (see Publishing); the folder's entry is flushed too. Another
   // program writing the same name at the same time gets nameTaken, never a mixed file.
   NewFileResult writeNew(const std::string& path, std::string_view contents) override;
+  // A temporary beside `path`, flushed to the disk and renamed over it; the folder's entry is
+  // flushed too.
+  NewFileResult writeOver(const std::string& path, std::string_view contents) override;
   // The name is taken at once by an empty file (O_EXCL); each line then writes the whole record
   // anew to a temporary beside it and renames that over it, so a reader never sees part of a
   // line. A line that fails leaves the file as it was; a record file that never got a line is
