@@ -36,7 +36,9 @@ void MainMenu::run() {
   // --auto --verify: the alignment's work checked, unless ESC or the line ended it.
   if (session_.verifyAfterAuto && !session_.automaticEnded && !session_.radio.lineLost()) {
     session_.automatic = session_.verify = true;
+    if (session_.log != nullptr) session_.log->checking(true);
     runAutomatic();
+    if (session_.log != nullptr) session_.log->checking(false);
   }
   drawMenu();
   for (;;) {

@@ -8,6 +8,7 @@
 #include "adjust/AlignmentKeeper.h"
 #include "app/RunFiles.h"
 #include "app/StoreRecord.h"
+#include "core/ValueChanges.h"
 #include "core/WallClock.h"
 
 namespace rv {
@@ -34,11 +35,17 @@ class RadioKeeper : public AlignmentKeeper {
   void restored(std::string_view file, const std::vector<MemoryWrite>& writes) override;
   void loadFailed(int item) override;
   std::string trouble() const override;
+  // A line the technician must see all through the run (a calibration past due); it leads the
+  // trouble line.
+  void setNotice(std::string notice) { notice_ = std::move(notice); }
 
-  // Ends the record with the exit status and returns the summary for standard output: the counts
-  // of the "11" writes and where the archive and the record are. Empty when no "11" write was
+  // Ends the record with the values changed and the exit status and returns the summary for
+  // standard output: the values changed, the counts of the "11" writes and where the archive and the record are. Empty when no "11" write was
   // made.
   std::string finish(int exitStatus);
+
+  // The memory values the run left other than it found them, by the accepted writes.
+  int valuesChanged() const { return changes_.count(); }
 
  private:
   enum class ArchiveState { wanted, taken, declined, off };
@@ -62,10 +69,12 @@ class RadioKeeper : public AlignmentKeeper {
   ModeBytes modes_;
   ArchiveState archiveState_;
   std::string archiveProblem_;
+  std::string notice_;
   std::array<int, AdjustmentMemory::size> known_;  // the radio's bytes as last read or written;
                                                    // -1 where not known
-  int changed_ = 0;
-  int unchanged_ = 0;
+  ValueChanges changes_;  // the accepted writes
+  int written_ = 0;       // writes the radio accepted
+  int unchanged_ = 0;     // of them, those that stored the byte it held
   int refused_ = 0;
   int unconfirmed_ = 0;  // went out, but no answer came
 };

@@ -97,18 +97,36 @@ bool checksOnly(const AlignmentOptions& alignment) {
   return alignment.verify && !alignment.automatic;
 }
 
+// The shop's name and address lines, given split by '|'.
+std::vector<std::string> shopLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t bar = std::min(text.find('|'), text.size());
+    std::string_view line = text.substr(0, bar);
+    text.remove_prefix(std::min(bar + 1, text.size()));
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    line = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (!line.empty()) lines.emplace_back(line);
+  }
+  return lines;
+}
+
 // Everything of the report but its rows and the archive's name.
 AlignmentReport reportHeader(const ProgramOptions& options, const RunKeeping& keeping,
                              const BenchInstruments& bench) {
   const LocalTime& start = keeping.start;
   AlignmentReport header;
   header.program = options.programName + " " + std::string(versionText);
+  header.trainer = options.kind == ProgramKind::trainer;
   if (checksOnly(options.alignment)) header.mode = ReportMode::verify;
   header.started = start;
   header.bench = keeping.host;
   header.radioLabel = options.keep.label;
   header.operatorName =
       options.alignment.operatorName.empty() ? loginName() : options.alignment.operatorName;
+  header.shop = shopLines(options.alignment.shop);
+  header.customer = options.alignment.customer;
+  header.workOrder = options.alignment.workOrder;
   for (const BenchIdentity& identity : bench.identities()) {
     const std::string& due = options.alignment.calibrationDue;
     header.instruments.push_back({identity.role, identity.address, identity.idn, identity.driver,
@@ -138,7 +156,7 @@ struct RunEnd {
 bool anyBandShort(const std::optional<ReportKeeper>& keeper) {
   if (!keeper) return false;
   for (const ReportRow& row : keeper->report().rows) {
-    if (row.verdict != Verdict::pass) return true;
+    if (!isGood(row.verdict)) return true;
   }
   return false;
 }
@@ -180,11 +198,15 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
     reportKeeper.emplace(keeping.disk,
                          reportFolder(options.keep.archiveDir, std::getenv("XDG_STATE_HOME"),
                                       std::getenv("HOME"), options.kind == ProgramKind::trainer),
-                         reportHeader(options, keeping, bench));
+                         reportHeader(options, keeping, bench), runsByItself(options.alignment));
     session.log = &*reportKeeper;
   }
+  if (const std::string& due = options.alignment.calibrationDue; calibrationPast(due, keeping.start))
+    keeping.keeper.setNotice("CALIBRATION PAST DUE: the instruments were due " + due);
   const auto finishKeeping = [&keeping, &reportKeeper, &options](
-                                 int status, const std::function<void(const std::string&)>& print) {
+                                 int status, const std::function<void(const std::string&)>& print,
+                                 const std::string& interrupted = {}) {
+    const int valuesChanged = keeping.keeper.valuesChanged();
     std::string summary = keeping.keeper.finish(status);
     if (reportKeeper) {
       const std::string archive = keeping.files.archivePath();
@@ -193,13 +215,15 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
         stem = archive.substr(archive.rfind('/') + 1);
         stem.resize(stem.size() - 4);  // ".dat"
       }
-      summary += reportKeeper->finish(archive, stem);
+      summary += reportKeeper->finish(archive, stem, {interrupted, valuesChanged});
     }
     if (!summary.empty()) print(summary);
   };
   const auto printOut = [](const std::string& text) { printTo(stdout, text); };
   shutdown.setExitHook([&finishKeeping, &bench, &leaveBy](int status) {
-    finishKeeping(status, [&leaveBy](const std::string& text) { printBy(stdout, text, leaveBy); });
+    finishKeeping(
+        status, [&leaveBy](const std::string& text) { printBy(stdout, text, leaveBy); },
+        "a signal ended the run");
     bench.switchGeneratorOff();
   });
 

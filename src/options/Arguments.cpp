@@ -75,6 +75,16 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
                  "the instruments' calibration is due on DATE (YYYY-MM-DD)")
       ->type_name("DATE")
       ->check(calendarDate);
+  app.add_option("--shop", alignment.shop,
+                 "the shop's name and address lines, split by '|', for the report's head")
+      ->type_name("TEXT")
+      ->check(nonEmpty("TEXT"));
+  app.add_option("--customer", alignment.customer, "name NAME as the customer in the report")
+      ->type_name("NAME")
+      ->check(nonEmpty("NAME"));
+  app.add_option("--work-order", alignment.workOrder, "the shop's work order TEXT, for the report")
+      ->type_name("TEXT")
+      ->check(nonEmpty("TEXT"));
 }
 
 // The history and the shop's page, read from the folders instead of a run. Each takes an optional
