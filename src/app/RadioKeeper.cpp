@@ -184,10 +184,7 @@ std::string RadioKeeper::trouble() const {
 }
 
 std::string RadioKeeper::finish(int exitStatus) {
-  if (record_.started()) {
-    record_.write("values changed: " + std::to_string(valuesChanged()));
-    record_.write("end of the run: exit status " + std::to_string(exitStatus));
-  }
+  if (record_.started()) record_.write("end of the run: exit status " + std::to_string(exitStatus));
   if (written_ + refused_ + unconfirmed_ == 0) return {};
   const std::string unconfirmed =
       unconfirmed_ > 0 ? ", " + countText(unconfirmed_, "not answered") : std::string();

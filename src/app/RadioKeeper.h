@@ -39,12 +39,13 @@ class RadioKeeper : public AlignmentKeeper {
   // trouble line.
   void setNotice(std::string notice) { notice_ = std::move(notice); }
 
-  // Ends the record with the values changed and the exit status and returns the summary for
-  // standard output: the values changed, the counts of the "11" writes and where the archive and the record are. Empty when no "11" write was
+  // Ends the record with the exit status and returns the summary for standard output: the values
+  // changed, the counts of the "11" writes and where the archive and the record are. Empty when no "11" write was
   // made.
   std::string finish(int exitStatus);
 
-  // The memory values the run left other than it found them, by the accepted writes.
+  // The memory values the run left other than it found them, by the accepted writes: the count
+  // the history reads back from the record's lines of those writes, the same way.
   int valuesChanged() const { return changes_.count(); }
 
  private:

@@ -237,7 +237,10 @@ std::string openingHtml(const AlignmentReport& report) {
     html += "</p>\n";
   }
   const std::string_view overall = overallVerdict(report);
-  html += "<h1>" + htmlEscaped(reportTitle(report)) + "</h1>\n<p class=\"overall\">Verdict: " +
+  const char* title = report.mode == ReportMode::verify        ? "RV2150QZ VERIFY report"
+                      : report.mode == ReportMode::alignVerify ? "RV2150QZ alignment and VERIFY report"
+                                                               : "RV2150QZ alignment report";
+  html += std::string("<h1>") + title + "</h1>\n<p class=\"overall\">Verdict: " +
           "<span class=\"" + (overall == "PASS" ? "pass" : "bad") + "\">" + std::string(overall) +
           "</span></p>\n";
   if (!report.interrupted.empty())
@@ -260,11 +263,8 @@ std::string reportHtml(const AlignmentReport& report) {
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                      htmlEscaped(reportName(report)) + "</title>\n<style>" + style + "\n" +
                      pageMargins(report) + "</style>\n</head>\n<body>\n" + openingHtml(report);
-  if (report.mode == ReportMode::verify) {
-    html +=
-        "<p class=\"verify\">VERIFY: every band was measured at the value it held; nothing "
-        "was changed.</p>\n";
-  }
+  if (const std::string note = modeNote(report); !note.empty())
+    html += "<p class=\"verify\">" + htmlEscaped(note) + "</p>\n";
   html += "<table class=\"head\">\n";
   const auto headRow = [&](const char* name, const std::string& value) {
     html += "<tr><td>" + std::string(name) + "</td><td>" + htmlEscaped(value) + "</td></tr>\n";

@@ -128,8 +128,8 @@ Json summaryOfRows(const AlignmentReport& report) {
   for (int i = 0; i < verdictKinds; ++i)
     summary[std::string(verdictText(static_cast<Verdict>(i)))] = counts.of[i];
   summary["overall"] = overallVerdict(report);
-  summary["valuesChanged"] =
-      report.valuesChanged ? Json(*report.valuesChanged) : Json(valuesChangedOf(report.rows));
+  // The run's own count; none for a report whose run did not tell it.
+  summary["valuesChanged"] = report.valuesChanged ? Json(*report.valuesChanged) : Json(nullptr);
   return summary;
 }
 

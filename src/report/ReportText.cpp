@@ -128,14 +128,26 @@ std::string modeLine(const AlignmentReport& report) {
   const std::string mode(modeText(report.mode));
   switch (report.mode) {
     case ReportMode::verify:
-      return mode + ": every band measured at the value it held; nothing was changed.";
+      return mode + " (checked only)";
     case ReportMode::alignVerify:
-      return mode + ": aligned, then every band checked; as found from the alignment, as left "
-                    "and the verdict from the check.";
+      return mode + " (aligned, then checked)";
     case ReportMode::align:
       break;
   }
   return mode;
+}
+
+std::string modeNote(const AlignmentReport& report) {
+  switch (report.mode) {
+    case ReportMode::verify:
+      return "VERIFY: every band measured at the value it held; nothing was changed.";
+    case ReportMode::alignVerify:
+      return "ALIGN+VERIFY: each band aligned, then checked: as found from the alignment, as "
+             "left and the verdict from the check.";
+    case ReportMode::align:
+      break;
+  }
+  return {};
 }
 
 std::string calibrationWarning(const AlignmentReport& report) {
@@ -164,6 +176,7 @@ std::string reportText(const AlignmentReport& report) {
   addLine(text, "Bench      " + (report.bench.empty() ? "(not recorded)" : report.bench));
   addLine(text, "Archive    " + (report.archive.empty() ? "(none taken)" : report.archive));
   addLine(text, "Mode       " + modeLine(report));
+  if (const std::string note = modeNote(report); !note.empty()) addLine(text, note);
   addLine(text, "Changed    " + std::to_string(report.valuesChanged.value_or(
                                     valuesChangedOf(report.rows))) +
                     " memory values left other than found");

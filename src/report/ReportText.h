@@ -28,8 +28,10 @@ std::string asLeftText(const ReportRow& row);
 // AND VERIFY REPORT".
 std::string reportTitle(const AlignmentReport& report);
 
-// What the mode says was done, for the header of every form.
+// What the mode says was done, for the header of every form: "align+verify (aligned, then
+// checked)"; and what that means for the rows, a sentence; empty for an alignment.
 std::string modeLine(const AlignmentReport& report);
+std::string modeNote(const AlignmentReport& report);
 
 // "CALIBRATION PAST DUE: service monitor due 2026-11-30, ..."; empty when none is past due.
 std::string calibrationWarning(const AlignmentReport& report);

@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "core/HexText.h"
-#include "core/NumberText.h"
 #include "core/StateFolder.h"
 #include "core/ValueChanges.h"
 #include "report/ReportJson.h"
@@ -319,14 +318,7 @@ bool isRunOf(const HistoryRun& run, std::string_view label) {
 
 std::optional<int> valuesChangedIn(std::string_view record) {
   if (!recordFacts(record)) return std::nullopt;
-  // The record's own count, written at the end of the run; older records are counted from
-  // their accepted writes, the same way.
-  for (std::string_view line : linesOf(record)) {
-    const std::string counted = wordAfter(line, "values changed:");
-    if (timeAt(line) && !counted.empty()) {
-      if (const std::optional<double> n = readWholeNumber(counted)) return static_cast<int>(*n);
-    }
-  }
+  // Counted from the accepted writes as the run counted them for its exit line.
   ValueChanges changes;
   for (std::string_view line : linesOf(record)) {
     if (!timeAt(line) || !endsWith(line, " accepted")) continue;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/ShopFixture.h"
 #include "StateDoubles.h"
 #include "app/ReportKeeper.h"
 #include "report/ReportCsv.h"
@@ -73,10 +74,9 @@ AlignmentReport sampleReport() {
   squelch.item = 8;
   squelch.name = "SQUELCH";
   squelch.band = "465.0250 NARROW";
-  squelch.unit = "dBm";
   squelch.maximum = 255;
   squelch.startValue = squelch.finalValue = 140;
-  squelch.asFound = ReadingSummary{-118.04, 0.1, 2};
+  squelch.generatorDbm = -118.0;
   squelch.verdict = Verdict::aborted;
   squelch.note = "the run ended in this band";
   report.rows = {power, level, mic, squelch};
@@ -107,7 +107,8 @@ TEST(AlignmentReportTest, TheTextFitsEightyColumnsAndTellsEveryBand) {
   std::istringstream again(text);
   int verdicts = 0;
   for (std::string line; std::getline(again, line);) {
-    if (line.find("bands:") != std::string::npos) continue;  // the counts
+    // The counts, and the report's verdict as a whole
+    if (line.find("bands:") != std::string::npos || line.starts_with("Verdict ")) continue;
     for (const char* verdict : {" PASS", " FAIL", " NOT DONE", " ABORTED"}) {
       if (!line.ends_with(verdict)) continue;
       EXPECT_EQ(line.size(), 80u) << line;
@@ -129,7 +130,7 @@ TEST(AlignmentReportTest, EveryFormOpensWithTheSummaryAndTheVerdictCounts) {
       " 2   band 1 455.0250 NARROW  25.00 +- 0.50 W    20.75      25.00            PASS\n"
       " 4   band 4 465.0250 WIDE    4.600 +- 0.200 kHz 3.900      3.900            FAIL\n"
       " 3   narrow 475.0250 NARROW  none               -          -            NOT DONE\n"
-      " 8   465.0250 NARROW         none               -118.0     -             ABORTED\n"
+      " 8   465.0250 NARROW         generator -118.0 dBm -          -           ABORTED\n"
       " 2   band 1 455.0250 NARROW  25.00 +- 0.50 W    20.75      25.00            PASS\n"
       "5 bands: 2 PASS, 1 FAIL, 1 NOT DONE, 1 ABORTED\n";
   const std::size_t at = text.find(summary);
@@ -143,8 +144,8 @@ TEST(AlignmentReportTest, EveryFormOpensWithTheSummaryAndTheVerdictCounts) {
   EXPECT_LT(table, html.find("<h2>Instruments"));
   EXPECT_LT(table, html.find("<svg"));
   EXPECT_EQ(count(html.substr(table, html.find("</table>", table) - table), "<tr>"), 6u);
-  EXPECT_NE(html.find("<tr><td>8 SQUELCH</td><td>465.0250 NARROW</td><td>no target</td>"
-                      "<td>-118.0 dBm</td><td>&ndash;</td><td><span class=\"bad\">ABORTED</span>"),
+  EXPECT_NE(html.find("<tr><td>8 SQUELCH</td><td>465.0250 NARROW</td><td>generator -118.0 dBm"
+                      "</td><td>&ndash;</td><td>&ndash;</td><td><span class=\"bad\">ABORTED</span>"),
             std::string::npos);
   EXPECT_NE(html.find(">5 bands: 2 PASS, 1 FAIL, 1 NOT DONE, 1 ABORTED<"), std::string::npos);
   EXPECT_NE(html.find("<td>Bench</td><td>bench-3</td>"), std::string::npos);
@@ -180,18 +181,20 @@ TEST(AlignmentReportTest, TheJsonHoldsEveryReadingAndReadsBackToTheSameReport) {
   EXPECT_FALSE(read.report->rows[2].target);
 }
 
-TEST(AlignmentReportTest, TheJsonIsVersionTwoWithTheModeTheBenchAndBothReadings) {
+TEST(AlignmentReportTest, TheJsonIsVersionThreeWithTheModeTheBenchAndBothReadings) {
   AlignmentReport report = sampleReport();
   report.mode = ReportMode::verify;
   const nlohmann::ordered_json json = nlohmann::ordered_json::parse(reportJson(report));
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "mode", "program", "started",
-                                            "radio", "operator", "bench", "archive", "summary",
-                                            "instruments", "rows"}));
-  EXPECT_EQ(json["version"], 2);
+  EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "mode", "program", "trainer",
+                                            "started", "radio", "operator", "bench", "archive",
+                                            "shop", "customer", "workOrder", "interrupted",
+                                            "summary", "instruments", "rows"}));
+  EXPECT_EQ(json["version"], 3);
   EXPECT_EQ(json["summary"], nlohmann::ordered_json::parse(
-                                 R"({"bands":4,"PASS":1,"FAIL":1,"NOT DONE":1,"ABORTED":1})"));
+                                 R"({"bands":4,"PASS":1,"FAIL":1,"NOT DONE":1,"ABORTED":1,
+                                     "SET":0,"overall":"FAIL","valuesChanged":null})"));
   EXPECT_EQ(json["mode"], "verify");
   EXPECT_EQ(json["bench"], "bench-3");
   const auto& power = json["rows"][0];
@@ -232,9 +235,9 @@ TEST(AlignmentReportTest, AVersionOneReportReadsAsAnAlignmentWithBeforeAsFound) 
   EXPECT_EQ(report.rows[0].asFound->count, 2);
   EXPECT_DOUBLE_EQ(report.rows[0].asLeft->mean, 0.76);
   EXPECT_FALSE(report.rows[1].asFound || report.rows[1].asLeft);
-  // Written again, it is a version 2 report.
+  // Written again, it is a version 3 report.
   const std::string again = reportJson(report);
-  EXPECT_NE(again.find("\"version\":2,\"mode\":\"align\""), std::string::npos);
+  EXPECT_NE(again.find("\"version\":3,\"mode\":\"align\""), std::string::npos);
   EXPECT_NE(again.find("\"asFound\":{\"mean\":0.61"), std::string::npos);
   EXPECT_NE(reportText(report).find(" 6   band 1 455.0250 NARROW  0.750 +- 0.080 kHz 0.610"),
             std::string::npos);
@@ -251,12 +254,16 @@ TEST(AlignmentReportTest, AJsonThatIsNoReportIsRefused) {
       "",
       "not json",
       "{}",
+      "[1, 2]",
+      "\"rv2150qz alignment report\"",
       replaced("rv2150qz alignment report", "some other report"),
-      replaced("\"version\":2", "\"version\":7"),
+      replaced("\"version\":3", "\"version\":7"),
+      replaced("\"version\":3", "\"version\":\"3\""),
       replaced("\"mode\":\"align\"", "\"mode\":\"fix\""),
       replaced("\"bench\":\"bench-3\",", ""),
-      replaced("\"asFound\"", "\"before\""),       // version 2 has no before
-      replaced("\"version\":2", "\"version\":1"),  // and version 1 no asFound
+      replaced("\"customer\":\"\",", ""),          // version 3 has a customer
+      replaced("\"asFound\"", "\"before\""),       // version 2 and 3 have no before
+      replaced("\"version\":3", "\"version\":1"),  // and version 1 no asFound
       replaced("\"verdict\":\"PASS\"", "\"verdict\":\"GOOD\""),
       replaced("\"finalValue\":97", "\"finalValue\":\"97\""),
       replaced("2026-12-22T10:15:02", "yesterday"),
@@ -265,13 +272,19 @@ TEST(AlignmentReportTest, AJsonThatIsNoReportIsRefused) {
     const ReportRead read = reportFromJson(text);
     EXPECT_FALSE(read.report) << text.substr(0, 40);
     EXPECT_FALSE(read.problem.empty());
+    EXPECT_EQ(read.problem.find("json.exception"), std::string::npos) << read.problem;
+    EXPECT_EQ(read.problem.find('\n'), std::string::npos) << read.problem;
   }
+  EXPECT_EQ(reportFromJson("root:x:0:0:root:/root:/bin/bash\n").problem, "not JSON (at byte 1)");
+  EXPECT_EQ(reportFromJson("[1, 2]").problem, "JSON, but not a report of this program");
+  EXPECT_EQ(reportFromJson(replaced("\"version\":3", "\"version\":7")).problem,
+            "a report of version 7, which this program does not read (it reads 1 to 3)");
 }
 
 TEST(AlignmentReportTest, TheHtmlIsOnePageWithAPlotPerMeasuredBand) {
   const std::string html = reportHtml(sampleReport());
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
-  EXPECT_EQ(count(html, "<svg"), 2u);      // the band without readings has none
+  EXPECT_EQ(count(html, "<svg"), 2u);  // the bands without readings or target have none
   EXPECT_EQ(count(html, "<circle"), 12u);  // 9 readings of power and 3 of the level
   EXPECT_EQ(count(html, "class=\"tolerance\""), 2u);
   EXPECT_EQ(count(html, "class=\"stored\""), 2u);
@@ -311,11 +324,14 @@ TEST(AlignmentReportTest, TheCsvHasABandALineWithTheHeaderFieldsOnEach) {
       "align,rv2150qz 1.20,";
   EXPECT_EQ(reportCsv(report),
             "date,label,bench,operator,mode,program,item,name,band,target,tolerance,unit,"
-            "as found,as left,start value,final value,verdict\r\n" +
-                head + "2,TX POWER,band 1 455.0250 NARROW,25.00,0.50,W,20.75,25.00,80,97,PASS\r\n" +
+            "as found,as left,start value,final value,verdict,generator dBm,customer,work order,"
+            "shop,interrupted\r\n" +
                 head +
-                "4,TX LIMITING,band 4 465.0250 WIDE,4.600,0.200,kHz,3.900,3.900,12,12,FAIL\r\n" +
-                head + "8,SQUELCH,465.0250 NARROW,,,dBm,-118.0,,140,140,ABORTED\r\n");
+                "2,TX POWER,band 1 455.0250 NARROW,25.00,0.50,W,20.75,25.00,80,97,PASS,,,,,\r\n" +
+                head +
+                "4,TX LIMITING,band 4 465.0250 WIDE,4.600,0.200,kHz,3.900,3.900,12,12,FAIL,,,,,"
+                "\r\n" +
+                head + "8,SQUELCH,465.0250 NARROW,,,,,,140,140,ABORTED,-118.0,,,,\r\n");
   report.mode = ReportMode::verify;
   report.radioLabel = "@SUM(A1)";
   EXPECT_NE(reportCsv(report).find(",'@SUM(A1),'-bench,"), std::string::npos);
@@ -370,24 +386,30 @@ TEST(AlignmentReportTest, TheFourFormsAreWrittenUnderOneFreeName) {
   EXPECT_EQ(files.files[paths.text], reportText(report));
   EXPECT_EQ(files.files.count("/s/reports/run.json"), 0u);
 
-  // Redrawn from its JSON: the text, HTML and CSV forms again, under the JSON's name.
-  const ReportPaths redrawn =
-      redrawReport(files, "/s/reports", "/elsewhere/run_2.json", files.files[paths.json]);
-  EXPECT_TRUE(redrawn.problem.empty()) << redrawn.problem;
-  EXPECT_TRUE(redrawn.json.empty());
-  EXPECT_EQ(redrawn.text, "/s/reports/run_2_2.txt");
-  EXPECT_EQ(files.files[redrawn.text], reportText(report));
-  EXPECT_EQ(files.files[redrawn.html], reportHtml(report));
-  EXPECT_EQ(files.files[redrawn.csv], reportCsv(report));
+  // Redrawn from its JSON: the text, HTML and CSV forms again, under the JSON's name, in place
+  // of the forms drawn before.
+  MemoryFolderFiles folder;
+  const ReportRead read = reportFromJson(files.files[paths.json]);
+  ASSERT_TRUE(read.report) << read.problem;
+  for (int time = 0; time < 2; ++time) {
+    const ReportPaths redrawn = redrawReport(folder, "/s/reports", "/elsewhere/run_2.json", *read.report);
+    EXPECT_TRUE(redrawn.problem.empty()) << redrawn.problem;
+    EXPECT_TRUE(redrawn.json.empty());
+    EXPECT_EQ(redrawn.text, "/s/reports/run_2.txt");
+    EXPECT_EQ(folder.files[redrawn.text], reportText(report));
+    EXPECT_EQ(folder.files[redrawn.html], reportHtml(report));
+    EXPECT_EQ(folder.files[redrawn.csv], reportCsv(report));
+  }
+  EXPECT_EQ(folder.files.size(), 3u);
+  EXPECT_EQ(redrawFolder("/elsewhere/run_2.json", ""), "/elsewhere");
+  EXPECT_EQ(redrawFolder("run_2.json", ""), ".");
+  EXPECT_EQ(redrawFolder("/elsewhere/run_2.json", "/shop"), "/shop/reports");
 
   MemoryStateFiles full;
   full.refusal = "no space left on device";
   const ReportPaths refused = writeReport(full, "/s/reports", "run", report);
   EXPECT_EQ(refused.problem, "no space left on device");
   EXPECT_TRUE(full.files.empty());
-  EXPECT_EQ(redrawReport(files, "/s/reports", "/x/old.json", "{").json, "");
-  EXPECT_NE(redrawReport(files, "/s/reports", "/x/old.json", "{").problem.find("/x/old.json: "),
-            std::string::npos);
 }
 
 TEST(AlignmentReportTest, ReportsHaveTheirOwnFolderBesideTheArchives) {
@@ -440,7 +462,7 @@ TEST(ReportKeeperTest, EachWayABandEndsGivesItsVerdict) {
       {bandRecord(2, BandRecord::End::aborted, {}), Verdict::aborted, ""},
       {bandRecord(2, BandRecord::End::notDone, {}), Verdict::notDone, ""},
       {noTarget, Verdict::notDone, "no target to judge it by"},
-      {squelch, Verdict::pass, ""},
+      {squelch, Verdict::set, ""},
   };
   for (const Case& c : cases) {
     const ReportRow row = reportRowOf(c.record);
