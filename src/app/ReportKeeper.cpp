@@ -128,10 +128,11 @@ void ReportKeeper::addRow(ReportRow row) {
 }
 
 void ReportKeeper::markUnreached() {
-  // Bands the alignment closed that the check never reached were aligned but not checked.
+  // Bands the alignment closed that the check never reached were aligned but not checked; the
+  // check has no squelch level to check.
   for (std::size_t i = 0; i < checked_.size(); ++i) {
     ReportRow& row = report_.rows[i];
-    if (checked_[i] || row.verdict == Verdict::notDone) continue;
+    if (checked_[i] || row.verdict == Verdict::notDone || isLevelRow(row)) continue;
     row.note = "not checked: the check ended before this band (aligned " +
                std::string(verdictText(row.verdict)) + ")";
     row.verdict = Verdict::notDone;

@@ -218,8 +218,11 @@ ReportRead reportFromJson(std::string_view text) {
     return {reportFrom(Json::parse(text)), {}};
   } catch (const nlohmann::json::parse_error& error) {
     return {std::nullopt, "not JSON (at byte " + std::to_string(error.byte) + ")"};
-  } catch (const nlohmann::json::exception&) {
-    return {std::nullopt, "a report of this program with a field missing or of the wrong kind"};
+  } catch (const nlohmann::json::exception& error) {
+    // "[json.exception.out_of_range.403] key 'rows' not found": the words after the tag.
+    std::string what = error.what();
+    what.erase(0, what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2);
+    return {std::nullopt, "a report of this program, but not whole: " + what};
   } catch (const std::invalid_argument& error) {
     return {std::nullopt, error.what()};
   }
