@@ -98,7 +98,7 @@ std::string summaryHtml(const std::optional<ReadingSummary>& s, const std::strin
 }
 
 std::string verdictHtml(Verdict verdict) {
-  return std::string("<span class=\"") + (verdict == Verdict::pass ? "pass" : "bad") + "\">" +
+  return std::string("<span class=\"") + (isGood(verdict) ? "pass" : "bad") + "\">" +
          std::string(verdictText(verdict)) + "</span>";
 }
 

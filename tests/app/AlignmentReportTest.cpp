@@ -281,6 +281,52 @@ TEST(AlignmentReportTest, AJsonThatIsNoReportIsRefused) {
             "a report of version 7, which this program does not read (it reads 1 to 3)");
 }
 
+// The shop, the customer and the work order, when given, stand in the head of every form; the
+// HTML opens with the shop, the overall verdict, the radio and the date, and ends with the
+// technician's sign-off. A label cannot break out of the page margins' CSS string.
+TEST(AlignmentReportTest, EveryFormTellsTheShopTheCustomerAndTheWorkOrder) {
+  AlignmentReport report = sampleReport();
+  report.shop = {"Harbour Radio Service", "12 Quay Street"};
+  report.customer = "Portown Ferries";
+  report.workOrder = "WO-7731";
+  report.radioLabel = "SN\"}</style><script>";
+  const std::string forms[] = {reportText(report), reportHtml(report), reportCsv(report),
+                               reportJson(report)};
+  for (const std::string& form : forms) {
+    for (const char* part : {"Harbour Radio Service", "12 Quay Street", "Portown Ferries", "WO-7731"})
+      EXPECT_NE(form.find(part), std::string::npos) << part << "\n" << form.substr(0, 300);
+  }
+  const std::string& html = forms[1];
+  const std::size_t body = html.find("<body>");
+  EXPECT_LT(body, html.find("Harbour Radio Service", body));
+  EXPECT_LT(html.find("Harbour Radio Service", body), html.find("Verdict: <span class=\"bad\">FAIL"));
+  EXPECT_LT(html.find("Verdict: "), html.find("<td>Radio</td>"));
+  EXPECT_LT(html.find("<td>Radio</td>"), html.find("<td>Date</td>"));
+  EXPECT_LT(html.find("CALIBRATION PAST DUE: service monitor due 2026-11-30"), html.find("<h2>Summary"));
+  EXPECT_LT(html.find("<h2>Bands"), html.find("Sign-off"));
+  EXPECT_NE(html.find("@bottom-right{content:\"page \" counter(page)"), std::string::npos);
+  EXPECT_EQ(html.find("</style><script>"), std::string::npos);
+  EXPECT_EQ(count(html, "</style>"), 1u);
+  const ReportRead read = reportFromJson(forms[3]);
+  ASSERT_TRUE(read.report) << read.problem;
+  EXPECT_EQ(read.report->shop, report.shop);
+  EXPECT_EQ(reportText(*read.report), forms[0]);
+  EXPECT_EQ(cssString("a\"b\\c<"), "\"a\\22 b\\5C c\\3C \"");
+}
+
+// Readings are written with the digits they have: a mean's binary noise is not.
+TEST(AlignmentReportTest, TheJsonWritesNoBinaryNoise) {
+  AlignmentReport report = sampleReport();
+  report.rows[0].asLeft->mean = 1.1822000000000001;
+  report.rows[0].tried[0].readings = {0.1 + 0.2, 25.0 / 3};
+  const std::string json = reportJson(report);
+  EXPECT_NE(json.find("\"mean\":1.1822,"), std::string::npos);
+  EXPECT_NE(json.find("[0.3,8.333333]"), std::string::npos) << json;
+  EXPECT_EQ(json.find("0000000"), std::string::npos);
+  EXPECT_EQ(decimalText(475.025, 4, 9), " 475.0250");
+  EXPECT_EQ(roundedTo(0.1 + 0.2, 6), 0.3);
+}
+
 TEST(AlignmentReportTest, TheHtmlIsOnePageWithAPlotPerMeasuredBand) {
   const std::string html = reportHtml(sampleReport());
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
@@ -500,6 +546,89 @@ TEST(ReportKeeperTest, TheReportIsWrittenOnceWithTheOpenBandAbortedAndNamedAfter
   full.refusal = "no space left on device";
   ReportKeeper refused(full, "/s/reports", header);
   EXPECT_EQ(refused.finish("", "run"), "report:  not written: no space left on device\n");
+}
+
+BandRecord bandOf(int item, int step, BandRecord::End end, int start, int final,
+                  std::vector<double> before, std::vector<double> after) {
+  BandRecord record = bandRecord(item, end, std::move(after));
+  record.step = step;
+  record.band = bandLabel(item, step);
+  record.startValue = start;
+  record.finalValue = final;
+  record.before = std::move(before);
+  record.tried = {{static_cast<std::int16_t>(start), record.before},
+                  {static_cast<std::int16_t>(final), record.after}};
+  record.automatic = true;
+  return record;
+}
+
+// --auto --verify: each band once, as found and the first values tried from the alignment, as
+// left and the verdict from the check; the squelch level, which the check does not touch, SET.
+TEST(ReportKeeperTest, AnAlignmentAndItsCheckGiveOneRowABand) {
+  MemoryStateFiles files;
+  ReportKeeper keeper(files, "/s/reports", AlignmentReport{}, true);
+  for (int step = 1; step <= 3; ++step)
+    keeper.bandClosed(bandOf(2, step, BandRecord::End::stored, 80, 97, {20.0}, {25.0}));
+  BandRecord squelch;
+  squelch.item = 8;
+  squelch.band = bandLabel(8, 1);
+  squelch.startValue = squelch.finalValue = 142;
+  squelch.end = BandRecord::End::stored;
+  squelch.generatorDbm = -118.0;
+  keeper.bandClosed(squelch);
+  keeper.checking(true);
+  keeper.bandClosed(bandOf(2, 1, BandRecord::End::kept, 97, 97, {25.0}, {25.1}));
+  keeper.bandClosed(bandOf(2, 2, BandRecord::End::kept, 97, 97, {25.9}, {25.9}));  // drifted
+  keeper.checking(false);
+  keeper.finish("", "run", {"", 2});
+  const AlignmentReport& report = keeper.report();
+  EXPECT_EQ(report.mode, ReportMode::alignVerify);
+  // 2 bands checked, 1 aligned but not reached by the check, the squelch, and the 16 bands of
+  // items 3 to 7 the run never reached.
+  ASSERT_EQ(report.rows.size(), 20u);
+  const ReportRow& checked = report.rows[0];
+  EXPECT_EQ(checked.verdict, Verdict::pass);
+  EXPECT_DOUBLE_EQ(checked.asFound->mean, 20.0);
+  EXPECT_DOUBLE_EQ(checked.asLeft->mean, 25.1);
+  EXPECT_EQ(checked.startValue, 80);
+  EXPECT_EQ(checked.finalValue, 97);
+  EXPECT_EQ(checked.tried.size(), 4u);
+  EXPECT_EQ(howMeasured(checked, report.mode), "search, checked");
+  EXPECT_EQ(report.rows[1].verdict, Verdict::fail);
+  EXPECT_EQ(report.rows[2].verdict, Verdict::notDone);
+  EXPECT_EQ(report.rows[2].note, "not checked: the check ended before this band (aligned PASS)");
+  EXPECT_EQ(report.rows[3].verdict, Verdict::set);
+  EXPECT_EQ(report.rows[4].note, "not reached: the run ended before this band");
+  EXPECT_EQ(report.interrupted, "the run ended before every band was reached");
+  EXPECT_EQ(verdictCountsText(report), "20 bands: 1 PASS, 1 FAIL, 17 NOT DONE, 0 ABORTED, 1 SET");
+  EXPECT_EQ(overallVerdict(report), "FAIL");
+  const nlohmann::json json = nlohmann::json::parse(files.files.at("/s/reports/run.json"));
+  EXPECT_EQ(json["mode"], "align+verify");
+  EXPECT_EQ(json["summary"]["bands"], 20);
+  EXPECT_EQ(json["summary"]["valuesChanged"], 2);
+  EXPECT_NE(files.files.at("/s/reports/run.csv").find(",align+verify,"), std::string::npos);
+  EXPECT_NE(files.files.at("/s/reports/run.txt").find("INTERRUPTED: the run ended before"),
+            std::string::npos);
+}
+
+// A run by hand has no list of bands it meant to do: only the band it was in when it ended is
+// told, ABORTED, and the header says the run was interrupted.
+TEST(ReportKeeperTest, ARunByHandListsNoBandItNeverOpened) {
+  MemoryStateFiles files;
+  ReportKeeper keeper(files, "/s/reports", AlignmentReport{});
+  keeper.bandClosed(bandOf(2, 1, BandRecord::End::stored, 80, 97, {20.0}, {25.0}));
+  keeper.finish("", "done");
+  EXPECT_EQ(keeper.report().rows.size(), 1u);
+  EXPECT_EQ(keeper.report().interrupted, "");
+  EXPECT_EQ(overallVerdict(keeper.report()), "PASS");
+
+  ReportKeeper ended(files, "/s/reports", AlignmentReport{});
+  ended.bandOpened(bandOf(2, 1, BandRecord::End::open, 80, 97, {20.0}, {}));
+  ended.finish("", "ended", {"a signal ended the run", 0});
+  ASSERT_EQ(ended.report().rows.size(), 1u);
+  EXPECT_EQ(ended.report().rows[0].verdict, Verdict::aborted);
+  EXPECT_EQ(ended.report().interrupted, "a signal ended the run");
+  EXPECT_EQ(overallVerdict(ended.report()), "INCOMPLETE");
 }
 
 TEST(ReportKeeperTest, ACalibrationIsPastTheDayAfterItWasDue) {

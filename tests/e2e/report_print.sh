@@ -54,10 +54,14 @@ html=$work/radio.html
 [ -f "$html" ] || fail "no HTML report beside its JSON"
 
 for paper in A4 letter; do
-  # The paper a print dialog would choose; the page itself names none.
+  # The paper a print dialog would choose; the page itself names none. On letter the browser is
+  # left to print its own header and footer: the page's margin boxes take their place.
   sed "s|</style>|@page{size:$paper}</style>|" "$html" >"$work/$paper.html"
+  own=--no-pdf-header-footer
+  [ "$paper" = letter ] && own=
+  # shellcheck disable=SC2086
   HOME=$work XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work timeout 120 "$browser" --headless \
-    --no-sandbox --disable-gpu --no-pdf-header-footer --user-data-dir="$work/profile" \
+    --no-sandbox --disable-gpu $own --user-data-dir="$work/profile" \
     --print-to-pdf="$work/$paper.pdf" "file://$work/$paper.html" >"$work/browser.out" 2>&1 \
     || fail "the browser did not print on $paper: $(tail -n 3 "$work/browser.out")"
   pdfinfo "$work/$paper.pdf" | grep -q "^Page size:.*($paper)" || fail "not printed on $paper"
