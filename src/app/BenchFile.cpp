@@ -29,10 +29,9 @@ constexpr std::array<BenchKey, 10> keys{{
 }};
 
 // The kinds of the keys above, in their order.
-constexpr std::array<Kind, keys.size()> kinds{Kind::address, Kind::address, Kind::file,
-                                              Kind::file,    Kind::date,    Kind::text,
-                                              Kind::folder,  Kind::text,    Kind::text,
-                                              Kind::text};
+constexpr std::array<Kind, keys.size()> kinds{
+    Kind::address, Kind::address, Kind::file, Kind::file, Kind::date,
+    Kind::text,    Kind::folder,  Kind::text, Kind::text, Kind::text};
 
 const BenchKey* findKey(std::string_view name) {
   for (const BenchKey& key : keys) {

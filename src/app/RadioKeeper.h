@@ -40,8 +40,8 @@ class RadioKeeper : public AlignmentKeeper {
   void setNotice(std::string notice) { notice_ = std::move(notice); }
 
   // Ends the record with the exit status and returns the summary for standard output: the values
-  // changed, the counts of the "11" writes and where the archive and the record are. Empty when no "11" write was
-  // made.
+  // changed, the counts of the "11" writes and where the archive and the record are. Empty when no
+  // "11" write was made.
   std::string finish(int exitStatus);
 
   // The memory values the run left other than it found them, by the accepted writes: the count
@@ -73,9 +73,9 @@ class RadioKeeper : public AlignmentKeeper {
   std::string notice_;
   std::array<int, AdjustmentMemory::size> known_;  // the radio's bytes as last read or written;
                                                    // -1 where not known
-  ValueChanges changes_;  // the accepted writes
-  int written_ = 0;       // writes the radio accepted
-  int unchanged_ = 0;     // of them, those that stored the byte it held
+  ValueChanges changes_;                           // the accepted writes
+  int written_ = 0;                                // writes the radio accepted
+  int unchanged_ = 0;                              // of them, those that stored the byte it held
   int refused_ = 0;
   int unconfirmed_ = 0;  // went out, but no answer came
 };

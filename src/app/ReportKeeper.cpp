@@ -96,7 +96,10 @@ ReportRow checkedRow(const ReportRow& aligned, ReportRow checked) {
 
 ReportKeeper::ReportKeeper(StateFiles& files, std::string folder, AlignmentReport header,
                            bool automatic)
-    : files_(files), folder_(std::move(folder)), report_(std::move(header)), automatic_(automatic) {}
+    : files_(files),
+      folder_(std::move(folder)),
+      report_(std::move(header)),
+      automatic_(automatic) {}
 
 void ReportKeeper::bandOpened(const BandRecord& record) {
   open_ = record;

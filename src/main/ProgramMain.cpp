@@ -201,7 +201,8 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
                          reportHeader(options, keeping, bench), runsByItself(options.alignment));
     session.log = &*reportKeeper;
   }
-  if (const std::string& due = options.alignment.calibrationDue; calibrationPast(due, keeping.start))
+  if (const std::string& due = options.alignment.calibrationDue;
+      calibrationPast(due, keeping.start))
     keeping.keeper.setNotice("CALIBRATION PAST DUE: the instruments were due " + due);
   const auto finishKeeping = [&keeping, &reportKeeper, &options](
                                  int status, const std::function<void(const std::string&)>& print,

@@ -63,7 +63,7 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
   app.add_option("--report", alignment.report,
-                 "redraw the text, HTML and CSV forms of a JSON report")
+                 "redraw a JSON report's text, HTML and CSV forms beside it")
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
   app.add_flag("--auto", alignment.automatic, "align items 2 to 8 to the targets by themselves")
@@ -76,7 +76,7 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
       ->type_name("DATE")
       ->check(calendarDate);
   app.add_option("--shop", alignment.shop,
-                 "the shop's name and address lines, split by '|', for the report's head")
+                 "the shop's name and address lines for the report, split by |")
       ->type_name("TEXT")
       ->check(nonEmpty("TEXT"));
   app.add_option("--customer", alignment.customer, "name NAME as the customer in the report")

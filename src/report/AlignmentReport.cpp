@@ -93,7 +93,8 @@ std::string_view overallVerdict(const AlignmentReport& report) {
 int valuesChangedOf(const std::vector<ReportRow>& rows) {
   ValueChanges changes;
   for (const ReportRow& row : rows) {
-    if (row.verdict != Verdict::notDone) changes.wrote(std::to_string(row.item) + " " + row.band, row.startValue, row.finalValue);
+    if (row.verdict != Verdict::notDone)
+      changes.wrote(std::to_string(row.item) + " " + row.band, row.startValue, row.finalValue);
   }
   return changes.count();
 }

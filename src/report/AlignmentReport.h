@@ -57,7 +57,7 @@ struct ReportRow {
   double keyedSeconds = 0;
   bool automatic = false;  // found by the search, not by hand
   Verdict verdict = Verdict::notDone;
-  std::string note;  // why a row is NOT DONE or ABORTED, or "OUT OF TOLERANCE"
+  std::string note;                    // why a row is NOT DONE or ABORTED, or "OUT OF TOLERANCE"
   std::optional<double> generatorDbm;  // the squelch meter's: the generator's level fed to it
 };
 
@@ -70,14 +70,14 @@ enum class ReportMode { align, verify, alignVerify };
 
 // The report of one run with an instrument on the bench.
 struct AlignmentReport {
-  std::string program;  // "rv2150qz 1.20"
+  std::string program;   // "rv2150qz 1.20"
   bool trainer = false;  // made by the trainer, of a simulated radio
   ReportMode mode = ReportMode::align;
   LocalTime started;
   std::string radioLabel;
   std::string operatorName;
-  std::string bench;    // the bench PC's host name
-  std::string archive;  // the archive's file name; empty when none was taken
+  std::string bench;              // the bench PC's host name
+  std::string archive;            // the archive's file name; empty when none was taken
   std::vector<std::string> shop;  // the shop's name and address lines; empty when not given
   std::string customer;
   std::string workOrder;

@@ -43,8 +43,8 @@ constexpr std::string_view heading =
 std::string trailerOf(const AlignmentReport& report) {
   std::string shop;
   for (const std::string& line : report.shop) shop += (shop.empty() ? "" : "; ") + line;
-  return "," + textCell(report.customer) + "," + textCell(report.workOrder) + "," +
-         textCell(shop) + "," + textCell(report.interrupted) + "\r\n";
+  return "," + textCell(report.customer) + "," + textCell(report.workOrder) + "," + textCell(shop) +
+         "," + textCell(report.interrupted) + "\r\n";
 }
 
 }  // namespace

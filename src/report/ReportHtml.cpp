@@ -216,8 +216,8 @@ std::string reportName(const AlignmentReport& report) {
   const char* kind = report.mode == ReportMode::verify        ? "VERIFY report "
                      : report.mode == ReportMode::alignVerify ? "Alignment and VERIFY report "
                                                               : "Alignment report ";
-  return kind + (report.radioLabel.empty() ? std::string("(no label)") : report.radioLabel) +
-         " " + dateTimeText(report.started);
+  return kind + (report.radioLabel.empty() ? std::string("(no label)") : report.radioLabel) + " " +
+         dateTimeText(report.started);
 }
 
 // The printed pages' margins: the report's name at the head, the page number at the foot.
@@ -233,16 +233,17 @@ std::string openingHtml(const AlignmentReport& report) {
   std::string html;
   if (!report.shop.empty()) {
     html += "<p class=\"shop\"><strong>" + htmlEscaped(report.shop.front()) + "</strong>";
-    for (std::size_t i = 1; i < report.shop.size(); ++i) html += "<br>" + htmlEscaped(report.shop[i]);
+    for (std::size_t i = 1; i < report.shop.size(); ++i)
+      html += "<br>" + htmlEscaped(report.shop[i]);
     html += "</p>\n";
   }
   const std::string_view overall = overallVerdict(report);
-  const char* title = report.mode == ReportMode::verify        ? "RV2150QZ VERIFY report"
-                      : report.mode == ReportMode::alignVerify ? "RV2150QZ alignment and VERIFY report"
-                                                               : "RV2150QZ alignment report";
-  html += std::string("<h1>") + title + "</h1>\n<p class=\"overall\">Verdict: " +
-          "<span class=\"" + (overall == "PASS" ? "pass" : "bad") + "\">" + std::string(overall) +
-          "</span></p>\n";
+  const char* title = report.mode == ReportMode::verify ? "RV2150QZ VERIFY report"
+                      : report.mode == ReportMode::alignVerify
+                          ? "RV2150QZ alignment and VERIFY report"
+                          : "RV2150QZ alignment report";
+  html += std::string("<h1>") + title + "</h1>\n<p class=\"overall\">Verdict: " + "<span class=\"" +
+          (overall == "PASS" ? "pass" : "bad") + "\">" + std::string(overall) + "</span></p>\n";
   if (!report.interrupted.empty())
     html += "<p class=\"warn\">INTERRUPTED: " + htmlEscaped(report.interrupted) + "</p>\n";
   if (const std::string warning = calibrationWarning(report); !warning.empty())
@@ -260,9 +261,10 @@ constexpr const char* signOff =
 }  // namespace
 
 std::string reportHtml(const AlignmentReport& report) {
-  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                     htmlEscaped(reportName(report)) + "</title>\n<style>" + style + "\n" +
-                     pageMargins(report) + "</style>\n</head>\n<body>\n" + openingHtml(report);
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+      htmlEscaped(reportName(report)) + "</title>\n<style>" + style + "\n" + pageMargins(report) +
+      "</style>\n</head>\n<body>\n" + openingHtml(report);
   if (const std::string note = modeNote(report); !note.empty())
     html += "<p class=\"verify\">" + htmlEscaped(note) + "</p>\n";
   html += "<table class=\"head\">\n";

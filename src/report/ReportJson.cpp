@@ -148,7 +148,8 @@ AlignmentReport reportFrom(const Json& json) {
   report.program = json.at("program").get<std::string>();
   if (version > 1) {
     const std::optional<ReportMode> mode = modeFromText(json.at("mode").get<std::string>());
-    if (!mode) throw std::invalid_argument("the report's mode is none of align, verify, align+verify");
+    if (!mode)
+      throw std::invalid_argument("the report's mode is none of align, verify, align+verify");
     report.mode = *mode;
     report.bench = json.at("bench").get<std::string>();
   }

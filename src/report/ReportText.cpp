@@ -177,8 +177,8 @@ std::string reportText(const AlignmentReport& report) {
   addLine(text, "Archive    " + (report.archive.empty() ? "(none taken)" : report.archive));
   addLine(text, "Mode       " + modeLine(report));
   if (const std::string note = modeNote(report); !note.empty()) addLine(text, note);
-  addLine(text, "Changed    " + std::to_string(report.valuesChanged.value_or(
-                                    valuesChangedOf(report.rows))) +
+  addLine(text, "Changed    " +
+                    std::to_string(report.valuesChanged.value_or(valuesChangedOf(report.rows))) +
                     " memory values left other than found");
   addLine(text, "");
   addSummary(text, report);

@@ -67,8 +67,8 @@ void showGenerator(Panel& panel, const SimulatedRadio& radio, const BenchModel& 
   }
   panel.write(3, 1,
               "Signal generator " + decimalText(benchRows()[*row].channelMHz, 4, 8) + " MHz " +
-                  decimalText(generatorLevel(model), 1, 6) + " dBm, no modulation   Receiver level " +
-                  format("%3d", radio.signalLevel()),
+                  decimalText(generatorLevel(model), 1, 6) +
+                  " dBm, no modulation   Receiver level " + format("%3d", radio.signalLevel()),
               normal, 0, true);
 }
 
@@ -138,11 +138,12 @@ std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model,
     if (!adjusted.adjusted(i)) continue;
     const double reading = model.storedReading(i, radio.memory());
     const std::string unit = text(rows[i].unit);
-    lines += format(columns, text(rows[i].name).c_str(), text(rows[i].place).c_str(),
-                    std::to_string(storedValue(i, radio.memory())).c_str(),
-                    (decimalText(reading, 2, 6) + " " + unit).c_str(),
-                    (decimalText(rows[i].target, 2, 5) + "+/-" + decimalText(rows[i].tolerance, 2, 4)).c_str(),
-                    model.inside(i, reading) ? "in tolerance" : "OUTSIDE");
+    lines += format(
+        columns, text(rows[i].name).c_str(), text(rows[i].place).c_str(),
+        std::to_string(storedValue(i, radio.memory())).c_str(),
+        (decimalText(reading, 2, 6) + " " + unit).c_str(),
+        (decimalText(rows[i].target, 2, 5) + "+/-" + decimalText(rows[i].tolerance, 2, 4)).c_str(),
+        model.inside(i, reading) ? "in tolerance" : "OUTSIDE");
   }
   const std::string seed = std::to_string(model.seed());
   const std::string head = "Test bench, radio of seed " + seed;

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "support/ShopFixture.h"
 #include "StateDoubles.h"
 #include "app/ReportKeeper.h"
 #include "report/ReportCsv.h"
@@ -17,6 +16,7 @@
 #include "report/ReportHtml.h"
 #include "report/ReportJson.h"
 #include "report/ReportText.h"
+#include "support/ShopFixture.h"
 
 namespace rv::test {
 namespace {
@@ -144,9 +144,10 @@ TEST(AlignmentReportTest, EveryFormOpensWithTheSummaryAndTheVerdictCounts) {
   EXPECT_LT(table, html.find("<h2>Instruments"));
   EXPECT_LT(table, html.find("<svg"));
   EXPECT_EQ(count(html.substr(table, html.find("</table>", table) - table), "<tr>"), 6u);
-  EXPECT_NE(html.find("<tr><td>8 SQUELCH</td><td>465.0250 NARROW</td><td>generator -118.0 dBm"
-                      "</td><td>&ndash;</td><td>&ndash;</td><td><span class=\"bad\">ABORTED</span>"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<tr><td>8 SQUELCH</td><td>465.0250 NARROW</td><td>generator -118.0 dBm"
+                "</td><td>&ndash;</td><td>&ndash;</td><td><span class=\"bad\">ABORTED</span>"),
+      std::string::npos);
   EXPECT_NE(html.find(">5 bands: 2 PASS, 1 FAIL, 1 NOT DONE, 1 ABORTED<"), std::string::npos);
   EXPECT_NE(html.find("<td>Bench</td><td>bench-3</td>"), std::string::npos);
 
@@ -293,16 +294,19 @@ TEST(AlignmentReportTest, EveryFormTellsTheShopTheCustomerAndTheWorkOrder) {
   const std::string forms[] = {reportText(report), reportHtml(report), reportCsv(report),
                                reportJson(report)};
   for (const std::string& form : forms) {
-    for (const char* part : {"Harbour Radio Service", "12 Quay Street", "Portown Ferries", "WO-7731"})
+    for (const char* part :
+         {"Harbour Radio Service", "12 Quay Street", "Portown Ferries", "WO-7731"})
       EXPECT_NE(form.find(part), std::string::npos) << part << "\n" << form.substr(0, 300);
   }
   const std::string& html = forms[1];
   const std::size_t body = html.find("<body>");
   EXPECT_LT(body, html.find("Harbour Radio Service", body));
-  EXPECT_LT(html.find("Harbour Radio Service", body), html.find("Verdict: <span class=\"bad\">FAIL"));
+  EXPECT_LT(html.find("Harbour Radio Service", body),
+            html.find("Verdict: <span class=\"bad\">FAIL"));
   EXPECT_LT(html.find("Verdict: "), html.find("<td>Radio</td>"));
   EXPECT_LT(html.find("<td>Radio</td>"), html.find("<td>Date</td>"));
-  EXPECT_LT(html.find("CALIBRATION PAST DUE: service monitor due 2026-11-30"), html.find("<h2>Summary"));
+  EXPECT_LT(html.find("CALIBRATION PAST DUE: service monitor due 2026-11-30"),
+            html.find("<h2>Summary"));
   EXPECT_LT(html.find("<h2>Bands"), html.find("Sign-off"));
   EXPECT_NE(html.find("@bottom-right{content:\"page \" counter(page)"), std::string::npos);
   EXPECT_EQ(html.find("</style><script>"), std::string::npos);
@@ -330,7 +334,7 @@ TEST(AlignmentReportTest, TheJsonWritesNoBinaryNoise) {
 TEST(AlignmentReportTest, TheHtmlIsOnePageWithAPlotPerMeasuredBand) {
   const std::string html = reportHtml(sampleReport());
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
-  EXPECT_EQ(count(html, "<svg"), 2u);  // the bands without readings or target have none
+  EXPECT_EQ(count(html, "<svg"), 2u);      // the bands without readings or target have none
   EXPECT_EQ(count(html, "<circle"), 12u);  // 9 readings of power and 3 of the level
   EXPECT_EQ(count(html, "class=\"tolerance\""), 2u);
   EXPECT_EQ(count(html, "class=\"stored\""), 2u);
@@ -438,7 +442,8 @@ TEST(AlignmentReportTest, TheFourFormsAreWrittenUnderOneFreeName) {
   const ReportRead read = reportFromJson(files.files[paths.json]);
   ASSERT_TRUE(read.report) << read.problem;
   for (int time = 0; time < 2; ++time) {
-    const ReportPaths redrawn = redrawReport(folder, "/s/reports", "/elsewhere/run_2.json", *read.report);
+    const ReportPaths redrawn =
+        redrawReport(folder, "/s/reports", "/elsewhere/run_2.json", *read.report);
     EXPECT_TRUE(redrawn.problem.empty()) << redrawn.problem;
     EXPECT_TRUE(redrawn.json.empty());
     EXPECT_EQ(redrawn.text, "/s/reports/run_2.txt");
