@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -329,6 +330,28 @@ TEST(AlignmentReportTest, TheJsonWritesNoBinaryNoise) {
   EXPECT_EQ(json.find("0000000"), std::string::npos);
   EXPECT_EQ(decimalText(475.025, 4, 9), " 475.0250");
   EXPECT_EQ(roundedTo(0.1 + 0.2, 6), 0.3);
+}
+
+// A plot's axes come from its finite readings and its target alone; a row without a target has
+// no plot, whatever it measured.
+TEST(AlignmentReportTest, NoPlotAxisLiesOutsideItsData) {
+  AlignmentReport report = sampleReport();
+  report.rows.resize(1);
+  report.rows[0].tried.push_back(
+      {99,
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1e300}});
+  report.rows[0].tried.back().readings.pop_back();
+  ReportRow untargeted = report.rows[0];
+  untargeted.target.reset();
+  report.rows.push_back(untargeted);
+  const std::string html = reportHtml(report);
+  EXPECT_EQ(count(html, "<svg"), 1u);
+  EXPECT_NE(html.find("no target: no plot"), std::string::npos);
+  for (const char* bad : {"inf", "nan", "e+", "000000"})
+    EXPECT_EQ(html.find(bad, html.find("<svg")), std::string::npos) << bad;
+  // The axis labels: the readings 10.74 W up to the tolerance's 25.5 W, and a tenth more.
+  EXPECT_NE(html.find(">26.98</text>"), std::string::npos);
+  EXPECT_NE(html.find(">9.26</text>"), std::string::npos);
 }
 
 TEST(AlignmentReportTest, TheHtmlIsOnePageWithAPlotPerMeasuredBand) {
