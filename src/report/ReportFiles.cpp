@@ -17,7 +17,7 @@ std::string reportFolder(std::string_view archiveDir, const char* xdgStateHome, 
 }
 
 ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
-                        const AlignmentReport& report, bool withJson) {
+                        const AlignmentReport& report) {
   ReportPaths paths;
   if (folder.empty()) {
     paths.problem = "no state folder (HOME is not set)";
@@ -33,11 +33,10 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
     std::string contents;
     std::string* path;
   };
-  std::vector<Form> forms;
-  if (withJson) forms.push_back({".json", reportJson(report), &paths.json});
-  forms.push_back({".txt", reportText(report), &paths.text});
-  forms.push_back({".html", reportHtml(report), &paths.html});
-  forms.push_back({".csv", reportCsv(report), &paths.csv});
+  const std::vector<Form> forms = {{".json", reportJson(report), &paths.json},
+                                   {".txt", reportText(report), &paths.text},
+                                   {".html", reportHtml(report), &paths.html},
+                                   {".csv", reportCsv(report), &paths.csv}};
   for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
     bool free = true;
     for (const Form& form : forms)

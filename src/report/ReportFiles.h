@@ -27,10 +27,9 @@ struct ReportPaths {
 
 // Writes the report as <folder>/<stem>.json, .txt, .html and .csv, making the folder when
 // missing; each file whole or not at all, none written over: when any of the names is taken,
-// "_2", "_3" ... is added to the stem until all are free. `withJson` false writes the other
-// forms alone (a report redrawn from its JSON).
+// "_2", "_3" ... is added to the stem until all are free.
 ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
-                        const AlignmentReport& report, bool withJson = true);
+                        const AlignmentReport& report);
 
 // The folder --report draws the forms of `jsonPath` into: beside it, or <DIR>/reports with
 // --archive-dir DIR.
