@@ -55,6 +55,7 @@ bool isLevelRow(const ReportRow& row) {
 }
 
 std::string_view howMeasured(const ReportRow& row, ReportMode mode) {
+  if (isLevelRow(row)) return "the meter's steady reading";
   if (mode == ReportMode::verify) return "checked";
   if (mode == ReportMode::alignVerify) return row.automatic ? "search, checked" : "checked";
   return row.automatic ? "search" : "by hand";

@@ -91,7 +91,8 @@ struct AlignmentReport {
 Verdict verdictOf(const ReportRow& row);
 
 // How a row's final value was reached: "search", "by hand", or "checked" in a verify report,
-// where nothing was changed ("search, checked" after --auto --verify).
+// where nothing was changed ("search, checked" after --auto --verify); the squelch level is "the
+// meter's steady reading".
 std::string_view howMeasured(const ReportRow& row, ReportMode mode);
 
 // The word a mode is written as in every form: align, verify, align+verify.

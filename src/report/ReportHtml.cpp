@@ -51,7 +51,9 @@ std::string plotOf(const ReportRow& row) {
   highReading = std::max(highReading, row.target->value + row.target->tolerance);
   if (!(lowReading <= highReading)) return "<p class=\"none\">no reading</p>\n";
   const double pad = std::max((highReading - lowReading) * 0.1, 1e-3);
-  const Scale x{lowValue - 1, highValue + 1, margin, plotWidth - 8};
+  // A value beside the outermost one on each side, inside the value's range 0 to its maximum.
+  const double highest = row.maximum > highValue ? highValue + 1 : highValue;
+  const Scale x{std::max(lowValue - 1, 0.0), highest, margin, plotWidth - 8};
   const Scale y{lowReading - pad, highReading + pad, plotHeight - 20, 8};
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(plotWidth) +
                     "\" height=\"" + number(plotHeight) + "\" viewBox=\"0 0 " + number(plotWidth) +
@@ -132,8 +134,9 @@ std::string rowHtml(const ReportRow& row, ReportMode mode) {
                      htmlEscaped(row.band) + " " + verdictHtml(row.verdict) + "</h3>\n<p>";
   html += row.target ? "target " + targetHtml(row) : std::string("no target");
   html += "; value " + std::to_string(row.startValue) + " &rarr; " +
-          std::to_string(row.finalValue) + " (" + std::string(howMeasured(row, mode)) + ", " +
-          std::to_string(row.tried.size()) + " measured)<br>\n";
+          std::to_string(row.finalValue) + " (" + std::string(howMeasured(row, mode)) +
+          (isLevelRow(row) ? "" : ", " + std::to_string(row.tried.size()) + " measured") +
+          ")<br>\n";
   if (isLevelRow(row)) {
     html += htmlEscaped(asLeftText(row)) + " stored, the level the radio read with the " +
             targetHtml(row);

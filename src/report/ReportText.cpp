@@ -69,8 +69,10 @@ void addRow(std::string& text, const ReportRow& row, ReportMode mode) {
   addLine(text, withVerdict(padded(row.name, 19) + row.band, verdictText(row.verdict)));
   const std::string target = "  target " + targetText(row);
   std::string how(howMeasured(row, mode));
-  how += ", " + std::to_string(row.tried.size()) + (row.tried.size() == 1 ? " value" : " values") +
-         " measured";
+  if (!isLevelRow(row)) {
+    how += ", " + std::to_string(row.tried.size()) +
+           (row.tried.size() == 1 ? " value" : " values") + " measured";
+  }
   addLine(text, padded(target, 30) +
                     padded("value " + std::to_string(row.startValue) + " -> " +
                                std::to_string(row.finalValue),

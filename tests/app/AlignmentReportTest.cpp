@@ -352,6 +352,17 @@ TEST(AlignmentReportTest, NoPlotAxisLiesOutsideItsData) {
   // The axis labels: the readings 10.74 W up to the tolerance's 25.5 W, and a tenth more.
   EXPECT_NE(html.find(">26.98</text>"), std::string::npos);
   EXPECT_NE(html.find(">9.26</text>"), std::string::npos);
+  // Across: a value beside the outermost ones, never outside 0 to the value's maximum.
+  EXPECT_NE(html.find(">39</text>"), std::string::npos);
+  EXPECT_NE(html.find(">100</text>"), std::string::npos);
+  report.rows.resize(1);
+  report.rows[0].maximum = 6;
+  report.rows[0].startValue = 0;
+  report.rows[0].finalValue = 6;
+  report.rows[0].tried = {{0, {24.9}}, {6, {25.0}}};
+  const std::string edge = reportHtml(report);
+  EXPECT_NE(edge.find("\"start\">0</text>"), std::string::npos);
+  EXPECT_NE(edge.find("\"end\">6</text>"), std::string::npos);
 }
 
 TEST(AlignmentReportTest, TheHtmlIsOnePageWithAPlotPerMeasuredBand) {
