@@ -140,8 +140,9 @@ void ReportKeeper::markUnreached() {
                std::string(verdictText(row.verdict)) + ")";
     row.verdict = Verdict::notDone;
   }
-  if (!automatic_) return;
-  // An automatic run means every band of items 2 to 7: those it did not reach are listed.
+  // An automatic run means every band of items 2 to 7: those it did not reach are listed, once it
+  // has reached one (before that it may not have met the radio at all).
+  if (!automatic_ || report_.rows.empty()) return;
   std::vector<ReportRow> missing;
   for (int item = 2; item <= 7; ++item) {
     for (int step = 1; step <= stepsOf(item); ++step) {

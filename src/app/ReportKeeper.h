@@ -22,7 +22,8 @@ struct RunEnding {
 class ReportKeeper : public AlignmentLog {
  public:
   // `header` holds everything but the rows and the archive's name. An `automatic` run (--auto,
-  // --verify) is one of every band of items 2 to 7: those it never reached are reported NOT DONE.
+  // --verify) is one of every band of items 2 to 7: once it reached one, those it never reached
+  // are reported NOT DONE.
   ReportKeeper(StateFiles& files, std::string folder, AlignmentReport header,
                bool automatic = false);
 

@@ -668,6 +668,11 @@ TEST(ReportKeeperTest, ARunByHandListsNoBandItNeverOpened) {
   EXPECT_EQ(ended.report().rows[0].verdict, Verdict::aborted);
   EXPECT_EQ(ended.report().interrupted, "a signal ended the run");
   EXPECT_EQ(overallVerdict(ended.report()), "INCOMPLETE");
+
+  // An automatic run that never reached a band lists none either.
+  ReportKeeper never(files, "/s/reports", AlignmentReport{}, true);
+  never.finish("", "never", {"a signal ended the run", 0});
+  EXPECT_TRUE(never.report().rows.empty());
 }
 
 TEST(ReportKeeperTest, ACalibrationIsPastTheDayAfterItWasDue) {
