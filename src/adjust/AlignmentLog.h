@@ -21,7 +21,7 @@ struct BandRecord {
   int item = 0;      // the menu item, 2 to 8
   int step = 0;      // the band, or the pass
   std::string band;  // "band 1 455.0250 NARROW", "narrow 475.0250 NARROW"
-  std::string unit;  // "W", "kHz", "dBm"
+  std::string unit;  // "W", "kHz"; empty for the squelch level, a byte
   int maximum = 0;
   std::optional<Target> target;
   int startValue = 0;
@@ -33,6 +33,7 @@ struct BandRecord {
   bool automatic = false;  // the final value came from a search
   End end = End::open;
   std::string note;
+  std::optional<double> generatorDbm;  // the squelch meter's: the generator's level fed to it
 };
 
 // Where the run's alignment report gathers its rows; the program's implementation is
@@ -44,6 +45,9 @@ class AlignmentLog {
   virtual void bandOpened(const BandRecord& record) = 0;
   // The band ended, or was not done at all.
   virtual void bandClosed(const BandRecord& record) = 0;
+  // --auto --verify: true when the check of the alignment's work begins, false when it ends;
+  // the bands it closes meanwhile are the check of the bands the alignment closed.
+  virtual void checking(bool on) { (void)on; }
 };
 
 // What the closing screen of --auto and --verify tells: the report's rows by verdict and where
@@ -53,6 +57,7 @@ struct RunTally {
   int fail = 0;
   int notDone = 0;
   int aborted = 0;
+  int set = 0;         // the squelch level stored, which has no target to pass
   std::string report;  // the report's name, or why it was not written
 };
 

@@ -54,7 +54,7 @@ void recordNotDone(Session& session, int item, std::string_view reason) {
     row.item = item;
     row.step = step;
     row.band = bandLabel(item, step);
-    row.unit = item == 2 ? "W" : item == 8 ? "dBm" : "kHz";
+    row.unit = item == 2 ? "W" : item == 8 ? "" : "kHz";
     if (session.targets != nullptr) {
       if (const Target* target = session.targets->target(item, step)) row.target = *target;
     }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -116,14 +115,10 @@ class SteadyOffer {
     row.item = 8;
     row.step = 1;
     row.band = bandLabel(8, 1);
-    row.unit = "dBm";
     row.maximum = 255;
     row.startValue = row.finalValue = level;
     row.end = end;
-    char note[64];
-    std::snprintf(note, sizeof note, "generator at %.1f dBm; level %d stored",
-                  session_.instruments.squelchLevelDbm, level);
-    if (end == BandRecord::End::stored) row.note = note;
+    row.generatorDbm = session_.instruments.squelchLevelDbm;
     session_.log->bandClosed(row);
   }
 

@@ -15,7 +15,7 @@ namespace {
 // What a key's value must be.
 enum class Kind { address, file, folder, date, text };
 
-constexpr std::array<BenchKey, 7> keys{{
+constexpr std::array<BenchKey, 10> keys{{
     {"instrument", &BenchFile::instrument},
     {"generator", &BenchFile::generator},
     {"instrument drivers", &BenchFile::instrumentDrivers},
@@ -23,11 +23,15 @@ constexpr std::array<BenchKey, 7> keys{{
     {"calibration due", &BenchFile::calibrationDue},
     {"operator", &BenchFile::operatorName},
     {"archive dir", &BenchFile::archiveDir},
+    {"shop", &BenchFile::shop},
+    {"customer", &BenchFile::customer},
+    {"work order", &BenchFile::workOrder},
 }};
 
 // The kinds of the keys above, in their order.
-constexpr std::array<Kind, keys.size()> kinds{Kind::address, Kind::address, Kind::file,  Kind::file,
-                                              Kind::date,    Kind::text,    Kind::folder};
+constexpr std::array<Kind, keys.size()> kinds{
+    Kind::address, Kind::address, Kind::file, Kind::file, Kind::date,
+    Kind::text,    Kind::folder,  Kind::text, Kind::text, Kind::text};
 
 const BenchKey* findKey(std::string_view name) {
   for (const BenchKey& key : keys) {

@@ -26,6 +26,9 @@ struct BenchFile {
   BenchValue calibrationDue;     // "calibration due": YYYY-MM-DD
   BenchValue operatorName;       // "operator": the report's operator unless --operator names one
   BenchValue archiveDir;         // "archive dir": the folder of the archives, records and reports
+  BenchValue shop;               // "shop": the shop's name and address lines, split by '|'
+  BenchValue customer;           // "customer": for the report
+  BenchValue workOrder;          // "work order": for the report
 };
 
 // A key of the bench file and the field it fills, in the order the manual lists them.

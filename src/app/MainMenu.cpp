@@ -52,6 +52,7 @@ void MainMenu::showRunSummary() {
     line.resize(10, ' ');
     writeAt(screen, row++, 30, line + std::to_string(count));
   }
+  if (tally.set > 0) writeAt(screen, row, 30, "SET       " + std::to_string(tally.set));
   std::string report = "Report: " + (tally.report.empty() ? "none" : tally.report);
   report.resize(std::min<std::size_t>(report.size(), ConsoleScreen::columns - 11));
   writeAt(screen, 16, 10, report);
@@ -72,7 +73,9 @@ void MainMenu::run() {
   // --auto --verify: the alignment's work checked, unless ESC or the line ended it.
   if (session_.verifyAfterAuto && !session_.automaticEnded && !session_.radio.lineLost()) {
     session_.automatic = session_.verify = true;
+    if (session_.log != nullptr) session_.log->checking(true);
     runAutomatic();
+    if (session_.log != nullptr) session_.log->checking(false);
   }
   if (byItself) {
     // The radio put at rest as ESC on the menu leaves it, then how the run ended; any key leaves.

@@ -113,7 +113,9 @@ std::string RadioKeeper::tally(const MemoryWrite& write) {
     ++refused_;
     known_[write.address] = -1;  // it may or may not have been stored
   } else {
-    ++(before == sent ? unchanged_ : changed_);
+    if (before == sent) ++unchanged_;
+    ++written_;
+    changes_.wrote(addressText(write.address), before, sent);
     known_[write.address] = sent;
   }
   return before < 0 ? std::string("??") : byteText(before);
@@ -178,8 +180,11 @@ std::string RadioKeeper::recordSummary() const {
 }
 
 std::string RadioKeeper::trouble() const {
-  std::string text;
-  if (archiveState_ == ArchiveState::declined) text = "NO ARCHIVE: " + archiveProblem_;
+  std::string text = notice_;
+  if (archiveState_ == ArchiveState::declined) {
+    if (!text.empty()) text += "   ";
+    text += "NO ARCHIVE: " + archiveProblem_;
+  }
   if (!record_.problem().empty()) {
     if (!text.empty()) text += "   ";
     text += "RECORD NOT WRITTEN: " + record_.problem();
@@ -189,10 +194,10 @@ std::string RadioKeeper::trouble() const {
 
 std::string RadioKeeper::finish(int exitStatus) {
   if (record_.started()) record_.write("end of the run: exit status " + std::to_string(exitStatus));
-  if (changed_ + unchanged_ + refused_ + unconfirmed_ == 0) return {};
+  if (written_ + refused_ + unconfirmed_ == 0) return {};
   const std::string unconfirmed =
       unconfirmed_ > 0 ? ", " + countText(unconfirmed_, "not answered") : std::string();
-  return program_ + ": " + countText(changed_, "changed") + ", " +
+  return program_ + ": " + countText(valuesChanged(), "changed") + ", " +
          countText(unchanged_, "written unchanged") + ", " +
          countText(refused_, "refused by the radio") + unconfirmed +
          "\narchive: " + archiveSummary() + "\nrecord:  " + recordSummary() + "\n";

@@ -8,6 +8,7 @@
 #include "adjust/AlignmentKeeper.h"
 #include "app/RunFiles.h"
 #include "app/StoreRecord.h"
+#include "core/ValueChanges.h"
 #include "core/WallClock.h"
 
 namespace rv {
@@ -39,11 +40,18 @@ class RadioKeeper : public AlignmentKeeper {
   bool archiveDeclined() const { return declined_; }
   // True once the radio answered: a run that ends before keeps nothing of itself.
   bool connected() const { return connected_; }
+  // A line the technician must see all through the run (a calibration past due); it leads the
+  // trouble line.
+  void setNotice(std::string notice) { notice_ = std::move(notice); }
 
-  // Ends the record with the exit status and returns the summary for standard output: the counts
-  // of the "11" writes and where the archive and the record are. Empty when no "11" write was
-  // made.
+  // Ends the record with the exit status and returns the summary for standard output: the values
+  // changed, the counts of the "11" writes and where the archive and the record are. Empty when no
+  // "11" write was made.
   std::string finish(int exitStatus);
+
+  // The memory values the run left other than it found them, by the accepted writes: the count
+  // the history reads back from the record's lines of those writes, the same way.
+  int valuesChanged() const { return changes_.count(); }
 
  private:
   enum class ArchiveState { wanted, taken, declined, off };
@@ -69,10 +77,12 @@ class RadioKeeper : public AlignmentKeeper {
   std::string archiveProblem_;
   bool declined_ = false;
   bool connected_ = false;
+  std::string notice_;
   std::array<int, AdjustmentMemory::size> known_;  // the radio's bytes as last read or written;
                                                    // -1 where not known
-  int changed_ = 0;
-  int unchanged_ = 0;
+  ValueChanges changes_;                           // the accepted writes
+  int written_ = 0;                                // writes the radio accepted
+  int unchanged_ = 0;                              // of them, those that stored the byte it held
   int refused_ = 0;
   int unconfirmed_ = 0;  // went out, but no answer came
 };

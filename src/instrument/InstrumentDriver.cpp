@@ -1,5 +1,7 @@
 #include "instrument/InstrumentDriver.h"
 
+#include "core/NumberText.h"
+
 #include <ini.h>
 
 #include <array>
@@ -101,10 +103,7 @@ char lower(char c) {
 }  // namespace
 
 std::string fixedText(double value, int decimals) {
-  char buffer[400];  // room for the largest double in fixed notation
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("NAN");
+  return decimalText(value, decimals);
 }
 
 bool InstrumentDrivers::parse(std::string_view text, std::string& error) {

@@ -98,18 +98,36 @@ bool checksOnly(const AlignmentOptions& alignment) {
   return alignment.verify && !alignment.automatic;
 }
 
+// The shop's name and address lines, given split by '|'.
+std::vector<std::string> shopLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t bar = std::min(text.find('|'), text.size());
+    std::string_view line = text.substr(0, bar);
+    text.remove_prefix(std::min(bar + 1, text.size()));
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    line = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (!line.empty()) lines.emplace_back(line);
+  }
+  return lines;
+}
+
 // Everything of the report but its rows and the archive's name.
 AlignmentReport reportHeader(const ProgramOptions& options, const RunKeeping& keeping,
                              const BenchInstruments& bench) {
   const LocalTime& start = keeping.start;
   AlignmentReport header;
   header.program = options.programName + " " + std::string(versionText);
+  header.trainer = options.kind == ProgramKind::trainer;
   if (checksOnly(options.alignment)) header.mode = ReportMode::verify;
   header.started = start;
   header.bench = keeping.host;
   header.radioLabel = options.keep.label;
   header.operatorName =
       options.alignment.operatorName.empty() ? loginName() : options.alignment.operatorName;
+  header.shop = shopLines(options.alignment.shop);
+  header.customer = options.alignment.customer;
+  header.workOrder = options.alignment.workOrder;
   for (const BenchIdentity& identity : bench.identities()) {
     const std::string& due = options.alignment.calibrationDue;
     header.instruments.push_back({identity.role, identity.address, identity.idn, identity.driver,
@@ -143,6 +161,7 @@ RunTally tallyOf(const AlignmentReport& report, std::string where) {
     if (row.verdict == Verdict::fail) ++tally.fail;
     if (row.verdict == Verdict::notDone) ++tally.notDone;
     if (row.verdict == Verdict::aborted) ++tally.aborted;
+    if (row.verdict == Verdict::set) ++tally.set;
   }
   tally.report = std::move(where);
   return tally;
@@ -195,13 +214,17 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
     reportKeeper.emplace(keeping.disk,
                          reportFolder(options.keep.archiveDir, std::getenv("XDG_STATE_HOME"),
                                       std::getenv("HOME"), options.kind == ProgramKind::trainer),
-                         reportHeader(options, keeping, bench));
+                         reportHeader(options, keeping, bench), runsByItself(options.alignment));
     session.log = &*reportKeeper;
   }
+  if (const std::string& due = options.alignment.calibrationDue;
+      calibrationPast(due, keeping.start))
+    keeping.keeper.setNotice("CALIBRATION PAST DUE: the instruments were due " + due);
   // The report is written once: at the end of --auto or --verify for its closing screen, else
   // as the run ends. A run that ended before the radio answered keeps nothing.
   std::optional<std::string> reportLines;
-  const auto finishReport = [&keeping, &reportKeeper, &options, &reportLines]() -> std::string {
+  const auto finishReport = [&keeping, &reportKeeper, &options,
+                             &reportLines](const std::string& interrupted) -> std::string {
     if (!reportKeeper || !keeping.keeper.connected()) return {};
     if (!reportLines) {
       const std::string archive = keeping.files.archivePath();
@@ -210,25 +233,31 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
         stem = archive.substr(archive.rfind('/') + 1);
         stem.resize(stem.size() - 4);  // ".dat"
       }
-      reportLines = reportKeeper->finish(archive, stem);
+      reportLines =
+          reportKeeper->finish(archive, stem, {interrupted, keeping.keeper.valuesChanged()});
     }
     return *reportLines;
   };
   if (reportKeeper) {
     session.finishRun = [&finishReport, &reportKeeper] {
-      const std::string lines = finishReport();
+      const std::string lines = finishReport({});
       return tallyOf(reportKeeper->report(), reportNameIn(lines));
     };
   }
+  // The report first: it takes the run's count of values changed before the keeper ends.
   const auto finishKeeping = [&keeping, &finishReport](
-                                 int status, const std::function<void(const std::string&)>& print) {
+                                 int status, const std::function<void(const std::string&)>& print,
+                                 const std::string& interrupted = {}) {
+    const std::string reportText = finishReport(interrupted);
     std::string summary = keeping.keeper.finish(status);
-    summary += finishReport();
+    summary += reportText;
     if (!summary.empty()) print(summary);
   };
   const auto printOut = [](const std::string& text) { printTo(stdout, text); };
   shutdown.setExitHook([&finishKeeping, &bench, &leaveBy, watcher](int status) {
-    finishKeeping(status, [&leaveBy](const std::string& text) { printBy(stdout, text, leaveBy); });
+    finishKeeping(
+        status, [&leaveBy](const std::string& text) { printBy(stdout, text, leaveBy); },
+        "a signal ended the run");
     bench.switchGeneratorOff();
     if (watcher != nullptr) printBy(stdout, watcher->runEnded(), leaveBy);
   });
@@ -267,8 +296,10 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   watch();
   terminal.present(screen);
   terminal.restore();
-  // --auto and --verify: 3 unless every band was measured and passed.
+  // --auto and --verify: 3 unless every band was measured and passed, judged on the report's
+  // rows once they are whole (the bands never reached are in them from here on).
   const bool endedWell = report.status == 0;
+  (void)finishReport({});
   const RunOutcome outcome{report.status, runsByItself(options.alignment),
                            options.alignment.automatic, keeping.keeper.archiveDeclined()};
   report.status = runExitStatus(outcome, reportKeeper ? &reportKeeper->report() : nullptr);

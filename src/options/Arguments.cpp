@@ -79,7 +79,7 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
       ->check(nonEmpty("FILE"))
       ->check(readableFile);
   app.add_option("--report", alignment.report,
-                 "redraw the text, HTML and CSV forms of a JSON report")
+                 "redraw a JSON report's text, HTML and CSV forms beside it")
       ->type_name("FILE")
       ->check(nonEmpty("FILE"));
   app.add_flag("--auto", alignment.automatic, "align items 2 to 8 to the targets by themselves")
@@ -91,6 +91,16 @@ void addAlignmentOptions(CLI::App& app, AlignmentOptions& alignment) {
                  "the instruments' calibration is due on DATE (YYYY-MM-DD)")
       ->type_name("DATE")
       ->check(calendarDate);
+  app.add_option("--shop", alignment.shop,
+                 "the shop's name and address lines for the report, split by |")
+      ->type_name("TEXT")
+      ->check(nonEmpty("TEXT"));
+  app.add_option("--customer", alignment.customer, "name NAME as the customer in the report")
+      ->type_name("NAME")
+      ->check(nonEmpty("NAME"));
+  app.add_option("--work-order", alignment.workOrder, "the shop's work order TEXT, for the report")
+      ->type_name("TEXT")
+      ->check(nonEmpty("TEXT"));
 }
 
 // The history and the shop's page, read from the folders instead of a run. Each takes an optional

@@ -55,6 +55,9 @@ struct AlignmentOptions {
   bool automatic = false;    // --auto: items 2 to 8 one after the other, each band by itself
   std::string operatorName;  // --operator NAME for the report; empty: the login name
   std::string calibrationDue;  // --calibration-due YYYY-MM-DD of the instruments, for the report
+  std::string shop;  // --shop "NAME|LINE|...": the shop's name and address lines, for the report
+  std::string customer;   // --customer NAME, for the report
+  std::string workOrder;  // --work-order TEXT, for the report
   // --verify: measure items 2 to 7 at the values the radio holds and change nothing; with --auto,
   // once the alignment is done
   bool verify = false;

@@ -1,13 +1,15 @@
 #include "report/AlignmentReport.h"
 
-#include <charconv>
+#include <algorithm>
+
+#include "core/ValueChanges.h"
 
 namespace rv {
 
 namespace {
 
-constexpr std::string_view verdictWords[] = {"PASS", "FAIL", "NOT DONE", "ABORTED"};
-constexpr std::string_view modeWords[] = {"align", "verify"};
+constexpr std::string_view verdictWords[] = {"PASS", "FAIL", "NOT DONE", "ABORTED", "SET"};
+constexpr std::string_view modeWords[] = {"align", "verify", "align+verify"};
 
 // The enumerator whose word in `words` is `text`.
 template <typename Enum, std::size_t n>
@@ -48,8 +50,14 @@ std::optional<ReportMode> modeFromText(std::string_view text) {
   return fromWord<ReportMode>(modeWords, text);
 }
 
+bool isLevelRow(const ReportRow& row) {
+  return row.item == 8;
+}
+
 std::string_view howMeasured(const ReportRow& row, ReportMode mode) {
+  if (isLevelRow(row)) return "the meter's steady reading";
   if (mode == ReportMode::verify) return "checked";
+  if (mode == ReportMode::alignVerify) return row.automatic ? "search, checked" : "checked";
   return row.automatic ? "search" : "by hand";
 }
 
@@ -63,21 +71,33 @@ std::string verdictCountsText(const AlignmentReport& report) {
   const VerdictCounts counts = verdictCounts(report);
   std::string text =
       std::to_string(report.rows.size()) + (report.rows.size() == 1 ? " band:" : " bands:");
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < verdictKinds; ++i) {
+    if (static_cast<Verdict>(i) == Verdict::set && counts.of[i] == 0) continue;
     text += std::string(i == 0 ? " " : ", ") + std::to_string(counts.of[i]) + " " +
             std::string(verdictWords[i]);
   }
   return text;
 }
 
-std::string decimalText(double value, int decimals) {
-  // std::to_chars never reads the locale, which the terminal's set-up sets from the environment:
-  // printf would write "25,00" under a comma-decimal locale, and break the SVG plots with it.
-  char text[512];  // room for any double in fixed notation
-  const auto [end, error] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return "?";
-  return std::string(text, end);
+bool isGood(Verdict verdict) {
+  return verdict == Verdict::pass || verdict == Verdict::set;
+}
+
+std::string_view overallVerdict(const AlignmentReport& report) {
+  const VerdictCounts counts = verdictCounts(report);
+  if (counts[Verdict::fail] > 0) return "FAIL";
+  const bool allGood = std::all_of(report.rows.begin(), report.rows.end(),
+                                   [](const ReportRow& row) { return isGood(row.verdict); });
+  return allGood && !report.rows.empty() && report.interrupted.empty() ? "PASS" : "INCOMPLETE";
+}
+
+int valuesChangedOf(const std::vector<ReportRow>& rows) {
+  ValueChanges changes;
+  for (const ReportRow& row : rows) {
+    if (row.verdict != Verdict::notDone)
+      changes.wrote(std::to_string(row.item) + " " + row.band, row.startValue, row.finalValue);
+  }
+  return changes.count();
 }
 
 }  // namespace rv

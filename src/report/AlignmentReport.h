@@ -7,6 +7,7 @@
 
 #include "adjust/AlignmentTargets.h"
 #include "adjust/SearchRunner.h"
+#include "core/NumberText.h"
 #include "core/WallClock.h"
 
 namespace rv {
@@ -21,9 +22,12 @@ struct ReportInstrument {
   bool calibrationPast = false;
 };
 
-enum class Verdict { pass, fail, notDone, aborted };
+// SET is the squelch meter's: it stores the level the radio reads at the generator's level, with
+// no target to pass or fail.
+enum class Verdict { pass, fail, notDone, aborted, set };
+inline constexpr int verdictKinds = 5;
 
-// The word a verdict is printed as: PASS, FAIL, NOT DONE, ABORTED.
+// The word a verdict is printed as: PASS, FAIL, NOT DONE, ABORTED, SET.
 std::string_view verdictText(Verdict verdict);
 std::optional<Verdict> verdictFromText(std::string_view text);
 
@@ -42,7 +46,7 @@ struct ReportRow {
   int item = 0;      // the menu item, 2 to 8
   std::string name;  // "TX POWER"
   std::string band;  // "band 1 455.0250 NARROW"
-  std::string unit;  // "W", "kHz", "dBm"
+  std::string unit;  // "W", "kHz"; empty for the squelch level, a byte
   int maximum = 0;   // the top of the value's range
   std::optional<Target> target;
   int startValue = 0;
@@ -53,21 +57,32 @@ struct ReportRow {
   double keyedSeconds = 0;
   bool automatic = false;  // found by the search, not by hand
   Verdict verdict = Verdict::notDone;
-  std::string note;  // why a row is NOT DONE or ABORTED, or "OUT OF TOLERANCE"
+  std::string note;                    // why a row is NOT DONE or ABORTED, or "OUT OF TOLERANCE"
+  std::optional<double> generatorDbm;  // the squelch meter's: the generator's level fed to it
 };
 
-// Whether a run aligned the radio or only checked it (--verify).
-enum class ReportMode { align, verify };
+// True for the squelch meter's row, whose value is a level byte and not a reading in a unit.
+bool isLevelRow(const ReportRow& row);
+
+// Whether a run aligned the radio, only checked it (--verify), or aligned and then checked it
+// (--auto --verify: one row a band, as found from the alignment, as left from the check).
+enum class ReportMode { align, verify, alignVerify };
 
 // The report of one run with an instrument on the bench.
 struct AlignmentReport {
-  std::string program;  // "rv2150qz 1.20"
+  std::string program;   // "rv2150qz 1.20"
+  bool trainer = false;  // made by the trainer, of a simulated radio
   ReportMode mode = ReportMode::align;
   LocalTime started;
   std::string radioLabel;
   std::string operatorName;
-  std::string bench;    // the bench PC's host name
-  std::string archive;  // the archive's file name; empty when none was taken
+  std::string bench;              // the bench PC's host name
+  std::string archive;            // the archive's file name; empty when none was taken
+  std::vector<std::string> shop;  // the shop's name and address lines; empty when not given
+  std::string customer;
+  std::string workOrder;
+  std::string interrupted;           // why the run ended before its end; empty when it did not
+  std::optional<int> valuesChanged;  // memory values left other than found; none when unknown
   std::vector<ReportInstrument> instruments;
   std::vector<ReportRow> rows;
 };
@@ -76,23 +91,31 @@ struct AlignmentReport {
 Verdict verdictOf(const ReportRow& row);
 
 // How a row's final value was reached: "search", "by hand", or "checked" in a verify report,
-// where nothing was changed.
+// where nothing was changed ("search, checked" after --auto --verify); the squelch level is "the
+// meter's steady reading".
 std::string_view howMeasured(const ReportRow& row, ReportMode mode);
 
-// The word a mode is written as in the JSON and CSV forms: align, verify.
+// The word a mode is written as in every form: align, verify, align+verify.
 std::string_view modeText(ReportMode mode);
 std::optional<ReportMode> modeFromText(std::string_view text);
 
 // How many rows of `report` have each verdict, in the order of Verdict.
 struct VerdictCounts {
-  int of[4] = {};
+  int of[verdictKinds] = {};
   int operator[](Verdict verdict) const { return of[static_cast<int>(verdict)]; }
 };
 VerdictCounts verdictCounts(const AlignmentReport& report);
-// "20 bands: 18 PASS, 1 FAIL, 1 NOT DONE, 0 ABORTED"
+// "20 bands: 18 PASS, 1 FAIL, 1 NOT DONE, 0 ABORTED", with ", 1 SET" when a row is SET.
 std::string verdictCountsText(const AlignmentReport& report);
 
-// `value` with `decimals` digits after a decimal point, whatever the locale ("25.00", "-118.0").
-std::string decimalText(double value, int decimals);
+// True for the verdicts of a band that needs nothing more: PASS, and SET.
+bool isGood(Verdict verdict);
+
+// The report's verdict as a whole: "PASS" when every band is PASS or SET and the run was not
+// interrupted, "FAIL" when any band failed, "INCOMPLETE" otherwise.
+std::string_view overallVerdict(const AlignmentReport& report);
+
+// The memory values the report's rows left other than found: the one count, see ValueChanges.
+int valuesChangedOf(const std::vector<ReportRow>& rows);
 
 }  // namespace rv

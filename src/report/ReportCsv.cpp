@@ -28,9 +28,24 @@ std::string meanCell(const std::optional<ReadingSummary>& summary, std::string_v
   return summary ? figureText(summary->mean, unit) : std::string();
 }
 
+std::string asLeftCell(const ReportRow& row) {
+  if (isLevelRow(row)) return row.verdict == Verdict::set ? std::to_string(row.finalValue) : "";
+  return meanCell(row.asLeft, row.unit);
+}
+
+// The columns after "verdict" came later, so that a sheet made for the older form still reads.
 constexpr std::string_view heading =
     "date,label,bench,operator,mode,program,item,name,band,target,tolerance,unit,as found,"
-    "as left,start value,final value,verdict\r\n";
+    "as left,start value,final value,verdict,generator dBm,customer,work order,shop,"
+    "interrupted\r\n";
+
+// The cells after the verdict that are the same on every line.
+std::string trailerOf(const AlignmentReport& report) {
+  std::string shop;
+  for (const std::string& line : report.shop) shop += (shop.empty() ? "" : "; ") + line;
+  return "," + textCell(report.customer) + "," + textCell(report.workOrder) + "," + textCell(shop) +
+         "," + textCell(report.interrupted) + "\r\n";
+}
 
 }  // namespace
 
@@ -49,6 +64,7 @@ std::string reportCsv(const AlignmentReport& report) {
                              "," + textCell(report.bench) + "," + textCell(report.operatorName) +
                              "," + std::string(modeText(report.mode)) + "," +
                              textCell(report.program) + ",";
+  const std::string trailer = trailerOf(report);
   std::string csv(heading);
   for (const ReportRow& row : report.rows) {
     csv += header + std::to_string(row.item) + "," + textCell(row.name) + "," + textCell(row.band) +
@@ -60,8 +76,9 @@ std::string reportCsv(const AlignmentReport& report) {
       csv += ",";
     }
     csv += "," + textCell(row.unit) + "," + meanCell(row.asFound, row.unit) + "," +
-           meanCell(row.asLeft, row.unit) + "," + std::to_string(row.startValue) + "," +
-           std::to_string(row.finalValue) + "," + std::string(verdictText(row.verdict)) + "\r\n";
+           asLeftCell(row) + "," + std::to_string(row.startValue) + "," +
+           std::to_string(row.finalValue) + "," + std::string(verdictText(row.verdict)) + "," +
+           (row.generatorDbm ? decimalText(*row.generatorDbm, 1) : std::string()) + trailer;
   }
   return csv;
 }

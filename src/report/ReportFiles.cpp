@@ -17,7 +17,7 @@ std::string reportFolder(std::string_view archiveDir, const char* xdgStateHome, 
 }
 
 ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
-                        const AlignmentReport& report, bool withJson) {
+                        const AlignmentReport& report) {
   ReportPaths paths;
   if (folder.empty()) {
     paths.problem = "no state folder (HOME is not set)";
@@ -33,11 +33,10 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
     std::string contents;
     std::string* path;
   };
-  std::vector<Form> forms;
-  if (withJson) forms.push_back({".json", reportJson(report), &paths.json});
-  forms.push_back({".txt", reportText(report), &paths.text});
-  forms.push_back({".html", reportHtml(report), &paths.html});
-  forms.push_back({".csv", reportCsv(report), &paths.csv});
+  const std::vector<Form> forms = {{".json", reportJson(report), &paths.json},
+                                   {".txt", reportText(report), &paths.text},
+                                   {".html", reportHtml(report), &paths.html},
+                                   {".csv", reportCsv(report), &paths.csv}};
   for (int suffix = 1; suffix <= mostSuffixes; ++suffix) {
     bool free = true;
     for (const Form& form : forms)
@@ -61,17 +60,32 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
   return paths;
 }
 
-ReportPaths redrawReport(StateFiles& files, const std::string& folder, const std::string& jsonPath,
-                         std::string_view jsonText) {
-  const ReportRead read = reportFromJson(jsonText);
-  if (!read.report) {
-    ReportPaths paths;
-    paths.problem = jsonPath + ": " + read.problem;
-    return paths;
-  }
+std::string redrawFolder(const std::string& jsonPath, std::string_view archiveDir) {
+  if (!archiveDir.empty()) return std::string(archiveDir) + "/reports";
+  const std::size_t slash = jsonPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : jsonPath.substr(0, slash);
+}
+
+ReportPaths redrawReport(FolderFiles& files, const std::string& folder, const std::string& jsonPath,
+                         const AlignmentReport& report) {
   std::string stem = jsonPath.substr(jsonPath.rfind('/') + 1);
   if (stem.size() > 5 && stem.ends_with(".json")) stem.resize(stem.size() - 5);
-  return writeReport(files, folder, stem, *read.report, false);
+  const std::string base = (folder.ends_with('/') ? folder : folder + "/") + stem;
+  ReportPaths paths;
+  const std::pair<std::string*, std::string> forms[] = {{&paths.text, reportText(report)},
+                                                        {&paths.html, reportHtml(report)},
+                                                        {&paths.csv, reportCsv(report)}};
+  const char* const endings[] = {".txt", ".html", ".csv"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string path = base + endings[i];
+    if (const std::string problem = files.replaceWhole(path, forms[i].second); !problem.empty()) {
+      paths.problem = path + ": " + problem;
+      return paths;
+    }
+    *forms[i].first = path;
+  }
+  return paths;
 }
 
 }  // namespace rv

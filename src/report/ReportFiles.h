@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/FolderFiles.h"
 #include "core/StateFiles.h"
 #include "report/AlignmentReport.h"
 
@@ -26,14 +27,18 @@ struct ReportPaths {
 
 // Writes the report as <folder>/<stem>.json, .txt, .html and .csv, making the folder when
 // missing; each file whole or not at all, none written over: when any of the names is taken,
-// "_2", "_3" ... is added to the stem until all are free. `withJson` false writes the other
-// forms alone (a report redrawn from its JSON).
+// "_2", "_3" ... is added to the stem until all are free.
 ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
-                        const AlignmentReport& report, bool withJson = true);
+                        const AlignmentReport& report);
 
-// Redraws the text, HTML and CSV forms of the JSON report `jsonText`, read by the caller from
-// `jsonPath`, into `folder` under the JSON file's name. `problem` says why when it cannot.
-ReportPaths redrawReport(StateFiles& files, const std::string& folder, const std::string& jsonPath,
-                         std::string_view jsonText);
+// The folder --report draws the forms of `jsonPath` into: beside it, or <DIR>/reports with
+// --archive-dir DIR.
+std::string redrawFolder(const std::string& jsonPath, std::string_view archiveDir);
+
+// Redraws the text, HTML and CSV forms of `report`, read from `jsonPath`, into `folder` under
+// the JSON file's name, each replacing the form of that name drawn before (whole, never in
+// part). `problem` says why when a form cannot be written.
+ReportPaths redrawReport(FolderFiles& files, const std::string& folder, const std::string& jsonPath,
+                         const AlignmentReport& report);
 
 }  // namespace rv

@@ -10,11 +10,29 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view formatName = "rv2150qz alignment report";
-constexpr int formatVersion = 2;  // 1 had "before" and "after", and no mode or bench
+// 1 had "before" and "after", and no mode or bench; 2 had no shop, customer, work order,
+// interruption, values changed, SET verdict, align+verify mode or generator level.
+constexpr int formatVersion = 3;
+
+// Readings as the instruments give them: six decimals are finer than any test set reads in W,
+// kHz or dBm, and keep the binary noise of a mean out of the file.
+constexpr int readingDecimals = 6;
+
+double reading(double value) {
+  return roundedTo(value, readingDecimals);
+}
+
+std::vector<double> readingsOf(const std::vector<double>& values) {
+  std::vector<double> rounded;
+  for (double v : values) rounded.push_back(reading(v));
+  return rounded;
+}
 
 Json summaryJson(const std::optional<ReadingSummary>& summary) {
   if (!summary) return nullptr;
-  return {{"mean", summary->mean}, {"deviation", summary->deviation}, {"count", summary->count}};
+  return {{"mean", reading(summary->mean)},
+          {"deviation", reading(summary->deviation)},
+          {"count", summary->count}};
 }
 
 std::optional<ReadingSummary> summaryFrom(const Json& json) {
@@ -42,9 +60,12 @@ LocalTime timeFrom(const std::string& text) {
 Json rowJson(const ReportRow& row) {
   Json tried = Json::array();
   for (const MeasuredValue& m : row.tried)
-    tried.push_back({{"value", m.value}, {"readings", m.readings}});
+    tried.push_back({{"value", m.value}, {"readings", readingsOf(m.readings)}});
   Json target = nullptr;
-  if (row.target) target = {{"value", row.target->value}, {"tolerance", row.target->tolerance}};
+  if (row.target)
+    target = {{"value", reading(row.target->value)}, {"tolerance", reading(row.target->tolerance)}};
+  Json generator = nullptr;
+  if (row.generatorDbm) generator = reading(*row.generatorDbm);
   return {{"item", row.item},
           {"name", row.name},
           {"band", row.band},
@@ -56,10 +77,11 @@ Json rowJson(const ReportRow& row) {
           {"asFound", summaryJson(row.asFound)},
           {"asLeft", summaryJson(row.asLeft)},
           {"tried", tried},
-          {"keyedSeconds", row.keyedSeconds},
+          {"keyedSeconds", roundedTo(row.keyedSeconds, 3)},
           {"automatic", row.automatic},
           {"verdict", verdictText(row.verdict)},
-          {"note", row.note}};
+          {"note", row.note},
+          {"generatorDbm", generator}};
 }
 
 ReportRow rowFrom(const Json& json, int version) {
@@ -84,9 +106,17 @@ ReportRow rowFrom(const Json& json, int version) {
   row.automatic = json.at("automatic").get<bool>();
   const std::optional<Verdict> verdict = verdictFromText(json.at("verdict").get<std::string>());
   if (!verdict)
-    throw std::invalid_argument("a row's verdict is none of PASS, FAIL, NOT DONE, ABORTED");
+    throw std::invalid_argument("a row's verdict is none of PASS, FAIL, NOT DONE, ABORTED, SET");
   row.verdict = *verdict;
   row.note = json.at("note").get<std::string>();
+  if (version >= 3) {
+    if (const Json& generator = json.at("generatorDbm"); !generator.is_null())
+      row.generatorDbm = generator.get<double>();
+  } else if (row.item == 8) {
+    // The squelch row was PASS in dBm before it had a verdict and a unit of its own.
+    row.unit.clear();
+    if (row.verdict == Verdict::pass) row.verdict = Verdict::set;
+  }
   return row;
 }
 
@@ -95,24 +125,44 @@ ReportRow rowFrom(const Json& json, int version) {
 Json summaryOfRows(const AlignmentReport& report) {
   const VerdictCounts counts = verdictCounts(report);
   Json summary = {{"bands", report.rows.size()}};
-  for (Verdict verdict : {Verdict::pass, Verdict::fail, Verdict::notDone, Verdict::aborted})
-    summary[std::string(verdictText(verdict))] = counts[verdict];
+  for (int i = 0; i < verdictKinds; ++i)
+    summary[std::string(verdictText(static_cast<Verdict>(i)))] = counts.of[i];
+  summary["overall"] = overallVerdict(report);
+  // The run's own count; none for a report whose run did not tell it.
+  summary["valuesChanged"] = report.valuesChanged ? Json(*report.valuesChanged) : Json(nullptr);
   return summary;
 }
 
 AlignmentReport reportFrom(const Json& json) {
-  if (json.at("format").get<std::string>() != formatName)
-    throw std::invalid_argument("not a report of this program");
-  const int version = json.at("version").get<int>();
-  if (version != 1 && version != formatVersion)
-    throw std::invalid_argument("a report of another version");
+  if (!json.is_object() || !json.contains("format") || json.at("format") != std::string(formatName))
+    throw std::invalid_argument("JSON, but not a report of this program");
+  const Json& versionJson = json.at("version");
+  if (!versionJson.is_number_integer() || versionJson.get<int>() < 1 ||
+      versionJson.get<int>() > formatVersion) {
+    throw std::invalid_argument("a report of version " + versionJson.dump() +
+                                ", which this program does not read (it reads 1 to " +
+                                std::to_string(formatVersion) + ")");
+  }
+  const int version = versionJson.get<int>();
   AlignmentReport report;
   report.program = json.at("program").get<std::string>();
   if (version > 1) {
     const std::optional<ReportMode> mode = modeFromText(json.at("mode").get<std::string>());
-    if (!mode) throw std::invalid_argument("the report's mode is neither align nor verify");
+    if (!mode)
+      throw std::invalid_argument("the report's mode is none of align, verify, align+verify");
     report.mode = *mode;
     report.bench = json.at("bench").get<std::string>();
+  }
+  // Before version 3 only the program's name told a trainer's report.
+  report.trainer = version >= 3 ? json.at("trainer").get<bool>()
+                                : report.program.starts_with("rv2150qz-trainer");
+  if (version >= 3) {
+    report.shop = json.at("shop").get<std::vector<std::string>>();
+    report.customer = json.at("customer").get<std::string>();
+    report.workOrder = json.at("workOrder").get<std::string>();
+    report.interrupted = json.at("interrupted").get<std::string>();
+    if (const Json& changed = json.at("summary").at("valuesChanged"); !changed.is_null())
+      report.valuesChanged = changed.get<int>();
   }
   report.started = timeFrom(json.at("started").get<std::string>());
   report.radioLabel = json.at("radio").get<std::string>();
@@ -147,11 +197,16 @@ std::string reportJson(const AlignmentReport& report) {
                      {"version", formatVersion},
                      {"mode", modeText(report.mode)},
                      {"program", report.program},
+                     {"trainer", report.trainer},
                      {"started", isoTime(report.started)},
                      {"radio", report.radioLabel},
                      {"operator", report.operatorName},
                      {"bench", report.bench},
                      {"archive", report.archive},
+                     {"shop", report.shop},
+                     {"customer", report.customer},
+                     {"workOrder", report.workOrder},
+                     {"interrupted", report.interrupted},
                      {"summary", summary},
                      {"instruments", instruments},
                      {"rows", rows}};
@@ -162,8 +217,13 @@ std::string reportJson(const AlignmentReport& report) {
 ReportRead reportFromJson(std::string_view text) {
   try {
     return {reportFrom(Json::parse(text)), {}};
+  } catch (const nlohmann::json::parse_error& error) {
+    return {std::nullopt, "not JSON (at byte " + std::to_string(error.byte) + ")"};
   } catch (const nlohmann::json::exception& error) {
-    return {std::nullopt, std::string("not a report of this program (") + error.what() + ")"};
+    // "[json.exception.out_of_range.403] key 'rows' not found": the words after the tag.
+    std::string what = error.what();
+    what.erase(0, what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2);
+    return {std::nullopt, "a report of this program, but not whole: " + what};
   } catch (const std::invalid_argument& error) {
     return {std::nullopt, error.what()};
   }

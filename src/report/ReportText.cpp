@@ -34,16 +34,6 @@ std::string withVerdict(const std::string& left, std::string_view verdict) {
   return column(left, width - verdict.size()) + std::string(verdict);
 }
 
-std::string targetText(const ReportRow& row) {
-  if (!row.target) return "none";
-  return figureText(row.target->value, row.unit) + " +- " +
-         figureText(row.target->tolerance, row.unit) + " " + row.unit;
-}
-
-std::string meanText(const std::optional<ReadingSummary>& summary, std::string_view unit) {
-  return summary ? figureText(summary->mean, unit) : "-";
-}
-
 std::string summaryText(const std::optional<ReadingSummary>& summary, std::string_view unit) {
   if (!summary) return "no reading";
   return figureText(summary->mean, unit) + " +- " + figureText(summary->deviation, unit) + " " +
@@ -68,9 +58,8 @@ void addSummary(std::string& text, const AlignmentReport& report) {
                             "VERDICT"));
   for (const ReportRow& row : report.rows) {
     addLine(text, withVerdict(" " + column(std::to_string(row.item), 4) + column(row.band, 24) +
-                                  column(targetText(row), 19) +
-                                  column(meanText(row.asFound, row.unit), 11) +
-                                  meanText(row.asLeft, row.unit),
+                                  column(targetText(row), 19) + column(asFoundText(row), 11) +
+                                  asLeftText(row),
                               verdictText(row.verdict)));
   }
   addLine(text, verdictCountsText(report));
@@ -80,16 +69,23 @@ void addRow(std::string& text, const ReportRow& row, ReportMode mode) {
   addLine(text, withVerdict(padded(row.name, 19) + row.band, verdictText(row.verdict)));
   const std::string target = "  target " + targetText(row);
   std::string how(howMeasured(row, mode));
-  how += ", " + std::to_string(row.tried.size()) + (row.tried.size() == 1 ? " value" : " values") +
-         " measured";
+  if (!isLevelRow(row)) {
+    how += ", " + std::to_string(row.tried.size()) +
+           (row.tried.size() == 1 ? " value" : " values") + " measured";
+  }
   addLine(text, padded(target, 30) +
                     padded("value " + std::to_string(row.startValue) + " -> " +
                                std::to_string(row.finalValue),
                            18) +
                     how);
-  addLine(text, "  as found " + summaryText(row.asFound, row.unit) + "   as left " +
-                    summaryText(row.asLeft, row.unit) + "   keyed " +
-                    decimalText(row.keyedSeconds, 1) + " s");
+  if (isLevelRow(row)) {
+    addLine(text, "  " + asLeftText(row) + " stored, the level the radio read with the " +
+                      targetText(row));
+  } else {
+    addLine(text, "  as found " + summaryText(row.asFound, row.unit) + "   as left " +
+                      summaryText(row.asLeft, row.unit) + "   keyed " +
+                      decimalText(row.keyedSeconds, 1) + " s");
+  }
   if (!row.note.empty()) addLine(text, "  " + row.note);
 }
 
@@ -99,18 +95,93 @@ std::string figureText(double value, std::string_view unit) {
   return decimalText(value, unit == "kHz" ? 3 : unit == "W" ? 2 : 1);
 }
 
+std::string targetText(const ReportRow& row, std::string_view plusMinus) {
+  if (isLevelRow(row))
+    return row.generatorDbm ? "generator " + decimalText(*row.generatorDbm, 1) + " dBm" : "none";
+  if (!row.target) return "none";
+  return figureText(row.target->value, row.unit) + " " + std::string(plusMinus) + " " +
+         figureText(row.target->tolerance, row.unit) + " " + row.unit;
+}
+
+std::string asFoundText(const ReportRow& row) {
+  if (isLevelRow(row)) return "-";
+  return row.asFound ? figureText(row.asFound->mean, row.unit) : "-";
+}
+
+std::string asLeftText(const ReportRow& row) {
+  if (isLevelRow(row))
+    return row.verdict == Verdict::set ? "level " + std::to_string(row.finalValue) : "-";
+  return row.asLeft ? figureText(row.asLeft->mean, row.unit) : "-";
+}
+
+std::string reportTitle(const AlignmentReport& report) {
+  switch (report.mode) {
+    case ReportMode::verify:
+      return "RV2150QZ VERIFY REPORT";
+    case ReportMode::alignVerify:
+      return "RV2150QZ ALIGNMENT AND VERIFY REPORT";
+    case ReportMode::align:
+      break;
+  }
+  return "RV2150QZ ALIGNMENT REPORT";
+}
+
+std::string modeLine(const AlignmentReport& report) {
+  const std::string mode(modeText(report.mode));
+  switch (report.mode) {
+    case ReportMode::verify:
+      return mode + " (checked only)";
+    case ReportMode::alignVerify:
+      return mode + " (aligned, then checked)";
+    case ReportMode::align:
+      break;
+  }
+  return mode;
+}
+
+std::string modeNote(const AlignmentReport& report) {
+  switch (report.mode) {
+    case ReportMode::verify:
+      return "VERIFY: every band measured at the value it held; nothing was changed.";
+    case ReportMode::alignVerify:
+      return "ALIGN+VERIFY: each band aligned, then checked: as found from the alignment, as "
+             "left and the verdict from the check.";
+    case ReportMode::align:
+      break;
+  }
+  return {};
+}
+
+std::string calibrationWarning(const AlignmentReport& report) {
+  std::string text;
+  for (const ReportInstrument& instrument : report.instruments) {
+    if (!instrument.calibrationPast) continue;
+    text += std::string(text.empty() ? "CALIBRATION PAST DUE: " : ", ") + instrument.role +
+            " due " + instrument.calibrationDue;
+  }
+  return text;
+}
+
 std::string reportText(const AlignmentReport& report) {
   std::string text;
-  const bool verify = report.mode == ReportMode::verify;
-  const std::string title = verify ? "RV2150QZ VERIFY REPORT" : "RV2150QZ ALIGNMENT REPORT";
-  addLine(text, padded(title, width - report.program.size()) + report.program);
+  addLine(text, padded(reportTitle(report), width - report.program.size()) + report.program);
+  for (const std::string& line : report.shop) addLine(text, line);
+  addLine(text, "Verdict    " + std::string(overallVerdict(report)));
+  if (!report.interrupted.empty()) addLine(text, "INTERRUPTED: " + report.interrupted);
+  if (const std::string warning = calibrationWarning(report); !warning.empty())
+    addLine(text, warning);
   addLine(text, "Date       " + dateTimeText(report.started));
   addLine(text, "Radio      " + (report.radioLabel.empty() ? "(no label)" : report.radioLabel));
+  if (!report.customer.empty()) addLine(text, "Customer   " + report.customer);
+  if (!report.workOrder.empty()) addLine(text, "Work order " + report.workOrder);
   addLine(text, "Operator   " + report.operatorName);
   addLine(text, "Bench      " + (report.bench.empty() ? "(not recorded)" : report.bench));
   addLine(text, "Archive    " + (report.archive.empty() ? "(none taken)" : report.archive));
-  if (verify)
-    addLine(text, "VERIFY: every band measured at the value it held; nothing was changed.");
+  addLine(text, "Mode       " + modeLine(report));
+  if (const std::string note = modeNote(report); !note.empty()) addLine(text, note);
+  addLine(text, "Changed    " +
+                    std::to_string(report.valuesChanged.value_or(valuesChangedOf(report.rows))) +
+                    " memory values left other than found");
   addLine(text, "");
   addSummary(text, report);
   addLine(text, "");

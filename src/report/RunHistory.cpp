@@ -5,7 +5,9 @@
 #include <map>
 #include <tuple>
 
+#include "core/HexText.h"
 #include "core/StateFolder.h"
+#include "core/ValueChanges.h"
 #include "report/ReportJson.h"
 
 namespace rv {
@@ -54,6 +56,11 @@ std::string wordAfter(std::string_view text, std::string_view name) {
   if (at == std::string_view::npos) return {};
   const std::string_view rest = text.substr(at + key.size());
   return std::string(rest.substr(0, rest.find(' ')));
+}
+
+// A byte as a record writes it ("3A"); -1 for "??", one not known.
+int byteOf(std::string_view text) {
+  return isHexData(text) ? hexTextValue(text) : -1;
 }
 
 // The label a record's heading ends with: all of " label L" (a label may hold blanks) but a
@@ -273,11 +280,8 @@ class HistoryReader {
       }
     }
     if (!told) return std::nullopt;
-    if (!run.valuesChanged && run.report) {
-      int changed = 0;
-      for (const ReportRow& row : run.report->rows) changed += row.finalValue != row.startValue;
-      run.valuesChanged = changed;
-    }
+    if (run.report && run.report->valuesChanged) run.valuesChanged = run.report->valuesChanged;
+    if (!run.valuesChanged && run.report) run.valuesChanged = valuesChangedOf(run.report->rows);
     return run;
   }
 
@@ -314,26 +318,24 @@ bool isRunOf(const HistoryRun& run, std::string_view label) {
 
 std::optional<int> valuesChangedIn(std::string_view record) {
   if (!recordFacts(record)) return std::nullopt;
-  // The first "before" and the last accepted value of each address.
-  std::map<std::string, std::pair<std::string, std::string>> addresses;
+  // Counted from the accepted writes as the run counted them for its exit line.
+  ValueChanges changes;
   for (std::string_view line : linesOf(record)) {
     if (!timeAt(line) || !endsWith(line, " accepted")) continue;
     const std::string address = wordAfter(line, "address");
     const std::string before = wordAfter(line, "before");
     const std::string sent = wordAfter(line, "sent");
     if (address.empty() || before.empty() || sent.empty()) continue;
-    auto [at, added] = addresses.try_emplace(address, before, sent);
-    if (!added) at->second.second = sent;
+    changes.wrote(address, byteOf(before), byteOf(sent));
   }
-  return static_cast<int>(std::count_if(addresses.begin(), addresses.end(), [](const auto& entry) {
-    return entry.second.first != entry.second.second;
-  }));
+  return changes.count();
 }
 
 std::string shortVerdictCounts(const AlignmentReport& report) {
   const VerdictCounts counts = verdictCounts(report);
   std::string text;
-  for (const Verdict verdict : {Verdict::pass, Verdict::fail, Verdict::notDone, Verdict::aborted}) {
+  for (const Verdict verdict :
+       {Verdict::pass, Verdict::fail, Verdict::notDone, Verdict::aborted, Verdict::set}) {
     if (counts[verdict] == 0) continue;
     if (!text.empty()) text += ", ";
     text += std::to_string(counts[verdict]) + " " + std::string(verdictText(verdict));

@@ -23,6 +23,9 @@ std::string& optionOf(ProgramOptions& options, BenchValue BenchFile::*field) {
   if (field == &BenchFile::targets) return options.alignment.targets;
   if (field == &BenchFile::calibrationDue) return options.alignment.calibrationDue;
   if (field == &BenchFile::operatorName) return options.alignment.operatorName;
+  if (field == &BenchFile::shop) return options.alignment.shop;
+  if (field == &BenchFile::customer) return options.alignment.customer;
+  if (field == &BenchFile::workOrder) return options.alignment.workOrder;
   return options.keep.archiveDir;
 }
 
@@ -39,6 +42,7 @@ std::string defaultText(const std::string& key, const ProgramOptions& options,
   }
   if (key == "calibration due") return "not given";
   if (key == "operator") return "the login name";
+  if (key == "shop" || key == "customer" || key == "work order") return "not given";
   return stateFolder({}, xdgStateHome, home, trainer);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/NumberText.h"
 #include "core/PrintableText.h"
 #include "link/AdjustmentMemory.h"
 #include "link/RadioCommands.h"
@@ -45,14 +46,14 @@ void showTransmitter(Panel& panel, const SimulatedRadio& radio, const BenchModel
                      std::optional<std::size_t> row) {
   const double channel = channelOf(radio.live().synthesizerCode);
   const bool keyed = radio.transmitterKeyed();
-  std::string channelText = channel > 0 ? format("%8.4f", channel) : "---.----";
+  std::string channelText = channel > 0 ? decimalText(channel, 4, 8) : "---.----";
   std::string power = "  0.00";
   std::string deviation = "  -.--";
   if (keyed) {
     const std::size_t powerRow = powerRowFor(channel);
-    power = format("%6.2f", model.liveReading(powerRow, radio));
+    power = decimalText(model.liveReading(powerRow, radio), 2, 6);
     if (row && benchRows()[*row].unit == "kHz") {
-      deviation = format("%6.2f", model.liveReading(*row, radio));
+      deviation = decimalText(model.liveReading(*row, radio), 2, 6);
     }
   }
   panel.write(2, 1,
@@ -68,9 +69,9 @@ void showGenerator(Panel& panel, const SimulatedRadio& radio, const BenchModel& 
     return;
   }
   panel.write(3, 1,
-              "Signal generator " + format("%8.4f", benchRows()[*row].channelMHz) + " MHz " +
-                  format("%6.1f", generatorLevel(model)) + " dBm, no modulation   Receiver level " +
-                  format("%3d", radio.signalLevel()),
+              "Signal generator " + decimalText(benchRows()[*row].channelMHz, 4, 8) + " MHz " +
+                  decimalText(generatorLevel(model), 1, 6) +
+                  " dBm, no modulation   Receiver level " + format("%3d", radio.signalLevel()),
               normal, 0, true);
 }
 
@@ -87,14 +88,14 @@ void showTarget(Panel& panel, const SimulatedRadio& radio, const BenchModel& mod
   const bool measurable = r.live == LiveByte::signal || radio.transmitterKeyed();
   const double now = model.liveReading(*row, radio);
   const std::string unit = " " + text(r.unit);
-  std::string target = "Target " + format("%.2f", r.target) + unit + " " +
-                       static_cast<char>(plusMinus) + " " + format("%.2f", r.tolerance) + unit +
+  std::string target = "Target " + decimalText(r.target, 2) + unit + " " +
+                       static_cast<char>(plusMinus) + " " + decimalText(r.tolerance, 2) + unit +
                        "   Reading ";
   if (!measurable) {
     panel.write(5, 1, target + "-- (transmitter off)", normal, 0, true);
     return;
   }
-  target += format("%6.2f", now) + unit + "   ";
+  target += decimalText(now, 2, 6) + unit + "   ";
   panel.write(5, 1, target, normal);
   const bool inside = model.inside(*row, now);
   panel.write(5, static_cast<int>(target.size()) + 1, inside ? "INSIDE" : "OUTSIDE",
@@ -153,11 +154,12 @@ std::string benchSummary(const SimulatedRadio& radio, const BenchModel& model,
     if (!adjusted.adjusted(i)) continue;
     const double reading = model.storedReading(i, radio.memory());
     const std::string unit = text(rows[i].unit);
-    lines += format(columns, text(rows[i].name).c_str(), text(rows[i].place).c_str(),
-                    std::to_string(storedValue(i, radio.memory())).c_str(),
-                    format("%6.2f %s", reading, unit.c_str()).c_str(),
-                    format("%5.2f+/-%4.2f", rows[i].target, rows[i].tolerance).c_str(),
-                    model.inside(i, reading) ? "in tolerance" : "OUTSIDE");
+    lines += format(
+        columns, text(rows[i].name).c_str(), text(rows[i].place).c_str(),
+        std::to_string(storedValue(i, radio.memory())).c_str(),
+        (decimalText(reading, 2, 6) + " " + unit).c_str(),
+        (decimalText(rows[i].target, 2, 5) + "+/-" + decimalText(rows[i].tolerance, 2, 4)).c_str(),
+        model.inside(i, reading) ? "in tolerance" : "OUTSIDE");
   }
   const std::string name = label.empty() ? std::string() : printableText(label) + " ";
   const std::string head = "Test bench, radio " + name + "of seed " + std::to_string(model.seed());

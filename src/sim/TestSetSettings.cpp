@@ -92,8 +92,9 @@ std::string testSetSummary(const TestSetSettings& settings) {
   const auto ms = [](Duration d) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
   };
-  std::snprintf(text, sizeof text, "%c %.2f tol %ld ms %c %ld ms ", sigma, settings.noise,
-                ms(settings.measure), tau, ms(settings.settle));
+  std::snprintf(text, sizeof text, "%c %s tol %ld ms %c %ld ms ", sigma,
+                decimalText(settings.noise, 2).c_str(), ms(settings.measure), tau,
+                ms(settings.settle));
   std::string summary = text;
   summary += settings.dropout == 0 ? "no gaps" : "1/" + std::to_string(settings.dropout);
   return summary;

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "report/ReportHtml.h"
 #include "report/ReportJson.h"
 #include "report/ReportText.h"
+#include "support/ShopFixture.h"
 
 namespace rv::test {
 namespace {
@@ -73,10 +75,9 @@ AlignmentReport sampleReport() {
   squelch.item = 8;
   squelch.name = "SQUELCH";
   squelch.band = "465.0250 NARROW";
-  squelch.unit = "dBm";
   squelch.maximum = 255;
   squelch.startValue = squelch.finalValue = 140;
-  squelch.asFound = ReadingSummary{-118.04, 0.1, 2};
+  squelch.generatorDbm = -118.0;
   squelch.verdict = Verdict::aborted;
   squelch.note = "the run ended in this band";
   report.rows = {power, level, mic, squelch};
@@ -107,7 +108,8 @@ TEST(AlignmentReportTest, TheTextFitsEightyColumnsAndTellsEveryBand) {
   std::istringstream again(text);
   int verdicts = 0;
   for (std::string line; std::getline(again, line);) {
-    if (line.find("bands:") != std::string::npos) continue;  // the counts
+    // The counts, and the report's verdict as a whole
+    if (line.find("bands:") != std::string::npos || line.starts_with("Verdict ")) continue;
     for (const char* verdict : {" PASS", " FAIL", " NOT DONE", " ABORTED"}) {
       if (!line.ends_with(verdict)) continue;
       EXPECT_EQ(line.size(), 80u) << line;
@@ -129,7 +131,7 @@ TEST(AlignmentReportTest, EveryFormOpensWithTheSummaryAndTheVerdictCounts) {
       " 2   band 1 455.0250 NARROW  25.00 +- 0.50 W    20.75      25.00            PASS\n"
       " 4   band 4 465.0250 WIDE    4.600 +- 0.200 kHz 3.900      3.900            FAIL\n"
       " 3   narrow 475.0250 NARROW  none               -          -            NOT DONE\n"
-      " 8   465.0250 NARROW         none               -118.0     -             ABORTED\n"
+      " 8   465.0250 NARROW         generator -118.0 dBm -          -           ABORTED\n"
       " 2   band 1 455.0250 NARROW  25.00 +- 0.50 W    20.75      25.00            PASS\n"
       "5 bands: 2 PASS, 1 FAIL, 1 NOT DONE, 1 ABORTED\n";
   const std::size_t at = text.find(summary);
@@ -143,9 +145,10 @@ TEST(AlignmentReportTest, EveryFormOpensWithTheSummaryAndTheVerdictCounts) {
   EXPECT_LT(table, html.find("<h2>Instruments"));
   EXPECT_LT(table, html.find("<svg"));
   EXPECT_EQ(count(html.substr(table, html.find("</table>", table) - table), "<tr>"), 6u);
-  EXPECT_NE(html.find("<tr><td>8 SQUELCH</td><td>465.0250 NARROW</td><td>no target</td>"
-                      "<td>-118.0 dBm</td><td>&ndash;</td><td><span class=\"bad\">ABORTED</span>"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<tr><td>8 SQUELCH</td><td>465.0250 NARROW</td><td>generator -118.0 dBm"
+                "</td><td>&ndash;</td><td>&ndash;</td><td><span class=\"bad\">ABORTED</span>"),
+      std::string::npos);
   EXPECT_NE(html.find(">5 bands: 2 PASS, 1 FAIL, 1 NOT DONE, 1 ABORTED<"), std::string::npos);
   EXPECT_NE(html.find("<td>Bench</td><td>bench-3</td>"), std::string::npos);
 
@@ -180,18 +183,20 @@ TEST(AlignmentReportTest, TheJsonHoldsEveryReadingAndReadsBackToTheSameReport) {
   EXPECT_FALSE(read.report->rows[2].target);
 }
 
-TEST(AlignmentReportTest, TheJsonIsVersionTwoWithTheModeTheBenchAndBothReadings) {
+TEST(AlignmentReportTest, TheJsonIsVersionThreeWithTheModeTheBenchAndBothReadings) {
   AlignmentReport report = sampleReport();
   report.mode = ReportMode::verify;
   const nlohmann::ordered_json json = nlohmann::ordered_json::parse(reportJson(report));
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "mode", "program", "started",
-                                            "radio", "operator", "bench", "archive", "summary",
-                                            "instruments", "rows"}));
-  EXPECT_EQ(json["version"], 2);
+  EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "mode", "program", "trainer",
+                                            "started", "radio", "operator", "bench", "archive",
+                                            "shop", "customer", "workOrder", "interrupted",
+                                            "summary", "instruments", "rows"}));
+  EXPECT_EQ(json["version"], 3);
   EXPECT_EQ(json["summary"], nlohmann::ordered_json::parse(
-                                 R"({"bands":4,"PASS":1,"FAIL":1,"NOT DONE":1,"ABORTED":1})"));
+                                 R"({"bands":4,"PASS":1,"FAIL":1,"NOT DONE":1,"ABORTED":1,
+                                     "SET":0,"overall":"FAIL","valuesChanged":null})"));
   EXPECT_EQ(json["mode"], "verify");
   EXPECT_EQ(json["bench"], "bench-3");
   const auto& power = json["rows"][0];
@@ -232,9 +237,9 @@ TEST(AlignmentReportTest, AVersionOneReportReadsAsAnAlignmentWithBeforeAsFound) 
   EXPECT_EQ(report.rows[0].asFound->count, 2);
   EXPECT_DOUBLE_EQ(report.rows[0].asLeft->mean, 0.76);
   EXPECT_FALSE(report.rows[1].asFound || report.rows[1].asLeft);
-  // Written again, it is a version 2 report.
+  // Written again, it is a version 3 report.
   const std::string again = reportJson(report);
-  EXPECT_NE(again.find("\"version\":2,\"mode\":\"align\""), std::string::npos);
+  EXPECT_NE(again.find("\"version\":3,\"mode\":\"align\""), std::string::npos);
   EXPECT_NE(again.find("\"asFound\":{\"mean\":0.61"), std::string::npos);
   EXPECT_NE(reportText(report).find(" 6   band 1 455.0250 NARROW  0.750 +- 0.080 kHz 0.610"),
             std::string::npos);
@@ -251,12 +256,16 @@ TEST(AlignmentReportTest, AJsonThatIsNoReportIsRefused) {
       "",
       "not json",
       "{}",
+      "[1, 2]",
+      "\"rv2150qz alignment report\"",
       replaced("rv2150qz alignment report", "some other report"),
-      replaced("\"version\":2", "\"version\":7"),
+      replaced("\"version\":3", "\"version\":7"),
+      replaced("\"version\":3", "\"version\":\"3\""),
       replaced("\"mode\":\"align\"", "\"mode\":\"fix\""),
       replaced("\"bench\":\"bench-3\",", ""),
-      replaced("\"asFound\"", "\"before\""),       // version 2 has no before
-      replaced("\"version\":2", "\"version\":1"),  // and version 1 no asFound
+      replaced("\"customer\":\"\",", ""),          // version 3 has a customer
+      replaced("\"asFound\"", "\"before\""),       // version 2 and 3 have no before
+      replaced("\"version\":3", "\"version\":1"),  // and version 1 no asFound
       replaced("\"verdict\":\"PASS\"", "\"verdict\":\"GOOD\""),
       replaced("\"finalValue\":97", "\"finalValue\":\"97\""),
       replaced("2026-12-22T10:15:02", "yesterday"),
@@ -265,13 +274,101 @@ TEST(AlignmentReportTest, AJsonThatIsNoReportIsRefused) {
     const ReportRead read = reportFromJson(text);
     EXPECT_FALSE(read.report) << text.substr(0, 40);
     EXPECT_FALSE(read.problem.empty());
+    EXPECT_EQ(read.problem.find("json.exception"), std::string::npos) << read.problem;
+    EXPECT_EQ(read.problem.find('\n'), std::string::npos) << read.problem;
   }
+  EXPECT_EQ(reportFromJson("root:x:0:0:root:/root:/bin/bash\n").problem, "not JSON (at byte 1)");
+  EXPECT_EQ(reportFromJson("[1, 2]").problem, "JSON, but not a report of this program");
+  EXPECT_EQ(reportFromJson(replaced("\"version\":3", "\"version\":7")).problem,
+            "a report of version 7, which this program does not read (it reads 1 to 3)");
+}
+
+// The shop, the customer and the work order, when given, stand in the head of every form; the
+// HTML opens with the shop, the overall verdict, the radio and the date, and ends with the
+// technician's sign-off. A label cannot break out of the page margins' CSS string.
+TEST(AlignmentReportTest, EveryFormTellsTheShopTheCustomerAndTheWorkOrder) {
+  AlignmentReport report = sampleReport();
+  report.shop = {"Harbour Radio Service", "12 Quay Street"};
+  report.customer = "Portown Ferries";
+  report.workOrder = "WO-7731";
+  report.radioLabel = "SN\"}</style><script>";
+  const std::string forms[] = {reportText(report), reportHtml(report), reportCsv(report),
+                               reportJson(report)};
+  for (const std::string& form : forms) {
+    for (const char* part :
+         {"Harbour Radio Service", "12 Quay Street", "Portown Ferries", "WO-7731"})
+      EXPECT_NE(form.find(part), std::string::npos) << part << "\n" << form.substr(0, 300);
+  }
+  const std::string& html = forms[1];
+  const std::size_t body = html.find("<body>");
+  EXPECT_LT(body, html.find("Harbour Radio Service", body));
+  EXPECT_LT(html.find("Harbour Radio Service", body),
+            html.find("Verdict: <span class=\"bad\">FAIL"));
+  EXPECT_LT(html.find("Verdict: "), html.find("<td>Radio</td>"));
+  EXPECT_LT(html.find("<td>Radio</td>"), html.find("<td>Date</td>"));
+  EXPECT_LT(html.find("CALIBRATION PAST DUE: service monitor due 2026-11-30"),
+            html.find("<h2>Summary"));
+  EXPECT_LT(html.find("<h2>Bands"), html.find("Sign-off"));
+  EXPECT_NE(html.find("@bottom-right{content:\"page \" counter(page)"), std::string::npos);
+  EXPECT_EQ(html.find("</style><script>"), std::string::npos);
+  EXPECT_EQ(count(html, "</style>"), 1u);
+  const ReportRead read = reportFromJson(forms[3]);
+  ASSERT_TRUE(read.report) << read.problem;
+  EXPECT_EQ(read.report->shop, report.shop);
+  EXPECT_EQ(reportText(*read.report), forms[0]);
+  EXPECT_EQ(cssString("a\"b\\c<"), "\"a\\22 b\\5C c\\3C \"");
+}
+
+// Readings are written with the digits they have: a mean's binary noise is not.
+TEST(AlignmentReportTest, TheJsonWritesNoBinaryNoise) {
+  AlignmentReport report = sampleReport();
+  report.rows[0].asLeft->mean = 1.1822000000000001;
+  report.rows[0].tried[0].readings = {0.1 + 0.2, 25.0 / 3};
+  const std::string json = reportJson(report);
+  EXPECT_NE(json.find("\"mean\":1.1822,"), std::string::npos);
+  EXPECT_NE(json.find("[0.3,8.333333]"), std::string::npos) << json;
+  EXPECT_EQ(json.find("0000000"), std::string::npos);
+  EXPECT_EQ(decimalText(475.025, 4, 9), " 475.0250");
+  EXPECT_EQ(roundedTo(0.1 + 0.2, 6), 0.3);
+}
+
+// A plot's axes come from its finite readings and its target alone; a row without a target has
+// no plot, whatever it measured.
+TEST(AlignmentReportTest, NoPlotAxisLiesOutsideItsData) {
+  AlignmentReport report = sampleReport();
+  report.rows.resize(1);
+  report.rows[0].tried.push_back(
+      {99,
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1e300}});
+  report.rows[0].tried.back().readings.pop_back();
+  ReportRow untargeted = report.rows[0];
+  untargeted.target.reset();
+  report.rows.push_back(untargeted);
+  const std::string html = reportHtml(report);
+  EXPECT_EQ(count(html, "<svg"), 1u);
+  EXPECT_NE(html.find("no target: no plot"), std::string::npos);
+  for (const char* bad : {"inf", "nan", "e+", "000000"})
+    EXPECT_EQ(html.find(bad, html.find("<svg")), std::string::npos) << bad;
+  // The axis labels: the readings 10.74 W up to the tolerance's 25.5 W, and a tenth more.
+  EXPECT_NE(html.find(">26.98</text>"), std::string::npos);
+  EXPECT_NE(html.find(">9.26</text>"), std::string::npos);
+  // Across: a value beside the outermost ones, never outside 0 to the value's maximum.
+  EXPECT_NE(html.find(">39</text>"), std::string::npos);
+  EXPECT_NE(html.find(">100</text>"), std::string::npos);
+  report.rows.resize(1);
+  report.rows[0].maximum = 6;
+  report.rows[0].startValue = 0;
+  report.rows[0].finalValue = 6;
+  report.rows[0].tried = {{0, {24.9}}, {6, {25.0}}};
+  const std::string edge = reportHtml(report);
+  EXPECT_NE(edge.find("\"start\">0</text>"), std::string::npos);
+  EXPECT_NE(edge.find("\"end\">6</text>"), std::string::npos);
 }
 
 TEST(AlignmentReportTest, TheHtmlIsOnePageWithAPlotPerMeasuredBand) {
   const std::string html = reportHtml(sampleReport());
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
-  EXPECT_EQ(count(html, "<svg"), 2u);      // the band without readings has none
+  EXPECT_EQ(count(html, "<svg"), 2u);      // the bands without readings or target have none
   EXPECT_EQ(count(html, "<circle"), 12u);  // 9 readings of power and 3 of the level
   EXPECT_EQ(count(html, "class=\"tolerance\""), 2u);
   EXPECT_EQ(count(html, "class=\"stored\""), 2u);
@@ -311,11 +408,14 @@ TEST(AlignmentReportTest, TheCsvHasABandALineWithTheHeaderFieldsOnEach) {
       "align,rv2150qz 1.20,";
   EXPECT_EQ(reportCsv(report),
             "date,label,bench,operator,mode,program,item,name,band,target,tolerance,unit,"
-            "as found,as left,start value,final value,verdict\r\n" +
-                head + "2,TX POWER,band 1 455.0250 NARROW,25.00,0.50,W,20.75,25.00,80,97,PASS\r\n" +
+            "as found,as left,start value,final value,verdict,generator dBm,customer,work order,"
+            "shop,interrupted\r\n" +
                 head +
-                "4,TX LIMITING,band 4 465.0250 WIDE,4.600,0.200,kHz,3.900,3.900,12,12,FAIL\r\n" +
-                head + "8,SQUELCH,465.0250 NARROW,,,dBm,-118.0,,140,140,ABORTED\r\n");
+                "2,TX POWER,band 1 455.0250 NARROW,25.00,0.50,W,20.75,25.00,80,97,PASS,,,,,\r\n" +
+                head +
+                "4,TX LIMITING,band 4 465.0250 WIDE,4.600,0.200,kHz,3.900,3.900,12,12,FAIL,,,,,"
+                "\r\n" +
+                head + "8,SQUELCH,465.0250 NARROW,,,,,,140,140,ABORTED,-118.0,,,,\r\n");
   report.mode = ReportMode::verify;
   report.radioLabel = "@SUM(A1)";
   EXPECT_NE(reportCsv(report).find(",'@SUM(A1),'-bench,"), std::string::npos);
@@ -370,24 +470,31 @@ TEST(AlignmentReportTest, TheFourFormsAreWrittenUnderOneFreeName) {
   EXPECT_EQ(files.files[paths.text], reportText(report));
   EXPECT_EQ(files.files.count("/s/reports/run.json"), 0u);
 
-  // Redrawn from its JSON: the text, HTML and CSV forms again, under the JSON's name.
-  const ReportPaths redrawn =
-      redrawReport(files, "/s/reports", "/elsewhere/run_2.json", files.files[paths.json]);
-  EXPECT_TRUE(redrawn.problem.empty()) << redrawn.problem;
-  EXPECT_TRUE(redrawn.json.empty());
-  EXPECT_EQ(redrawn.text, "/s/reports/run_2_2.txt");
-  EXPECT_EQ(files.files[redrawn.text], reportText(report));
-  EXPECT_EQ(files.files[redrawn.html], reportHtml(report));
-  EXPECT_EQ(files.files[redrawn.csv], reportCsv(report));
+  // Redrawn from its JSON: the text, HTML and CSV forms again, under the JSON's name, in place
+  // of the forms drawn before.
+  MemoryFolderFiles folder;
+  const ReportRead read = reportFromJson(files.files[paths.json]);
+  ASSERT_TRUE(read.report) << read.problem;
+  for (int time = 0; time < 2; ++time) {
+    const ReportPaths redrawn =
+        redrawReport(folder, "/s/reports", "/elsewhere/run_2.json", *read.report);
+    EXPECT_TRUE(redrawn.problem.empty()) << redrawn.problem;
+    EXPECT_TRUE(redrawn.json.empty());
+    EXPECT_EQ(redrawn.text, "/s/reports/run_2.txt");
+    EXPECT_EQ(folder.files[redrawn.text], reportText(report));
+    EXPECT_EQ(folder.files[redrawn.html], reportHtml(report));
+    EXPECT_EQ(folder.files[redrawn.csv], reportCsv(report));
+  }
+  EXPECT_EQ(folder.files.size(), 3u);
+  EXPECT_EQ(redrawFolder("/elsewhere/run_2.json", ""), "/elsewhere");
+  EXPECT_EQ(redrawFolder("run_2.json", ""), ".");
+  EXPECT_EQ(redrawFolder("/elsewhere/run_2.json", "/shop"), "/shop/reports");
 
   MemoryStateFiles full;
   full.refusal = "no space left on device";
   const ReportPaths refused = writeReport(full, "/s/reports", "run", report);
   EXPECT_EQ(refused.problem, "no space left on device");
   EXPECT_TRUE(full.files.empty());
-  EXPECT_EQ(redrawReport(files, "/s/reports", "/x/old.json", "{").json, "");
-  EXPECT_NE(redrawReport(files, "/s/reports", "/x/old.json", "{").problem.find("/x/old.json: "),
-            std::string::npos);
 }
 
 TEST(AlignmentReportTest, ReportsHaveTheirOwnFolderBesideTheArchives) {
@@ -440,7 +547,7 @@ TEST(ReportKeeperTest, EachWayABandEndsGivesItsVerdict) {
       {bandRecord(2, BandRecord::End::aborted, {}), Verdict::aborted, ""},
       {bandRecord(2, BandRecord::End::notDone, {}), Verdict::notDone, ""},
       {noTarget, Verdict::notDone, "no target to judge it by"},
-      {squelch, Verdict::pass, ""},
+      {squelch, Verdict::set, ""},
   };
   for (const Case& c : cases) {
     const ReportRow row = reportRowOf(c.record);
@@ -478,6 +585,94 @@ TEST(ReportKeeperTest, TheReportIsWrittenOnceWithTheOpenBandAbortedAndNamedAfter
   full.refusal = "no space left on device";
   ReportKeeper refused(full, "/s/reports", header);
   EXPECT_EQ(refused.finish("", "run"), "report:  not written: no space left on device\n");
+}
+
+BandRecord bandOf(int item, int step, BandRecord::End end, int start, int final,
+                  std::vector<double> before, std::vector<double> after) {
+  BandRecord record = bandRecord(item, end, std::move(after));
+  record.step = step;
+  record.band = bandLabel(item, step);
+  record.startValue = start;
+  record.finalValue = final;
+  record.before = std::move(before);
+  record.tried = {{static_cast<std::int16_t>(start), record.before},
+                  {static_cast<std::int16_t>(final), record.after}};
+  record.automatic = true;
+  return record;
+}
+
+// --auto --verify: each band once, as found and the first values tried from the alignment, as
+// left and the verdict from the check; the squelch level, which the check does not touch, SET.
+TEST(ReportKeeperTest, AnAlignmentAndItsCheckGiveOneRowABand) {
+  MemoryStateFiles files;
+  ReportKeeper keeper(files, "/s/reports", AlignmentReport{}, true);
+  for (int step = 1; step <= 3; ++step)
+    keeper.bandClosed(bandOf(2, step, BandRecord::End::stored, 80, 97, {20.0}, {25.0}));
+  BandRecord squelch;
+  squelch.item = 8;
+  squelch.band = bandLabel(8, 1);
+  squelch.startValue = squelch.finalValue = 142;
+  squelch.end = BandRecord::End::stored;
+  squelch.generatorDbm = -118.0;
+  keeper.bandClosed(squelch);
+  keeper.checking(true);
+  keeper.bandClosed(bandOf(2, 1, BandRecord::End::kept, 97, 97, {25.0}, {25.1}));
+  keeper.bandClosed(bandOf(2, 2, BandRecord::End::kept, 97, 97, {25.9}, {25.9}));  // drifted
+  keeper.checking(false);
+  keeper.finish("", "run", {"", 2});
+  const AlignmentReport& report = keeper.report();
+  EXPECT_EQ(report.mode, ReportMode::alignVerify);
+  // 2 bands checked, 1 aligned but not reached by the check, the squelch, and the 16 bands of
+  // items 3 to 7 the run never reached.
+  ASSERT_EQ(report.rows.size(), 20u);
+  const ReportRow& checked = report.rows[0];
+  EXPECT_EQ(checked.verdict, Verdict::pass);
+  EXPECT_DOUBLE_EQ(checked.asFound->mean, 20.0);
+  EXPECT_DOUBLE_EQ(checked.asLeft->mean, 25.1);
+  EXPECT_EQ(checked.startValue, 80);
+  EXPECT_EQ(checked.finalValue, 97);
+  EXPECT_EQ(checked.tried.size(), 4u);
+  EXPECT_EQ(howMeasured(checked, report.mode), "search, checked");
+  EXPECT_EQ(report.rows[1].verdict, Verdict::fail);
+  EXPECT_EQ(report.rows[2].verdict, Verdict::notDone);
+  EXPECT_EQ(report.rows[2].note, "not checked: the check ended before this band (aligned PASS)");
+  EXPECT_EQ(report.rows[3].verdict, Verdict::set);
+  EXPECT_EQ(report.rows[4].note, "not reached: the run ended before this band");
+  EXPECT_EQ(report.interrupted, "the run ended before every band was reached");
+  EXPECT_EQ(verdictCountsText(report), "20 bands: 1 PASS, 1 FAIL, 17 NOT DONE, 0 ABORTED, 1 SET");
+  EXPECT_EQ(overallVerdict(report), "FAIL");
+  const nlohmann::json json = nlohmann::json::parse(files.files.at("/s/reports/run.json"));
+  EXPECT_EQ(json["mode"], "align+verify");
+  EXPECT_EQ(json["summary"]["bands"], 20);
+  EXPECT_EQ(json["summary"]["valuesChanged"], 2);
+  EXPECT_NE(files.files.at("/s/reports/run.csv").find(",align+verify,"), std::string::npos);
+  EXPECT_NE(files.files.at("/s/reports/run.txt").find("INTERRUPTED: the run ended before"),
+            std::string::npos);
+}
+
+// A run by hand has no list of bands it meant to do: only the band it was in when it ended is
+// told, ABORTED, and the header says the run was interrupted.
+TEST(ReportKeeperTest, ARunByHandListsNoBandItNeverOpened) {
+  MemoryStateFiles files;
+  ReportKeeper keeper(files, "/s/reports", AlignmentReport{});
+  keeper.bandClosed(bandOf(2, 1, BandRecord::End::stored, 80, 97, {20.0}, {25.0}));
+  keeper.finish("", "done");
+  EXPECT_EQ(keeper.report().rows.size(), 1u);
+  EXPECT_EQ(keeper.report().interrupted, "");
+  EXPECT_EQ(overallVerdict(keeper.report()), "PASS");
+
+  ReportKeeper ended(files, "/s/reports", AlignmentReport{});
+  ended.bandOpened(bandOf(2, 1, BandRecord::End::open, 80, 97, {20.0}, {}));
+  ended.finish("", "ended", {"a signal ended the run", 0});
+  ASSERT_EQ(ended.report().rows.size(), 1u);
+  EXPECT_EQ(ended.report().rows[0].verdict, Verdict::aborted);
+  EXPECT_EQ(ended.report().interrupted, "a signal ended the run");
+  EXPECT_EQ(overallVerdict(ended.report()), "INCOMPLETE");
+
+  // An automatic run that never reached a band lists none either.
+  ReportKeeper never(files, "/s/reports", AlignmentReport{}, true);
+  never.finish("", "never", {"a signal ended the run", 0});
+  EXPECT_TRUE(never.report().rows.empty());
 }
 
 TEST(ReportKeeperTest, ACalibrationIsPastTheDayAfterItWasDue) {

@@ -61,7 +61,7 @@ TEST(BenchFile, RefusesTheWholeFileNamingTheLine) {
   } cases[] = {
       {"instrument = tcp://127.0.0.1:5025\ninstrumnet = tcp://127.0.0.1:5025\n",
        "line 2: no key \"instrumnet\" is known; the keys are instrument, generator, instrument "
-       "drivers, targets, calibration due, operator, archive dir"},
+       "drivers, targets, calibration due, operator, archive dir, shop, customer, work order"},
       {"operator = Dana\n\noperator = Kim\n",
        "line 3: \"operator\" is given twice (first on line 1)"},
       {"\n\ninstrument = http://10.0.0.5\n", "line 3: \"instrument\": ..."},
@@ -168,6 +168,9 @@ TEST(BenchSettings, TheCommandLineOverridesTheFileAndShowBenchTellsEachSource) {
                 "archive dir        = /srv/shop/rv2150qz   [" +
                 benchPath +
                 ":3]\n"
+                "shop               = (not given)   [default]\n"
+                "customer           = (not given)   [default]\n"
+                "work order         = (not given)   [default]\n"
                 "reports go to /srv/shop/rv2150qz/reports\n"
                 "this bench is bench-3 in the headers of its files\n");
 

@@ -5,6 +5,7 @@
 #include "StateDoubles.h"
 #include "defaults/DefaultsFile.h"
 #include "link/TextForms.h"
+#include "report/RunHistory.h"
 #include "support/SessionBench.h"
 
 namespace rv::test {
@@ -149,6 +150,33 @@ TEST(RadioKeeper, RecordsEveryWriteWithTheByteBeforeAndCountsThem) {
             "rv2150qz 1.20: 2 changed, 2 written unchanged, 2 refused by the radio\n"
             "archive: " +
                 archivePath + "\nrecord:  " + recordPath + "\n");
+}
+
+// "Changed" is the memory values left other than found, one way for the exit line and for the
+// history reading the record: an address written back to what it held, or written twice, counts
+// once or not at all, however many writes it took.
+TEST(RadioKeeper, ValuesChangedCountsEachAddressByWhatItHeldAndWhatItWasLeft) {
+  struct Case {
+    std::vector<MemoryWrite> writes;
+    int changed;
+  };
+  const Case cases[] = {
+      {{{0x0A, "4C", true}, {0x0A, "4D", true}, {0x0A, "4E", true}}, 1},  // a search's writes
+      {{{0x0A, "4C", true}, {0x0A, "4A", true}}, 0},                      // back to what it held
+      {{{0x0A, "4A", true}, {0x1A, "5B", true}}, 1},
+      {{{0x0A, "4C", false}}, 0},  // refused: nothing changed as far as is known
+      {{{0x0A, "4C", false}, {0x0A, "4A", true}}, 1},  // over a value no longer known
+  };
+  for (const Case& c : cases) {
+    KeeperBench k;
+    ASSERT_TRUE(k.keeper.memoryRead(k.bench.session, memoryOf()));
+    for (const MemoryWrite& write : c.writes) k.keeper.stored(2, write);
+    EXPECT_EQ(k.keeper.valuesChanged(), c.changed);
+    const std::string summary = k.keeper.finish(0);
+    EXPECT_EQ(summary.rfind("rv2150qz 1.20: " + std::to_string(c.changed) + " changed,", 0), 0u)
+        << summary;
+    EXPECT_EQ(valuesChangedIn(k.disk.files.at(recordPath)), c.changed);
+  }
 }
 
 TEST(RadioKeeper, AWriteIsRecordedAsSentOnlyWhenTheRadioAnsweredIt) {

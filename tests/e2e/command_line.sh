@@ -85,8 +85,9 @@ if [[ $program != *trainer ]]; then
     || { echo "FAIL: --auto without an instrument gave: $err"; failures=$((failures + 1)); }
 fi
 
-# --report redraws the text, HTML and CSV forms of a JSON report into the reports folder; a
-# report of version 1 reads its "before" as as found and its "after" as as left.
+# --report redraws the text, HTML and CSV forms of a JSON report beside it, the second time in
+# place of the first; a report of version 1 reads its "before" as as found and its "after" as
+# as left.
 cat >"$folder/old.json" <<'JSON'
 {"format":"rv2150qz alignment report","version":1,"program":"rv2150qz 1.20",
  "started":"2026-12-22T10:15:02","radio":"SN4711","operator":"Dana","archive":"",
@@ -97,18 +98,56 @@ cat >"$folder/old.json" <<'JSON'
  "tried":[{"value":4,"readings":[0.76,0.76,0.76]}],"keyedSeconds":1.5,"automatic":true,
  "verdict":"PASS","note":""}]}
 JSON
-out=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/old.json" </dev/null 2>&1)
-check "--report" 0 $?
-reports=$folder/state/rv2150qz/reports
-[[ $program == *trainer ]] && reports=$folder/state/rv2150qz/trainer/reports
-csv_row='2026-12-22 10:15:02,SN4711,,Dana,align,rv2150qz 1.20,6,TONE DEVIATION,band 1 455.0250 NARROW,0.750,0.080,kHz,0.610,0.760,3,4,PASS'
+for time in 1 2; do
+  out=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/old.json" </dev/null 2>&1)
+  check "--report" 0 $?
+done
+reports=$folder
+[ "$(ls "$folder" | grep -c '^old')" = 4 ] \
+  || { echo "FAIL: --report twice left: $(ls "$folder")"; failures=$((failures + 1)); }
+[ -e "$folder/state" ] && { echo "FAIL: --report wrote into the state folder"; failures=$((failures + 1)); }
+csv_row='2026-12-22 10:15:02,SN4711,,Dana,align,rv2150qz 1.20,6,TONE DEVIATION,band 1 455.0250 NARROW,0.750,0.080,kHz,0.610,0.760,3,4,PASS,,,,,'
 grep -q "as found 0.610 +- 0.010 kHz   as left 0.760 +- 0.000 kHz" "$reports/old.txt" \
   && grep -q "<svg" "$reports/old.html" && [ "$(sed -n 2p "$reports/old.csv")" = "$csv_row"$'\r' ] \
   && grep -qF "$reports/old.csv" <<<"$out" \
   || { echo "FAIL: --report printed $out and wrote: $(ls -R "$folder")"; failures=$((failures + 1)); }
-echo '{"format":"something else"}' >"$folder/bad.json"
-err=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/bad.json" </dev/null 2>&1)
-check "--report of no report" 1 $?
+# With --archive-dir the forms go into its reports folder.
+out=$("$program" --report "$folder/old.json" --archive-dir "$folder/shop" </dev/null 2>&1)
+check "--report --archive-dir" 0 $?
+[ -f "$folder/shop/reports/old.html" ] \
+  || { echo "FAIL: --report --archive-dir printed $out"; failures=$((failures + 1)); }
+
+# A file that is no report of this program: one line naming it and what is wrong; 2 when it
+# cannot be read at all, 1 when it is read and is no report.
+echo '{"format":"something else"}' >"$folder/other.json"
+echo '[1, 2]' >"$folder/array.json"
+sed 's/"version":1/"version":9/' "$folder/old.json" >"$folder/v9.json"
+printf 'root:x:0:0:root:/root:/bin/bash\n' >"$folder/passwd"
+mkdir -p "$folder/adir.json"
+while IFS='|' read -r file status says; do
+  err=$(XDG_STATE_HOME=$folder/state "$program" --report "$folder/$file" </dev/null 2>&1)
+  check "--report $file" "$status" $?
+  [[ $(wc -l <<<"$err") == 1 && $err == *"$folder/$file"*"$says"* && $err != *exception* ]] \
+    || { echo "FAIL: --report $file said: $err"; failures=$((failures + 1)); }
+done <<'TABLE'
+passwd|1|not JSON (at byte 1)
+other.json|1|JSON, but not a report of this program
+array.json|1|JSON, but not a report of this program
+v9.json|1|a report of version 9, which this program does not read
+missing.json|2|no such file or directory
+adir.json|2|a folder, not a file
+TABLE
+
+# The real program never draws a trainer's report into the shop's folder.
+sed 's/"rv2150qz 1.20"/"rv2150qz-trainer 1.20"/' "$folder/old.json" >"$folder/sim.json"
+err=$("$program" --report "$folder/sim.json" --archive-dir "$folder/shop" </dev/null 2>&1)
+if [[ $program == *trainer ]]; then
+  check "the trainer's --report of its own report" 0 $?
+else
+  check "--report of a trainer report into the shop" 1 $?
+  [[ $err == *"a trainer report, not drawn into the shop's folder"* && ! -e $folder/shop/reports/sim.html ]] \
+    || { echo "FAIL: a trainer report into the shop's folder gave: $err"; failures=$((failures + 1)); }
+fi
 
 # The bench file: refused at start with its line, before the terminal is even looked at; shown
 # with --show-bench, the command line over the file; the trainer reads a file of its own.

@@ -41,7 +41,9 @@ python3 - "$report" <<'PY' || fail "the report is not all PASS"
 import json, sys
 report = json.load(open(sys.argv[1]))
 rows = report["rows"]
-bad = [(r["name"], r["band"], r["verdict"]) for r in rows if r["verdict"] != "PASS"]
+# The squelch level has no target: it is SET.
+bad = [(r["name"], r["band"], r["verdict"]) for r in rows
+       if r["verdict"] != ("SET" if r["item"] == 8 else "PASS")]
 if len(rows) != 20 or bad or report["operator"] != "Tess":
     print("rows:", len(rows), "not PASS:", bad)
     sys.exit(1)
@@ -49,8 +51,19 @@ auto = [r for r in rows if r["item"] != 8]
 if not all(r["automatic"] and 1 <= len(r["tried"]) <= 12 for r in auto):
     print("a band was not found by the search within 12 values")
     sys.exit(1)
-if report["version"] != 2 or report["mode"] != "align" or not all(r["asFound"] and r["asLeft"] for r in auto):
-    print("not a version 2 alignment with as found and as left on every band")
+if report["version"] != 3 or report["mode"] != "align" or not all(r["asFound"] and r["asLeft"] for r in auto):
+    print("not a version 3 alignment with as found and as left on every band")
+    sys.exit(1)
+squelch = rows[-1]
+if squelch["unit"] != "" or squelch["generatorDbm"] is None or report["summary"]["overall"] != "PASS":
+    print("the squelch row is no level set with the generator's level, or the run is not PASS")
+    sys.exit(1)
+# Every reading has the digits the test set gave: none of a double's binary noise.
+text = open(sys.argv[1]).read()
+import re
+noisy = [n for n in re.findall(r"-?\d+\.\d+", text) if len(n.split(".")[1]) > 6]
+if noisy:
+    print("numbers with binary noise:", noisy[:5])
     sys.exit(1)
 PY
 csv=${report%.json}.csv
@@ -67,7 +80,7 @@ while read -r line; do
 done < <(grep -v SQUELCH <<<"$summary")
 
 # A run ended by a signal in the middle of a search still leaves its report, whole, with the band
-# it was in ABORTED.
+# it was in ABORTED, every band of items 2 to 7 it did not reach NOT DONE, and says why.
 tm kill-server
 rm -f "$work/status"
 tm new-session -d -s "$session" -x 80 -y 25 \
@@ -84,10 +97,15 @@ report=$(ls "$work"/signal/rv2150qz/trainer/reports/killed_*.json 2>/dev/null | 
 [ -n "$report" ] || fail "no report after SIGTERM"
 python3 - "$report" <<'PY' || fail "the report after SIGTERM is not as expected"
 import json, sys
-rows = json.load(open(sys.argv[1]))["rows"]
+report = json.load(open(sys.argv[1]))
+rows = report["rows"]
 verdicts = [(r["item"], r["verdict"]) for r in rows]
-if verdicts[:3] != [(2, "PASS")] * 3 or verdicts[-1] != (3, "ABORTED"):
+unreached = [(3, "NOT DONE")] + [(i, "NOT DONE") for i in (4, 5, 6) for _ in range(4)] + [(7, "NOT DONE")] * 2
+if verdicts != [(2, "PASS")] * 3 + [(3, "ABORTED")] + unreached:
     print(verdicts)
+    sys.exit(1)
+if report["interrupted"] != "a signal ended the run" or report["summary"]["overall"] != "INCOMPLETE":
+    print(report["interrupted"], report["summary"])
     sys.exit(1)
 PY
 echo "automatic alignment of seed $seed passed"

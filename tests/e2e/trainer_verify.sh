@@ -59,7 +59,8 @@ print(sum(r["verdict"] == "FAIL" for r in check))
 PY
 }
 
-# 1. Aligned, then checked, on the default test set.
+# 1. Aligned, then checked, on the default test set: one report, one row a band, as found from
+# the alignment and as left from the check.
 status=$(run aligned --seed "$seed" --auto --verify --label AV)
 [ "$status" = 0 ] || fail "--auto --verify ended with status $status"
 closing=$(tm capture-pane -p -J -S -80 -t "$session")
@@ -70,17 +71,29 @@ report=$(ls "$work"/aligned/rv2150qz/trainer/reports/AV_*.json 2>/dev/null | hea
 [ -n "$report" ] || fail "no report of the aligned run"
 python3 - "$report" <<'PY' || fail "the aligned run's rows are not as expected"
 import json, os, sys
-rows = json.load(open(sys.argv[1]))["rows"]
+report = json.load(open(sys.argv[1]))
+rows = report["rows"]
 found, left = os.environ["as_found"], os.environ["as_left"]
-if len(rows) != 39 or any(r["verdict"] != "PASS" for r in rows):
-    print(len(rows), [(r["item"], r["verdict"]) for r in rows if r["verdict"] != "PASS"])
+bad = [(r["item"], r["verdict"]) for r in rows if r["verdict"] != ("SET" if r["item"] == 8 else "PASS")]
+if len(rows) != 20 or bad:
+    print(len(rows), bad)
     sys.exit(1)
-if not all(r.get(found) and r.get(left) for r in rows[:19]):
+summary = report["summary"]
+if report["mode"] != "align+verify" or summary["bands"] != 20 or summary["PASS"] != 19 or summary["SET"] != 1:
+    print(report["mode"], summary)
+    sys.exit(1)
+if len({(r["item"], r["band"]) for r in rows}) != 20:
+    print("a band has two rows")
+    sys.exit(1)
+# As found from the alignment: the search's first value; as left from the check of the value kept.
+if not all(r.get(found) and r.get(left) and r["tried"][0]["value"] == r["startValue"] and
+           r["tried"][-1]["value"] == r["finalValue"] for r in rows[:19]):
     print("an aligned band lacks its readings as found or as left")
     sys.exit(1)
 PY
-failed=$(check_rows "$report" 19) || fail "the check after the alignment: $failed"
-[ "$failed" = 0 ] || fail "the check after the alignment failed $failed bands"
+grep -q "^Mode       align+verify" "${report%.json}.txt" || fail "the text report does not say align+verify"
+[ "$(cut -d, -f5 "${report%.json}.csv" | sort | uniq -c | awk '{print $1, $2}')" = "20 align+verify
+1 mode" ] || fail "the CSV does not give each band once as align+verify"
 
 # 2. Checked alone, on a fresh radio, with each realistic test set.
 fresh=5  # a radio whose factory settings leave bands out of tolerance
