@@ -57,8 +57,8 @@ struct RunTally {
   int fail = 0;
   int notDone = 0;
   int aborted = 0;
-  int set = 0;         // the squelch level stored, which has no target to pass
   std::string report;  // the report's name, or why it was not written
+  int set = 0;         // the squelch level stored, which has no target to pass
 };
 
 // "band 1 455.0250 NARROW" for the bands, "narrow 465.0250 NARROW" for the passes of the
