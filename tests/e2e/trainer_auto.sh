@@ -25,10 +25,12 @@ until grep -qs "item 8 band 1 address 000F" "$work"/state/rv2150qz/trainer/*.log
   sleep 0.1
   waited=$((waited + 1))
 done
-# The closing screen: every band passed, the transmitter off; any key leaves the program.
+# The closing screen: every band passed and the squelch level was set, the transmitter off; any
+# key leaves the program.
 expect_text "END OF THE AUTOMATIC RUN"
-grep -q "PASS      20" <(screen) && grep -q "The transmitter is off." <(screen) \
-  || fail "the closing screen does not tell 20 PASS and the transmitter off"
+grep -q "PASS      19" <(screen) && grep -q "SET       1" <(screen) \
+  && grep -q "The transmitter is off." <(screen) \
+  || fail "the closing screen does not tell 19 PASS, 1 SET and the transmitter off"
 tm send-keys -t "$session" x
 status=$(exit_status_in "$work/status")
 [ "$status" = 0 ] || fail "exit status $status"

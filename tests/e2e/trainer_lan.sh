@@ -68,7 +68,7 @@ until grep -qs "item 8 band 1 address 000F" "$work"/state/rv2150qz/trainer/*.log
   sleep 0.1
   waited=$((waited + 1))
 done
-expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+expect_text "END OF THE AUTOMATIC RUN"
 tm send-keys -t "$session" Escape
 status=$(exit_status_in "$work/status")
 [ "$status" = 0 ] || fail "exit status $status"
@@ -77,7 +77,9 @@ report=$(ls "$work"/state/rv2150qz/trainer/reports/LAN-"$seed"_*.json 2>/dev/nul
 "$python" - "$report" "$address" <<'PY' || fail "the report is not all PASS through $address"
 import json, sys
 report = json.load(open(sys.argv[1]))
-bad = [(r["name"], r["band"], r["verdict"]) for r in report["rows"] if r["verdict"] != "PASS"]
+# The squelch level has no target: it is stored, SET, and every other band must pass.
+bad = [(r["name"], r["band"], r["verdict"]) for r in report["rows"]
+       if r["verdict"] != ("SET" if r["item"] == 8 else "PASS")]
 where = [i.get("address") for i in report.get("instruments", [])]
 if len(report["rows"]) != 20 or bad or sys.argv[2] not in where:
     print("rows:", len(report["rows"]), "not PASS:", bad, "instruments:", where)
