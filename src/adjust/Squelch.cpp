@@ -96,8 +96,8 @@ class SteadyOffer {
   // the last two were equal.
   bool take(std::optional<int> level) {
     if (!fed_) return false;
-    const bool steady = level && previous_ && *level == *previous_;
-    previous_ = level;
+    const bool steady = level && *level == previous_;
+    previous_ = level.value_or(noLevel);
     const std::string_view text = !steady      ? "WAITING FOR TWO EQUAL READINGS "
                                   : automatic_ ? "READING STEADY: STORING IT     "
                                                : "READING STEADY: ENTER STORES IT";
@@ -126,7 +126,10 @@ class SteadyOffer {
   Session& session_;
   bool fed_;
   bool automatic_;
-  std::optional<int> previous_;
+  // The last pass's level; noLevel when it gave none. A plain int: GCC's optimiser takes an
+  // empty std::optional here for one used uninitialised.
+  static constexpr int noLevel = -1;  // the meter's levels are bytes, 0 to 255
+  int previous_ = noLevel;
   std::string_view shown_;
 };
 
