@@ -150,6 +150,7 @@ class Runner {
         set(search.safeValue());
       }
     }
+    result_.slope = search.slopeFound();
     // The value chosen is measured once more; that measurement gives the verdict.
     const std::int16_t best = search.best();
     const std::optional<MeasuredValue> last = measureValue(best);

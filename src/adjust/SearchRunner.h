@@ -102,6 +102,7 @@ struct SearchResult {
   bool overLimit = false;               // a reading came above the limit
   bool noReading = false;               // aborted by no readings, not by a test set gone silent
   int readingsTaken = 0;                // every reading asked for
+  std::optional<double> slope;          // AutoSearch::slopeFound() as the search ended
 };
 
 // Takes the readings of the value the radio is on now, as ValueReadings says, after waiting

@@ -31,7 +31,7 @@ TEST(BenchModel, EveryReadingRisesWithItsByteAndHitsItsTargetAtTheRightByte) {
 // less than the one before, and never more than the straight line.
 TEST(BenchModel, AFlatteningPowerRisesEverLessAboveItsRightByte) {
   const BenchModel straight(11);
-  const BenchModel flat(11, true);
+  const BenchModel flat(11, {PowerCurve::flattening});
   for (std::size_t i = 0; i < benchRows().size(); ++i) {
     const int right = flat.rightByte(i);
     if (benchRows()[i].live != LiveByte::power) {

@@ -84,12 +84,12 @@ TEST(TestSetSettings, ParsesTheKeysAndRefusesBadValuesInOnePhrase) {
   EXPECT_EQ(changed->measure, std::chrono::milliseconds(300));
   EXPECT_EQ(changed->settle, TestSetSettings{}.settle);
   EXPECT_EQ(changed->dropout, 200);
-  EXPECT_TRUE(changed->powerFlattens);
+  EXPECT_EQ(changed->curves.power, PowerCurve::flattening);
   const auto noisyPerfect = parseTestSetSettings("perfect,noise=0.1,dropout=0", problem);
   ASSERT_TRUE(noisyPerfect) << problem;
   EXPECT_EQ(noisyPerfect->noise, 0.1);
   EXPECT_EQ(noisyPerfect->measure, Duration{0});
-  EXPECT_FALSE(noisyPerfect->powerFlattens);
+  EXPECT_EQ(noisyPerfect->curves.power, PowerCurve::straight);
   for (const char* bad :
        {"", "noise", "noise=-0.1", "noise=x", "measure=1.5", "measure=2000", "settle=20000",
         "dropout=1", "dropout=-3", "speed=2", "noise=0.1,perfect", "noise=0.1,"}) {
