@@ -252,9 +252,12 @@ std::optional<std::int16_t> AutoSearch::beyondReadings(const SearchTry& best) {
   }
   if (second == nullptr) return explore();
   double perStep = (scaled(second->reading) - scaled(best.reading)) / (second->value - best.value);
-  // A slope known from before tells more than a secant across an eighth of the range or more.
+  // A slope known from before tells more than a secant across an eighth of the range or more,
+  // and more than one whose rise is within the tolerance, mostly scatter.
   const std::optional<double> known = knownSlope();
-  if (known && *known != 0 && std::abs(second->value - best.value) * 8 > goal_.maximum)
+  if (known && *known != 0 &&
+      (std::abs(second->value - best.value) * 8 > goal_.maximum ||
+       std::abs(second->reading - best.reading) < goal_.tolerance))
     perStep = *known;
   const double x = best.value + (scaled(goal_.target) - scaled(best.reading)) / perStep;
   std::int16_t value = clampValue(x, 0, ceiling_);

@@ -26,13 +26,20 @@ std::optional<SafeRange> safeRange(std::span<const SearchTry> tries, double limi
     if (t.reading <= limit && (highest == nullptr || t.value > highest->value)) highest = &t;
   }
   if (highest == nullptr) return std::nullopt;
-  // The rise per step in the root from the next value tried below h that reads live power (more
-  // than the tolerance: below that the dead zone and the scatter tell no slope).
+  // The rise per step in the root from a value tried below h that reads live power (more than
+  // the tolerance: below that the dead zone and the scatter tell no slope).
+  // From the nearest one whose reading lies two tolerances or more below h's, when there is one:
+  // a rise of a step or two is mostly scatter.
   const SearchTry* below = nullptr;
+  const SearchTry* resolved = nullptr;
   for (const SearchTry& t : tries) {
     if (t.reading > limit || t.reading <= tolerance || t.value >= highest->value) continue;
     if (below == nullptr || t.value > below->value) below = &t;
+    if (t.reading <= highest->reading - 2 * tolerance &&
+        (resolved == nullptr || t.value > resolved->value))
+      resolved = &t;
   }
+  if (resolved != nullptr) below = resolved;
   double rise = 0;
   int span = 1;
   if (below != nullptr) {

@@ -24,7 +24,8 @@ struct SafeRange {
 // flattens towards the top; a straight line through two readings in W under-estimates the first
 // and a line in the root does not.
 // From the highest value h tried under `limit` (its reading r), with the rise k per step in the
-// root from the next value tried below h whose reading is over `tolerance` (d values below h; at
+// root from the nearest value tried below h whose reading is over `tolerance` and two tolerances
+// or more below r, else the nearest one over `tolerance` (d values below h; at
 // least a twentieth of `tolerance` per step in W; readings lower than that lie in a dead zone or
 // in the scatter and tell no slope) and the largest scatter s of any value's readings (at least a
 // third of the tolerance), h + n may be set when both

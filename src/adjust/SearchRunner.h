@@ -53,7 +53,9 @@ inline constexpr int noReadingRetries = 3;
 // last measured, there is no settle time and nothing to discard. A no reading is read again, up
 // to noReadingRetries in a row. Without a tolerance (a band with no target) the least number of
 // readings is taken as they come. With a `limit`, a single reading above it ends the measurement
-// at once with that reading alone.
+// at once with that reading alone. With a `target` (the search's), a mean that lies within two
+// standard errors of the tolerance's edge is read on, up to the most, until it is told inside or
+// outside.
 struct ValueReadings {
   enum class End {
     measured,   // `readings` hold the averaged readings
@@ -108,7 +110,8 @@ struct SearchResult {
 // Takes the readings of the value the radio is on now, as ValueReadings says, after waiting
 // `timing.settle` on `clock` while watching the keys when the value `changed`.
 ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
-                           double tolerance, std::optional<double> limit, bool changed = true);
+                           double tolerance, std::optional<double> limit, bool changed = true,
+                           std::optional<double> target = {});
 
 // Runs one band's search from `goal.start`, the value the radio is on: for each value the search
 // asks for, sets it and takes its readings (takeReadings). The value chosen is then measured once
