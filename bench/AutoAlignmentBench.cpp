@@ -14,6 +14,7 @@
 // follows found out of tolerance (its time is not in the run's). The goals follow the table.
 // Usage: bench_auto_alignment [SEEDS] (default 200: seeds 1 to SEEDS).
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -160,12 +161,17 @@ struct RunFigures {
   int notStored = 0;     // bands --auto did not store (not PASS)
   int verifyFailed = 0;  // bands the --verify after it found out of tolerance
   AlignmentReport report;  // the rows the alignment closed, as its report has them
+  std::array<std::uint8_t, 64> memory{};  // the radio's memory as the run left it
 };
 
+// One radio aligned; with `earlier`, knowing its earlier service, and with `found`, found holding
+// that memory (else as the factory left it).
 RunFigures alignOne(std::uint32_t seed, const TestSetSettings& settings,
-                    const EarlierService* earlier) {
+                    const EarlierService* earlier,
+                    const std::array<std::uint8_t, 64>* found = nullptr) {
   SimulatedClock clock;
   SimulatedRadio radio(clock);
+  if (found != nullptr) radio.memory() = *found;
   SimulatedPort port(radio, clock);
   TrainerBench trainer(radio, seed, clock, settings);
   const TargetsRead targets = parseTargets(trainerTargetsText());
@@ -225,6 +231,7 @@ RunFigures alignOne(std::uint32_t seed, const TestSetSettings& settings,
         !withinTolerance(meanOf(record.after) - record.target->value, record.target->tolerance);
   }
   counter.bands.resize(aligned);
+  figures.memory = radio.memory();
   const BenchModel& model = trainer.model();
   for (const BandCounter::Band& band : counter.bands) {
     figures.notStored += band.record.end != BandRecord::End::stored;
@@ -280,17 +287,24 @@ void add(Line& line, RunFigures one) {
   line.seconds.push_back(one.seconds);
 }
 
+std::string figure(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 double insideShare(const RunFigures& f) {
   return 100.0 * f.inside / std::max(1, f.bands);
 }
 
-void printLine(const char* curve, const char* name, bool history, const Line& line) {
+void printLine(const char* curve, const char* name, const char* history, const Line& line) {
   const RunFigures& all = line.all;
   std::printf(
-      "%-10s %-25s %-3s %5d %8.2f %%   %4.0f %4.0f %4.0f   %6.0f %5.0f   %6.1f %6.1f   %6d %6d   "
+      "%-10s %-25s %-7s %5d %8.2f %%   %4.0f %4s %4.0f   %6.0f %5.0f   %6.1f %6.1f   %6d %6d   "
       "%6d %6d\n",
-      curve, name, history ? "yes" : "no", all.bands, insideShare(all), median(all.valuesKnown),
-      median(all.valuesUnknown), most(all.values), median(all.readings), most(all.readings),
+      curve, name, history, all.bands, insideShare(all), median(all.valuesKnown),
+      all.valuesUnknown.empty() ? "-" : figure("%.0f", median(all.valuesUnknown)).c_str(),
+      most(all.values), median(all.readings), most(all.readings),
       median(line.seconds), most(line.seconds), all.overLimit, all.overAtStart, all.notStored,
       all.verifyFailed);
   std::fflush(stdout);
@@ -298,13 +312,7 @@ void printLine(const char* curve, const char* name, bool history, const Line& li
 
 // One goal of the search and whether the runs met it.
 void printGoal(const char* goal, const std::string& measured, bool met) {
-  std::printf("  %-62s %-22s %s\n", goal, measured.c_str(), met ? "met" : "NOT MET");
-}
-
-std::string figure(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+  std::printf("  %-80s %-10s %s\n", goal, measured.c_str(), met ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -328,11 +336,13 @@ int main(int argc, char** argv) {
       "--auto on %d simulated radios (seeds 1 to %d) per power curve, test-set setting and "
       "history; bands of items 2 to 7\n",
       seeds, seeds);
-  std::printf("%-10s %-25s %-3s %5s %10s   %14s   %12s   %13s   %13s   %13s\n", "", "", "", "",
+  std::printf("history: none; earlier service known, radio found as the factory left it; or found\n"
+              "as that service left it\n");
+  std::printf("%-10s %-25s %-7s %5s %10s   %14s   %12s   %13s   %13s   %13s\n", "", "", "", "",
               "true", "values", "readings", "whole run s", "power >limit", "not PASS");
   std::printf(
-      "%-10s %-25s %-3s %5s %10s   %4s %4s %4s   %6s %5s   %6s %6s   %6s %6s   %6s %6s\n",
-      "curve", "test set", "hst", "bands", "inside", "knwn", "unkn", "max", "med", "max", "med",
+      "%-10s %-25s %-7s %5s %10s   %4s %4s %4s   %6s %5s   %6s %6s   %6s %6s   %6s %6s\n",
+      "curve", "test set", "history", "bands", "inside", "knwn", "unkn", "max", "med", "max", "med",
       "max", "search", "start", "auto", "verify");
   int overLimit = 0;
   double exactInside = 100;  // the least share inside on the perfect and default test sets
@@ -341,24 +351,28 @@ int main(int argc, char** argv) {
   double unknown = 0;
   double most = 0;
   double defaultSeconds = 0;  // the slowest curve's median on the default test set
-  double historySeconds = 0;
+  double historySeconds = 0;     // with history, found as the factory left it
+  double asLeftSeconds = 0;      // with history, found as that service left it
   for (const PowerCurve curve : curves) {
     for (const Setting& setting : settings) {
       TestSetSettings testSet = setting.settings;
       testSet.curves.power = curve;
-      Line plain;
-      Line history;
+      Line lines[3];  // no history; history, found from the factory; history, found as left
       for (int seed = 1; seed <= seeds; ++seed) {
         const auto radio = static_cast<std::uint32_t>(seed);
         RunFigures first = alignOne(radio, testSet, nullptr);
         const EarlierService earlier = earlierServiceOf(first.report);
-        add(plain, std::move(first));
-        add(history, alignOne(radio, testSet, &earlier));
+        const std::array<std::uint8_t, 64> left = first.memory;
+        add(lines[0], std::move(first));
+        add(lines[1], alignOne(radio, testSet, &earlier));
+        add(lines[2], alignOne(radio, testSet, &earlier, &left));
       }
       const std::string name(curveName(curve));
-      for (const bool withHistory : {false, true}) {
-        const Line& line = withHistory ? history : plain;
-        printLine(name.c_str(), setting.name, withHistory, line);
+      const char* histories[] = {"none", "factory", "as left"};
+      for (int h = 0; h < 3; ++h) {
+        const bool withHistory = h > 0;
+        const Line& line = lines[h];
+        printLine(name.c_str(), setting.name, histories[h], line);
         overLimit += line.all.overLimit;
         double& inside = setting.noisy ? noisyInside : exactInside;
         inside = std::min(inside, insideShare(line.all));
@@ -366,7 +380,7 @@ int main(int argc, char** argv) {
         if (!withHistory) unknown = std::max(unknown, median(line.all.valuesUnknown));
         most = std::max(most, ::most(line.all.values));
         if (setting.settings == TestSetSettings{}) {
-          double& seconds = withHistory ? historySeconds : defaultSeconds;
+          double& seconds = h == 0 ? defaultSeconds : h == 1 ? historySeconds : asLeftSeconds;
           seconds = std::max(seconds, median(line.seconds));
         }
       }
@@ -385,7 +399,9 @@ int main(int argc, char** argv) {
   printGoal("values per band at the most: <= 12", figure("%.0f", most), most <= 12);
   printGoal("whole radio median on the default test set: <= 40 s",
             figure("%.1f s", defaultSeconds), defaultSeconds <= 40);
-  printGoal("whole radio median on the default test set with history: <= 30 s",
+  printGoal("whole radio median, default test set, history, found from the factory: <= 30 s",
             figure("%.1f s", historySeconds), historySeconds <= 30);
+  printGoal("whole radio median, default test set, history, found as left: <= 30 s",
+            figure("%.1f s", asLeftSeconds), asLeftSeconds <= 30);
   return 0;
 }
