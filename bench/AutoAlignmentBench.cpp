@@ -158,9 +158,9 @@ struct RunFigures {
   double seconds = 0;
   int overLimit = 0;
   int overAtStart = 0;
-  int notStored = 0;     // bands --auto did not store (not PASS)
-  int verifyFailed = 0;  // bands the --verify after it found out of tolerance
-  AlignmentReport report;  // the rows the alignment closed, as its report has them
+  int notStored = 0;                      // bands --auto did not store (not PASS)
+  int verifyFailed = 0;                   // bands the --verify after it found out of tolerance
+  AlignmentReport report;                 // the rows the alignment closed, as its report has them
   std::array<std::uint8_t, 64> memory{};  // the radio's memory as the run left it
 };
 
@@ -239,7 +239,14 @@ RunFigures alignOne(std::uint32_t seed, const TestSetSettings& settings,
     if (!row) continue;
     ++figures.bands;
     figures.inside += model.inside(*row, model.storedReading(*row, radio.memory()));
-    if (getenv("DBG") && !model.inside(*row, model.storedReading(*row, radio.memory()))) { fprintf(stderr, "OUT seed %u %d.%d right %d true %.3f:", seed, band.record.item, band.record.step, model.rightByte(*row), model.storedReading(*row, radio.memory())); for (auto& m : band.record.tried) fprintf(stderr, " %d(%zu:%.3f=%.3f)", m.value, m.readings.size(), meanOf(m.readings), model.reading(*row, m.value)); fprintf(stderr, "\n"); }
+    if (getenv("DBG") && !model.inside(*row, model.storedReading(*row, radio.memory()))) {
+      fprintf(stderr, "OUT seed %u %d.%d right %d true %.3f:", seed, band.record.item,
+              band.record.step, model.rightByte(*row), model.storedReading(*row, radio.memory()));
+      for (auto& m : band.record.tried)
+        fprintf(stderr, " %d(%zu:%.3f=%.3f)", m.value, m.readings.size(), meanOf(m.readings),
+                model.reading(*row, m.value));
+      fprintf(stderr, "\n");
+    }
     // The values set: the final measurement of the value chosen is no value of its own.
     std::vector<int> values;
     for (const MeasuredValue& m : band.record.tried) values.push_back(m.value);
@@ -275,10 +282,9 @@ void add(Line& line, RunFigures one) {
   RunFigures& all = line.all;
   all.bands += one.bands;
   all.inside += one.inside;
-  for (auto [to, from] : {std::pair{&all.values, &one.values},
-                          std::pair{&all.valuesKnown, &one.valuesKnown},
-                          std::pair{&all.valuesUnknown, &one.valuesUnknown},
-                          std::pair{&all.readings, &one.readings}})
+  for (auto [to, from] :
+       {std::pair{&all.values, &one.values}, std::pair{&all.valuesKnown, &one.valuesKnown},
+        std::pair{&all.valuesUnknown, &one.valuesUnknown}, std::pair{&all.readings, &one.readings}})
     to->insert(to->end(), from->begin(), from->end());
   all.overLimit += one.overLimit;
   all.overAtStart += one.overAtStart;
@@ -304,9 +310,8 @@ void printLine(const char* curve, const char* name, const char* history, const L
       "%6d %6d\n",
       curve, name, history, all.bands, insideShare(all), median(all.valuesKnown),
       all.valuesUnknown.empty() ? "-" : figure("%.0f", median(all.valuesUnknown)).c_str(),
-      most(all.values), median(all.readings), most(all.readings),
-      median(line.seconds), most(line.seconds), all.overLimit, all.overAtStart, all.notStored,
-      all.verifyFailed);
+      most(all.values), median(all.readings), most(all.readings), median(line.seconds),
+      most(line.seconds), all.overLimit, all.overAtStart, all.notStored, all.verifyFailed);
   std::fflush(stdout);
 }
 
@@ -336,14 +341,14 @@ int main(int argc, char** argv) {
       "--auto on %d simulated radios (seeds 1 to %d) per power curve, test-set setting and "
       "history; bands of items 2 to 7\n",
       seeds, seeds);
-  std::printf("history: none; earlier service known, radio found as the factory left it; or found\n"
-              "as that service left it\n");
+  std::printf(
+      "history: none; earlier service known, radio found as the factory left it; or found\n"
+      "as that service left it\n");
   std::printf("%-10s %-25s %-7s %5s %10s   %14s   %12s   %13s   %13s   %13s\n", "", "", "", "",
               "true", "values", "readings", "whole run s", "power >limit", "not PASS");
-  std::printf(
-      "%-10s %-25s %-7s %5s %10s   %4s %4s %4s   %6s %5s   %6s %6s   %6s %6s   %6s %6s\n",
-      "curve", "test set", "history", "bands", "inside", "knwn", "unkn", "max", "med", "max", "med",
-      "max", "search", "start", "auto", "verify");
+  std::printf("%-10s %-25s %-7s %5s %10s   %4s %4s %4s   %6s %5s   %6s %6s   %6s %6s   %6s %6s\n",
+              "curve", "test set", "history", "bands", "inside", "knwn", "unkn", "max", "med",
+              "max", "med", "max", "search", "start", "auto", "verify");
   int overLimit = 0;
   double exactInside = 100;  // the least share inside on the perfect and default test sets
   double noisyInside = 100;
@@ -351,8 +356,8 @@ int main(int argc, char** argv) {
   double unknown = 0;
   double most = 0;
   double defaultSeconds = 0;  // the slowest curve's median on the default test set
-  double historySeconds = 0;     // with history, found as the factory left it
-  double asLeftSeconds = 0;      // with history, found as that service left it
+  double historySeconds = 0;  // with history, found as the factory left it
+  double asLeftSeconds = 0;   // with history, found as that service left it
   for (const PowerCurve curve : curves) {
     for (const Setting& setting : settings) {
       TestSetSettings testSet = setting.settings;
@@ -387,8 +392,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("goals (the worst line of the table):\n");
-  printGoal("power readings above the limit at a value the search set",
-            std::to_string(overLimit), overLimit == 0);
+  printGoal("power readings above the limit at a value the search set", std::to_string(overLimit),
+            overLimit == 0);
   printGoal("bands truly inside tolerance, perfect and default: 100 %",
             figure("%.2f %%", exactInside), exactInside >= 100);
   printGoal("bands truly inside tolerance, noise=0.3333,measure=300: >= 99.5 %",
@@ -397,8 +402,8 @@ int main(int argc, char** argv) {
             known <= 2);
   printGoal("median values per band without: <= 3", figure("%.0f", unknown), unknown <= 3);
   printGoal("values per band at the most: <= 12", figure("%.0f", most), most <= 12);
-  printGoal("whole radio median on the default test set: <= 40 s",
-            figure("%.1f s", defaultSeconds), defaultSeconds <= 40);
+  printGoal("whole radio median on the default test set: <= 40 s", figure("%.1f s", defaultSeconds),
+            defaultSeconds <= 40);
   printGoal("whole radio median, default test set, history, found from the factory: <= 30 s",
             figure("%.1f s", historySeconds), historySeconds <= 30);
   printGoal("whole radio median, default test set, history, found as left: <= 30 s",

@@ -19,8 +19,7 @@ std::optional<AlignmentReport> newestAlignmentOf(const RunHistory& history,
 EarlierService earlierServiceOf(const AlignmentReport& report) {
   EarlierService service;
   for (const ReportRow& row : report.rows) {
-    if (row.item < 2 || row.item > 7 || row.verdict != Verdict::pass || row.tried.empty())
-      continue;
+    if (row.item < 2 || row.item > 7 || row.verdict != Verdict::pass || row.tried.empty()) continue;
     // The band's step, told by its label; a later row of the same band wins.
     int step = 1;
     while (step <= stepsOf(row.item) && bandLabel(row.item, step) != row.band) ++step;

@@ -535,3 +535,51 @@ TEST(AutoSearchTest, NoValueSetHasATruePowerAboveTheLimitOnAnyCurve) {
 
 }  // namespace
 }  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+// The second value is the learned guess: from the slope of the band before (as a share of the
+// target), or from the earlier service's value moved by this run's reading at the start; a guess
+// above every value tried under a limit is not set on the strength of the band before alone.
+TEST(AutoSearchTest, TheSecondValueIsTheLearnedGuessUnlessTheLimitRuleForbidsIt) {
+  struct Case {
+    const char* what;
+    SearchGoal goal;
+    double startReading;
+    std::optional<std::int16_t> second;  // none: the range is halved (below the start)
+  };
+  SearchGoal level{16, 31, 2.3, 0.1, {}};
+  level.slope = 0.08 / 2.3;  // 0.08 kHz a step at 2.3 kHz
+  SearchGoal wide = level;
+  wide.target = 4.6;  // a wide band's deviation moves twice as much a step
+  wide.tolerance = 0.2;
+  SearchGoal earlier{16, 31, 2.3, 0.1, {}};
+  // Then: found at 16 reading 1.9, set at 21 reading 2.3. Now 16 reads 0.16 more: 19 or 20.
+  earlier.earlier = EarlierBand{21, {{16, 1.9, 0}, {21, 2.3, 0}, {21, 2.3, 0}}};
+  SearchGoal power{90, 127, 25.0, 0.5, 27.0};
+  power.fromBelow = true;
+  power.slope = 0.025 / 5.0;  // in the root: 0.025 a step at 5 (25 W)
+  SearchGoal powerDown = power;
+  const Case cases[] = {
+      {"slope", level, 1.9, 21},
+      {"slope, wide band", wide, 3.8, 21},
+      {"earlier service", earlier, 2.06, 19},
+      {"power from above", powerDown, 26.0, 86},
+      {"power from below, over the limit rule", power, 23.0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    AutoSearch search(c.goal);
+    ASSERT_EQ(search.next(), c.goal.start) << c.what;
+    search.told(c.goal.start, c.startReading);
+    ASSERT_TRUE(search.next()) << c.what;
+    if (c.second) {
+      EXPECT_EQ(*search.next(), *c.second) << c.what;
+    } else {
+      EXPECT_LT(*search.next(), c.goal.start) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rv::test
