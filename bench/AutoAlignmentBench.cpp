@@ -239,14 +239,6 @@ RunFigures alignOne(std::uint32_t seed, const TestSetSettings& settings,
     if (!row) continue;
     ++figures.bands;
     figures.inside += model.inside(*row, model.storedReading(*row, radio.memory()));
-    if (getenv("DBG") && !model.inside(*row, model.storedReading(*row, radio.memory()))) {
-      fprintf(stderr, "OUT seed %u %d.%d right %d true %.3f:", seed, band.record.item,
-              band.record.step, model.rightByte(*row), model.storedReading(*row, radio.memory()));
-      for (auto& m : band.record.tried)
-        fprintf(stderr, " %d(%zu:%.3f=%.3f)", m.value, m.readings.size(), meanOf(m.readings),
-                model.reading(*row, m.value));
-      fprintf(stderr, "\n");
-    }
     // The values set: the final measurement of the value chosen is no value of its own.
     std::vector<int> values;
     for (const MeasuredValue& m : band.record.tried) values.push_back(m.value);
