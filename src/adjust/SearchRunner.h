@@ -98,7 +98,7 @@ struct SearchResult {
   SearchEnd end = SearchEnd::aborted;
   std::int16_t value = 0;               // the value the radio is left on
   std::vector<MeasuredValue> measured;  // in order; the last is the final measurement
-  std::optional<MeasuredValue> final;   // the value ended on, measured once more at the end
+  std::optional<MeasuredValue> final;   // the measurement of the value ended on that decided
   Duration keyed{0};                    // the time the transmitter was keyed during the search
   std::string key;                      // the key that stopped the search
   bool overLimit = false;               // a reading came above the limit
@@ -114,9 +114,10 @@ ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming&
                            std::optional<double> target = {});
 
 // Runs one band's search from `goal.start`, the value the radio is on: for each value the search
-// asks for, sets it and takes its readings (takeReadings). The value chosen is then measured once
-// more (at once when it is the one just measured), and that measurement decides inside or
-// outside. A band that `transmits` never stays keyed
+// asks for, sets it and takes its readings (takeReadings), with the search's target. The value
+// chosen decides inside or outside by its own readings: those just taken when it is the value
+// measured last and still set (no measurement is added then), else a measurement of it once
+// more. A band that `transmits` never stays keyed
 // longer than the key limit in one go: before a value that would pass it, the transmitter rests as
 // long as it was keyed. A reading above the limit sends the safe value at once. Ends on the
 // closest value, set live; any key stops it at once on the value then set; a test set that stops
