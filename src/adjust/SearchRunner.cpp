@@ -74,8 +74,7 @@ class ReadingsOfValue {
     // With a target, a mean within two standard errors of the tolerance's edge is not yet told
     // inside or outside.
     const bool told =
-        !target_ ||
-        std::abs(std::abs(meanOf(readings_) - *target_) - tolerance_) >= 2 * error;
+        !target_ || std::abs(std::abs(meanOf(readings_) - *target_) - tolerance_) >= 2 * error;
     return (error < tolerance_ / 4 && told) || static_cast<int>(readings_.size()) >= most_ ||
            counted_ >= most_ + least_;
   }

@@ -32,9 +32,9 @@
 #include "platform/terminal/BoundedWrite.h"
 #include "platform/terminal/SignalWatch.h"
 #include "platform/terminal/Terminal.h"
-#include "setup/ShopCommands.h"
 #include "setup/BenchInstruments.h"
 #include "setup/RunTargets.h"
+#include "setup/ShopCommands.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/ScreenKit.h"
 
