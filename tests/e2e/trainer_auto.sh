@@ -68,15 +68,19 @@ done < <(grep -v SQUELCH <<<"$summary")
 # reads the true figure; the first value is the radio as found). Square a second time under the
 # same label: the earlier report gives each band its first guess, so even the first band of each
 # item from 3 to 7, which has no band before it to learn from, takes two values at the most.
+# The records that hold a squelch store: a run under a label used before finds one there already.
+stored() { grep -ls "item 8 band 1 address 000F" "$work"/curves/rv2150qz/trainer/*.log 2>/dev/null | wc -l; }
 run_curve() {  # CURVE LABEL
   tm kill-server
   rm -f "$work/status"
+  local before
+  before=$(stored)
   tm new-session -d -s "$session" -x 80 -y 25 \
     "TERM=xterm-256color XDG_STATE_HOME='$work/curves' '$trainer' --seed $seed \
      --test-set perfect,curve=$1 --auto --label $2; echo \$? > '$work/status'; sleep 60" || exit 1
   answer_start_up
   local waited=0
-  until grep -qs "item 8 band 1 address 000F" "$work"/curves/rv2150qz/trainer/*"$2"*.log; do
+  until [ "$(stored)" -gt "$before" ]; do
     [ "$waited" -ge 1200 ] && fail "curve=$1: the automatic run did not reach the squelch store"
     sleep 0.1
     waited=$((waited + 1))
