@@ -32,7 +32,9 @@ struct SearchGoal {
   // approached from below): a wide band's deviation moves twice as much per step for a target
   // twice as high. None: unknown.
   std::optional<double> slope{};
-  std::optional<EarlierBand> earlier{};  // the band at the radio's earlier service; none: unknown
+  // The band at the radio's earlier service, kept by the caller while the search lasts; none:
+  // unknown.
+  const EarlierBand* earlier = nullptr;
 };
 
 // True when a reading `miss` away from its target is inside `tolerance`.

@@ -180,7 +180,7 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
   }
   if (session_.slopeItem == record_.item) goal.slope = session_.slopeFound;
   const auto earlier = session_.earlierService.find({record_.item, record_.step});
-  if (earlier != session_.earlierService.end()) goal.earlier = earlier->second;
+  if (earlier != session_.earlierService.end()) goal.earlier = &earlier->second;
   showStatus("SEARCHING");
   BandSearchBench bench(session_, *reading_, setValue_, rekey_,
                         [this](std::string_view text) { showStatus(text); });

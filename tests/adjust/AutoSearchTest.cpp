@@ -556,7 +556,8 @@ TEST(AutoSearchTest, TheSecondValueIsTheLearnedGuessUnlessTheLimitRuleForbidsIt)
   wide.tolerance = 0.2;
   SearchGoal earlier{16, 31, 2.3, 0.1, {}};
   // Then: found at 16 reading 1.9, set at 21 reading 2.3. Now 16 reads 0.16 more: 19 or 20.
-  earlier.earlier = EarlierBand{21, {{16, 1.9, 0}, {21, 2.3, 0}, {21, 2.3, 0}}};
+  const EarlierBand then{21, {{16, 1.9, 0}, {21, 2.3, 0}, {21, 2.3, 0}}};
+  earlier.earlier = &then;
   SearchGoal power{90, 127, 25.0, 0.5, 27.0};
   power.fromBelow = true;
   power.slope = 0.025 / 5.0;  // in the root: 0.025 a step at 5 (25 W)
