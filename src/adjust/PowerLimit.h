@@ -35,11 +35,11 @@ struct SafeRange {
 //   (sqrt(r) + k n)^2 + 4 s (1 + n / d) <= limit            (room for the scatter, and for the
 //                                                             error it leaves in k).
 // The rise is the one nearest the top, not the steepest anywhere: in the root a square law is
-// straight, a knee or an S bends up by less than `steepening` and a flattening curve bends down,
-// so the steepest rise anywhere would only hold a flattening curve back.
-// With no rise seen yet, at most the span of the values tried above h. After a reading over the
-// limit (the values from it up lie above `ceiling`), at most half way from h to the lowest one
-// that read over it, never above `ceiling`. None when no value tried read under the limit.
+// straight, a knee that doubles the rise in W bends up by no more than `steepening`, an S by less,
+// and a flattening curve bends down, so the steepest rise anywhere would only hold a flattening
+// curve back. With no rise seen yet, at most the span of the values tried above h. After a reading
+// over the limit (the values from it up lie above `ceiling`), at most half way from h to the lowest
+// one that read over it, never above `ceiling`. None when no value tried read under the limit.
 inline constexpr double steepening = 2.0;
 std::optional<SafeRange> safeRange(std::span<const SearchTry> tries, double limit, double tolerance,
                                    int ceiling);
