@@ -72,53 +72,84 @@ void AutoSearch::told(std::int16_t value, double reading, double deviation) {
 }
 
 std::optional<std::int16_t> AutoSearch::safeUpTo(std::int16_t wanted) const {
-  const SearchTry* highest = nullptr;
-  int lowest = wanted;
-  double scatter = 0;
-  for (const SearchTry& t : tries_) {
-    lowest = std::min<int>(lowest, t.value);
-    scatter = std::max(scatter, t.deviation);
-    if (usable(t) && (highest == nullptr || t.value > highest->value)) highest = &t;
+  const std::optional<SafeRange> range =
+      safeRange(tries_, *goal_.limit, goal_.tolerance, static_cast<int>(ceiling_));
+  if (!range || wanted <= range->highestUnder || wanted <= range->top) return wanted;
+  if (range->top <= range->highestUnder || tried(range->top)) return std::nullopt;
+  return static_cast<std::int16_t>(range->top);
+}
+
+double AutoSearch::scaled(double reading) const {
+  return goal_.fromBelow ? std::sqrt(std::max(reading, 0.0)) : reading;
+}
+
+namespace {
+
+// A curve known by a few points, in the search's scale: its figure and its slope at `value`,
+// between the two points around it or along the nearest two beyond them.
+struct CurvePoint {
+  double figure = 0;
+  double slope = 0;
+};
+
+std::optional<CurvePoint> alongPoints(const std::vector<std::pair<int, double>>& points,
+                                      int value) {
+  if (points.size() < 2) {
+    if (points.size() == 1 && points.front().first == value) return CurvePoint{points[0].second, 0};
+    return std::nullopt;
   }
-  if (highest == nullptr || wanted <= highest->value) return wanted;
-  double rise = 0;  // the steepest rise per step between two tried values
-  int span = 1;     // the values apart of the two that gave it
-  for (const SearchTry& a : tries_) {
-    for (const SearchTry& b : tries_) {
-      if (!usable(a) || !usable(b) || b.value <= a.value) continue;
-      const double r = (b.reading - a.reading) / (b.value - a.value);
-      if (r > rise) {
-        rise = r;
-        span = b.value - a.value;
+  std::size_t i = 0;
+  while (i + 2 < points.size() && points[i + 1].first < value) ++i;
+  const auto& [v0, f0] = points[i];
+  const auto& [v1, f1] = points[i + 1];
+  const double slope = (f1 - f0) / (v1 - v0);
+  return CurvePoint{f0 + slope * (value - v0), slope};
+}
+
+}  // namespace
+
+std::optional<std::int16_t> AutoSearch::learnedGuess(const SearchTry& start) const {
+  const double want = scaled(goal_.target);
+  const double now = scaled(start.reading);
+  std::optional<double> x;
+  if (goal_.earlier) {
+    // The earlier readings by value; a value measured more than once counts by its mean.
+    std::vector<std::pair<int, double>> points;
+    std::vector<int> counts;
+    std::vector<SearchTry> then = goal_.earlier->tried;
+    std::sort(then.begin(), then.end(),
+              [](const SearchTry& a, const SearchTry& b) { return a.value < b.value; });
+    for (const SearchTry& t : then) {
+      if (!points.empty() && points.back().first == t.value) {
+        points.back().second =
+            (points.back().second * counts.back() + scaled(t.reading)) / (counts.back() + 1);
+        ++counts.back();
+        continue;
       }
+      points.push_back({t.value, scaled(t.reading)});
+      counts.push_back(1);
+    }
+    const int set = goal_.earlier->valueSet;
+    const std::optional<CurvePoint> atSet = alongPoints(points, set);
+    const std::optional<CurvePoint> atStart = alongPoints(points, start.value);
+    double slope = atSet ? atSet->slope : 0;
+    if (slope == 0) slope = knownSlope().value_or(0);
+    if (atSet && atStart && slope != 0) {
+      x = set + (want - atSet->figure - (now - atStart->figure)) / slope;
+    } else if (atSet) {
+      x = set;  // nothing tells how far this run lies off the earlier one
     }
   }
-  int top;
-  if (rise <= 0) {
-    top = highest->value + std::max(1, highest->value - lowest);
-  } else {
-    // Half the tolerance below the limit; and four times the scatter, which a rise measured
-    // over `span` values carries on into every value further up.
-    const double room = *goal_.limit - highest->reading;
-    const double slope = std::max(rise, goal_.tolerance / 20);
-    const double byTolerance = (room - goal_.tolerance / 2) / slope;
-    // A few readings can tell the scatter too small: it counts as a third of the tolerance at
-    // the least, the noise the averaging is made for.
-    const double spread = 4 * std::max(scatter, goal_.tolerance / 3);
-    const double byScatter = (room - spread) / (slope + spread / span);
-    const double steps = std::min(byTolerance, byScatter);
-    if (steps < 0) return std::nullopt;
-    top = highest->value + static_cast<int>(steps);
+  const std::optional<double> slope = knownSlope();
+  if (!x && slope && *slope != 0) x = start.value + (want - now) / *slope;
+  if (!x) return std::nullopt;
+  std::int16_t value = clampValue(*x, 0, ceiling_);
+  if (value == start.value) {
+    value =
+        clampValue(start.value + sign(want - now) * sign(knownSlope().value_or(1)), 0, ceiling_);
   }
-  // After a reading over the limit, the values left below it are approached from below: at most
-  // half way from the highest value under the limit to the lowest one over it.
-  const bool overSeen =
-      std::any_of(tries_.begin(), tries_.end(), [this](const SearchTry& t) { return !usable(t); });
-  if (overSeen)
-    top = std::min(top, highest->value + std::max(1, (ceiling_ - highest->value + 1) / 2));
-  if (wanted <= top) return wanted;
-  if (top <= highest->value || tried(top)) return std::nullopt;
-  return static_cast<std::int16_t>(top);
+  if (value == start.value) return std::nullopt;
+  return value;
 }
 
 // Inside tolerance and no untried neighbour can read closer: both neighbours were tried or lie
@@ -135,9 +166,14 @@ bool AutoSearch::settled(const SearchTry& best) const {
         std::abs(t.value - best.value) < std::abs(nearest->value - best.value))
       nearest = &t;
   }
-  if (nearest == nullptr) return false;
-  const double perStep =
-      std::abs((nearest->reading - best.reading) / (nearest->value - best.value));
+  double perStep = 0;
+  if (nearest != nullptr) {
+    perStep = std::abs((nearest->reading - best.reading) / (nearest->value - best.value));
+  } else if (const std::optional<double> k = knownSlope(); k && miss <= goal_.tolerance / 2) {
+    // One value tried: the slope known before the search tells the change a step makes; the
+    // reading must lie well inside, since nothing of this band backs it.
+    perStep = std::abs(goal_.fromBelow ? 2 * std::sqrt(std::max(best.reading, 0.0)) * *k : *k);
+  }
   return perStep > 0 && miss <= perStep / 2;
 }
 
@@ -171,11 +207,15 @@ std::optional<std::int16_t> AutoSearch::decide() {
     }
   }
   if (low != nullptr) return insideBracket(*low, *(low + 1));
-  if (byValue.size() == 1) return secondValue(byValue.front().value);
+  if (byValue.size() == 1) return secondValue(byValue.front());
   return beyondReadings(*best);
 }
 
-std::optional<std::int16_t> AutoSearch::secondValue(int value) const {
+std::optional<std::int16_t> AutoSearch::secondValue(const SearchTry& start) const {
+  if (const std::optional<std::int16_t> guess = learnedGuess(start)) {
+    if (!goal_.limit || *guess <= start.value || safeUpTo(*guess) == guess) return guess;
+  }
+  const int value = start.value;
   if (goal_.fromBelow || goal_.limit) {
     // Power is approached from below: the lower half first.
     if (value > 0) return static_cast<std::int16_t>(value / 2);
@@ -196,7 +236,8 @@ std::optional<std::int16_t> AutoSearch::insideBracket(const SearchTry& low, cons
   if (lastGap_ > 0 && gap * 2 > lastGap_) {
     value = static_cast<std::int16_t>(std::min((low.value + high.value) / 2, top));
   } else {
-    const double x = low.value + gap * (goal_.target - low.reading) / (high.reading - low.reading);
+    const double x = low.value + gap * (scaled(goal_.target) - scaled(low.reading)) /
+                                     (scaled(high.reading) - scaled(low.reading));
     value = clampValue(x, low.value + 1, top);
   }
   lastGap_ = gap;
@@ -211,8 +252,15 @@ std::optional<std::int16_t> AutoSearch::beyondReadings(const SearchTry& best) {
     if (second == nullptr || std::abs(error(t)) < std::abs(error(*second))) second = &t;
   }
   if (second == nullptr) return explore();
-  const double perStep = (second->reading - best.reading) / (second->value - best.value);
-  const double x = best.value + (goal_.target - best.reading) / perStep;
+  double perStep = (scaled(second->reading) - scaled(best.reading)) / (second->value - best.value);
+  // A slope known from before tells more than a secant across an eighth of the range or more,
+  // and more than one whose rise is within the tolerance, mostly scatter.
+  const std::optional<double> known = knownSlope();
+  if (known && *known != 0 &&
+      (std::abs(second->value - best.value) * 8 > goal_.maximum ||
+       std::abs(second->reading - best.reading) < goal_.tolerance))
+    perStep = *known;
+  const double x = best.value + (scaled(goal_.target) - scaled(best.reading)) / perStep;
   std::int16_t value = clampValue(x, 0, ceiling_);
   // A secant that lands on a tried value moves on by one in its own direction.
   const int direction = sign(x - best.value);
@@ -221,6 +269,42 @@ std::optional<std::int16_t> AutoSearch::beyondReadings(const SearchTry& best) {
     if (value < 0 || value > ceiling_) return std::nullopt;
   }
   return value;
+}
+
+std::optional<double> AutoSearch::knownSlope() const {
+  if (goal_.earlier && goal_.earlier->tried.size() >= 2) {
+    // The earlier service's slope near the value it set: its two readings nearest that value.
+    std::vector<SearchTry> then = goal_.earlier->tried;
+    const int set = goal_.earlier->valueSet;
+    std::sort(then.begin(), then.end(), [set](const SearchTry& a, const SearchTry& b) {
+      return std::abs(a.value - set) < std::abs(b.value - set);
+    });
+    for (std::size_t i = 1; i < then.size(); ++i) {
+      if (then[i].value == then[0].value) continue;
+      const double k =
+          (scaled(then[i].reading) - scaled(then[0].reading)) / (then[i].value - then[0].value);
+      if (k != 0) return k;
+      break;
+    }
+  }
+  if (!goal_.slope) return std::nullopt;
+  return *goal_.slope * scaled(goal_.target);
+}
+
+std::optional<double> AutoSearch::slopeFound() const {
+  const SearchTry* best = bestTry();
+  const SearchTry* far = nullptr;
+  for (const SearchTry& t : tries_) {
+    if (best == nullptr || !usable(t) || t.value == best->value) continue;
+    if (far == nullptr || std::abs(t.value - best->value) > std::abs(far->value - best->value))
+      far = &t;
+  }
+  const double share = scaled(goal_.target);
+  std::optional<double> k = knownSlope();
+  if (far != nullptr && far->reading != best->reading)
+    k = (scaled(far->reading) - scaled(best->reading)) / (far->value - best->value);
+  if (!k || share == 0) return std::nullopt;
+  return *k / share;
 }
 
 // Every reading the same: the value seems to have no effect. The ends of the range are tried

@@ -4,7 +4,16 @@
 #include <optional>
 #include <vector>
 
+#include "adjust/PowerLimit.h"
+
 namespace rv {
+
+// The same band as the radio's earlier service left it: the value set then and every value
+// measured then with its averaged reading (the first one at the value found then).
+struct EarlierBand {
+  std::int16_t valueSet = 0;
+  std::vector<SearchTry> tried;
+};
 
 // What one band's search looks for: a value within 0 to `maximum` whose reading lies within
 // `target` +- `tolerance`. With a `limit` (transmit power) no reading above it may ever be kept:
@@ -18,37 +27,34 @@ struct SearchGoal {
   double tolerance = 0;
   std::optional<double> limit;
   bool fromBelow = false;  // approached from below (transmit power), with a limit or without
+  // The rise per step near the target found in the band before of the same item, as a share of
+  // the target, in the search's own scale (the square root of the reading and of the target when
+  // approached from below): a wide band's deviation moves twice as much per step for a target
+  // twice as high. None: unknown.
+  std::optional<double> slope{};
+  // The band at the radio's earlier service, kept by the caller while the search lasts; none:
+  // unknown.
+  const EarlierBand* earlier = nullptr;
 };
 
 // True when a reading `miss` away from its target is inside `tolerance`.
 bool withinTolerance(double miss, double tolerance);
 
-// One value tried, its averaged reading and the scatter of the readings averaged.
-struct SearchTry {
-  std::int16_t value = 0;
-  double reading = 0;
-  double deviation = 0;
-};
-
 // The choice of the next value of a band's search. It holds no clock, instrument or radio: the
-// caller sets each value it is given, measures it, and tells the averaged reading. The first
-// value is the start value; the second halves the range (the lower half when approached from
-// below or under a limit); then each next value comes from the secant through
-// the readings nearest the target, kept inside a bracket of readings on both sides of it by
-// bisection when the secant does not halve the bracket. The search ends once the closest value is
-// inside tolerance and no neighbour can read closer, once two neighbouring values bracket the
-// target, when no untried value can help, or after mostTries values.
-// Under a limit, a value above every one tried so far is asked for only when it is safe. From
-// the highest value h tried under the limit (its reading r), with the steepest rise per step k
-// seen between two tried values d apart (at least a twentieth of the tolerance per step) and the
-// largest scatter s of the readings averaged for any value (at least a third of the tolerance,
-// since a few readings can tell it too small), a value h + n is safe when both
-// r + k n <= limit - tolerance / 2 and r + k n + 4 s (1 + n / d) <= limit hold: the second
-// allows for the scatter and for the error it leaves in k, which grows with the way extrapolated.
-// When the readings show no rise yet, a value rises at most by the span of the values tried, and
-// after a reading over the limit at most half way from h to the lowest value that read over it.
-// A value that is not safe is lowered to the highest one that is; when that one was tried, or is
-// none, the search ends there.
+// caller sets each value it is given, measures it, and tells the averaged reading. Readings are
+// looked at in the square root when approached from below (power), else as they are. The first
+// value is the start value. The second is the learned guess when something is known: the value
+// set at the earlier service, moved by as much as this run's reading at the start value lies off
+// the earlier readings; else the start value moved by its miss over the slope of the band before.
+// With nothing known, or when the limit rule would not let the guess be set, it halves the range
+// (the lower half when approached from below or under a limit). Then each next value comes from
+// the secant through the readings nearest the target, kept inside a bracket of readings on both
+// sides of it by bisection when the secant does not halve the bracket. The search ends once the
+// closest value is inside tolerance and no neighbour can read closer, once two neighbouring values
+// bracket the target, when no untried value can help, or after mostTries values. Under a limit, a
+// value above every one tried so far is asked for only when safeRange() allows it, from this band's
+// readings alone. A value that is not safe is lowered to the highest one that is; when that one was
+// tried, or is none, the search ends there.
 class AutoSearch {
  public:
   // With the final measurement of the value chosen, a band measures at most 12 values.
@@ -75,6 +81,9 @@ class AutoSearch {
   bool inside() const;
   const std::vector<SearchTry>& tries() const { return tries_; }
   const SearchGoal& goal() const { return goal_; }
+  // The rise per step near the value found, as SearchGoal::slope takes it, for the next band of
+  // the item: between best() and the tried value farthest from it; none when that tells nothing.
+  std::optional<double> slopeFound() const;
 
  private:
   double error(const SearchTry& t) const { return t.reading - goal_.target; }
@@ -83,7 +92,10 @@ class AutoSearch {
   const SearchTry* bestTry() const;
   bool settled(const SearchTry& best) const;
   std::optional<std::int16_t> decide();
-  std::optional<std::int16_t> secondValue(int value) const;
+  double scaled(double reading) const;
+  std::optional<double> knownSlope() const;
+  std::optional<std::int16_t> learnedGuess(const SearchTry& start) const;
+  std::optional<std::int16_t> secondValue(const SearchTry& start) const;
   std::optional<std::int16_t> insideBracket(const SearchTry& low, const SearchTry& high);
   std::optional<std::int16_t> beyondReadings(const SearchTry& best);
   std::optional<std::int16_t> explore() const;

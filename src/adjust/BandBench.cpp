@@ -184,12 +184,19 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
     goal.fromBelow = true;
     goal.limit = session_.targets->powerLimit;
   }
+  if (session_.slopeItem == record_.item) goal.slope = session_.slopeFound;
+  const auto earlier = session_.earlierService.find({record_.item, record_.step});
+  if (earlier != session_.earlierService.end()) goal.earlier = &earlier->second;
   showStatus("SEARCHING");
   BandSearchBench bench(session_, *reading_, setValue_, rekey_,
                         [this](std::string_view text) { showStatus(text); });
   Clock& clock = *session_.instruments.clock;
   const Instant began = clock.now();
   SearchResult result = runAutoSearch(bench, clock, goal, session_.targets->timing, true);
+  if (result.slope) {
+    session_.slopeItem = record_.item;
+    session_.slopeFound = result.slope;
+  }
   changed_ = true;
   rested_ += (clock.now() - began) - result.keyed;
   if (!result.measured.empty() && record_.tried.empty() &&

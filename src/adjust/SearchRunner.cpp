@@ -41,10 +41,12 @@ bool waitWatching(SearchBench& bench, Clock& clock, Duration span, std::string& 
 // The readings of one value as they come in, and whether they are enough.
 class ReadingsOfValue {
  public:
-  ReadingsOfValue(const SearchTiming& timing, double tolerance, bool changed)
+  ReadingsOfValue(const SearchTiming& timing, double tolerance, bool changed,
+                  std::optional<double> target)
       : least_(std::max(2, timing.readings)),
         most_(std::max(least_, timing.readingsMax)),
         tolerance_(tolerance),
+        target_(target),
         discarded_(!changed),
         settled_(!changed || tolerance <= 0) {}
 
@@ -69,7 +71,11 @@ class ReadingsOfValue {
     if (static_cast<int>(readings_.size()) < least_ && counted_ < most_ + least_) return false;
     if (tolerance_ <= 0) return true;  // no tolerance to judge the scatter by: the least will do
     const double error = deviationOf(readings_) / std::sqrt(static_cast<double>(readings_.size()));
-    return error < tolerance_ / 4 || static_cast<int>(readings_.size()) >= most_ ||
+    // With a target, a mean within two standard errors of the tolerance's edge is not yet told
+    // inside or outside.
+    const bool told =
+        !target_ || std::abs(std::abs(meanOf(readings_) - *target_) - tolerance_) >= 2 * error;
+    return (error < tolerance_ / 4 && told) || static_cast<int>(readings_.size()) >= most_ ||
            counted_ >= most_ + least_;
   }
   std::vector<double>& readings() { return readings_; }
@@ -78,6 +84,7 @@ class ReadingsOfValue {
   int least_;
   int most_;
   double tolerance_;
+  std::optional<double> target_;
   bool discarded_;
   bool settled_;
   int counted_ = 0;
@@ -87,13 +94,14 @@ class ReadingsOfValue {
 }  // namespace
 
 ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
-                           double tolerance, std::optional<double> limit, bool changed) {
+                           double tolerance, std::optional<double> limit, bool changed,
+                           std::optional<double> target) {
   ValueReadings result;
   if (changed && !waitWatching(bench, clock, timing.settle, result.key)) {
     result.end = ValueReadings::End::stopped;
     return result;
   }
-  ReadingsOfValue readings(timing, tolerance, changed);
+  ReadingsOfValue readings(timing, tolerance, changed, target);
   int missing = 0;
   for (;;) {
     const BenchReading reading = bench.measure();
@@ -150,11 +158,19 @@ class Runner {
         set(search.safeValue());
       }
     }
-    // The value chosen is measured once more; that measurement gives the verdict.
+    result_.slope = search.slopeFound();
+    // The value chosen gives the verdict by its own readings: those just taken when it is the
+    // value measured last and still set, else a measurement of it once more.
     const std::int16_t best = search.best();
-    const std::optional<MeasuredValue> last = measureValue(best);
-    if (ended_) return *ended_;
-    result_.measured.push_back(*last);
+    std::optional<MeasuredValue> last;
+    if (lastMeasured_ == best && !result_.measured.empty() &&
+        result_.measured.back().value == best) {
+      last = result_.measured.back();
+    } else {
+      last = measureValue(best);
+      if (ended_) return *ended_;
+      result_.measured.push_back(*last);
+    }
     result_.final = *last;
     const double mean = meanOf(last->readings);
     if (goal.limit && mean > *goal.limit) {
@@ -231,7 +247,7 @@ class Runner {
     const bool changed = lastMeasured_ != value;
     set(value);
     ValueReadings taken =
-        takeReadings(bench_, clock_, timing_, goal_.tolerance, goal_.limit, changed);
+        takeReadings(bench_, clock_, timing_, goal_.tolerance, goal_.limit, changed, goal_.target);
     lastMeasured_ = value;
     result_.readingsTaken += taken.taken;
     switch (taken.end) {

@@ -53,7 +53,9 @@ inline constexpr int noReadingRetries = 3;
 // last measured, there is no settle time and nothing to discard. A no reading is read again, up
 // to noReadingRetries in a row. Without a tolerance (a band with no target) the least number of
 // readings is taken as they come. With a `limit`, a single reading above it ends the measurement
-// at once with that reading alone.
+// at once with that reading alone. With a `target` (the search's), a mean that lies within two
+// standard errors of the tolerance's edge is read on, up to the most, until it is told inside or
+// outside.
 struct ValueReadings {
   enum class End {
     measured,   // `readings` hold the averaged readings
@@ -96,23 +98,26 @@ struct SearchResult {
   SearchEnd end = SearchEnd::aborted;
   std::int16_t value = 0;               // the value the radio is left on
   std::vector<MeasuredValue> measured;  // in order; the last is the final measurement
-  std::optional<MeasuredValue> final;   // the value ended on, measured once more at the end
+  std::optional<MeasuredValue> final;   // the measurement of the value ended on that decided
   Duration keyed{0};                    // the time the transmitter was keyed during the search
   std::string key;                      // the key that stopped the search
   bool overLimit = false;               // a reading came above the limit
   bool noReading = false;               // aborted by no readings, not by a test set gone silent
   int readingsTaken = 0;                // every reading asked for
+  std::optional<double> slope;          // AutoSearch::slopeFound() as the search ended
 };
 
 // Takes the readings of the value the radio is on now, as ValueReadings says, after waiting
 // `timing.settle` on `clock` while watching the keys when the value `changed`.
 ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
-                           double tolerance, std::optional<double> limit, bool changed = true);
+                           double tolerance, std::optional<double> limit, bool changed = true,
+                           std::optional<double> target = {});
 
 // Runs one band's search from `goal.start`, the value the radio is on: for each value the search
-// asks for, sets it and takes its readings (takeReadings). The value chosen is then measured once
-// more (at once when it is the one just measured), and that measurement decides inside or
-// outside. A band that `transmits` never stays keyed
+// asks for, sets it and takes its readings (takeReadings), with the search's target. The value
+// chosen decides inside or outside by its own readings: those just taken when it is the value
+// measured last and still set (no measurement is added then), else a measurement of it once
+// more. A band that `transmits` never stays keyed
 // longer than the key limit in one go: before a value that would pass it, the transmitter rests as
 // long as it was keyed. A reading above the limit sends the safe value at once. Ends on the
 // closest value, set live; any key stops it at once on the value then set; a test set that stops

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "adjust/AlignmentKeeper.h"
 #include "adjust/AlignmentLog.h"
 #include "adjust/AlignmentTargets.h"
+#include "adjust/AutoSearch.h"
 #include "adjust/Instruments.h"
 #include "core/ErrorPolicy.h"
 #include "link/AdjustmentImage.h"
@@ -62,6 +65,13 @@ struct Session {
   // Without defaultsFile: where the restore looks for the defaults file, in order; the first that
   // is there is read. Empty: the working directory's alone.
   std::vector<std::string> defaultsPlaces;
+  // What the searches learn as they go: the menu item searched last and the slope found there,
+  // for the next band of the same item.
+  int slopeItem = 0;
+  std::optional<double> slopeFound;
+  // The radio's earlier service, by menu item and band: what its report says each band was set to.
+  // Empty when no earlier report of this radio's label is known.
+  std::map<std::pair<int, int>, EarlierBand> earlierService;
 };
 
 }  // namespace rv

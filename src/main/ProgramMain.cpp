@@ -35,6 +35,7 @@
 #include "platform/terminal/Terminal.h"
 #include "setup/BenchInstruments.h"
 #include "setup/RunTargets.h"
+#include "setup/ShopCommands.h"
 #include "ui/ConsoleScreen.h"
 #include "ui/ScreenKit.h"
 
@@ -209,6 +210,9 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   session.automatic = runsByItself(options.alignment);
   session.verify = checksOnly(options.alignment);
   session.verifyAfterAuto = options.alignment.verify && options.alignment.automatic;
+  // The radio's last alignment, read before this run's report joins the folder.
+  if (options.alignment.automatic && session.instruments.monitor != nullptr)
+    session.earlierService = earlierServiceFor(options);
   std::optional<ReportKeeper> reportKeeper;
   if (session.instruments.monitor != nullptr || session.instruments.generator != nullptr) {
     reportKeeper.emplace(keeping.disk,

@@ -79,6 +79,15 @@ int showHistory(const ProgramOptions& options) {
   return 0;
 }
 
+EarlierService earlierServiceFor(const ProgramOptions& options) {
+  const Folders folders = foldersOf(options);
+  if (options.keep.label.empty() || folders.archives.empty()) return {};
+  LocalFolderFiles files;
+  const RunHistory history = readRunHistory(files, folders.archives, folders.reports);
+  const std::optional<AlignmentReport> report = newestAlignmentOf(history, options.keep.label);
+  return report ? earlierServiceOf(*report) : EarlierService();
+}
+
 int writeShopPage(const ProgramOptions& options) {
   LocalFolderFiles files;
   const std::optional<FolderRead> read = readFolders(options, files);

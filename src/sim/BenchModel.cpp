@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "link/AdjustmentMemory.h"
 #include "link/TextForms.h"
@@ -84,8 +85,62 @@ std::span<const BenchRow> benchRows() {
   return rows;
 }
 
-BenchModel::BenchModel(std::uint32_t seed, bool powerFlattens)
-    : seed_(seed), powerFlattens_(powerFlattens) {
+namespace {
+
+constexpr std::array<std::pair<PowerCurve, std::string_view>, 5> powerNames{{
+    {PowerCurve::straight, "straight"},
+    {PowerCurve::flattening, "flattening"},
+    {PowerCurve::square, "square"},
+    {PowerCurve::knee, "knee"},
+    {PowerCurve::s, "s"},
+}};
+constexpr std::array<std::pair<DeviationCurve, std::string_view>, 2> deviationNames{{
+    {DeviationCurve::straight, "straight"},
+    {DeviationCurve::flattening, "flattening"},
+}};
+
+template <typename Curve, std::size_t n>
+std::optional<Curve> named(const std::array<std::pair<Curve, std::string_view>, n>& names,
+                           std::string_view name) {
+  for (const auto& [curve, text] : names) {
+    if (text == name) return curve;
+  }
+  return std::nullopt;
+}
+
+template <typename Curve, std::size_t n>
+std::string_view nameOf(const std::array<std::pair<Curve, std::string_view>, n>& names,
+                        Curve curve) {
+  for (const auto& [c, text] : names) {
+    if (c == curve) return text;
+  }
+  return {};
+}
+
+// The S curve: 3 t^2 - 2 t^3 from the dead zone (t = 0) to this many values above the right
+// byte (t = 1), scaled to read the target at the right byte.
+constexpr double sTopAboveRight = 30.0;
+double smoothStep(double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+}  // namespace
+
+std::string_view curveName(PowerCurve curve) {
+  return nameOf(powerNames, curve);
+}
+std::string_view curveName(DeviationCurve curve) {
+  return nameOf(deviationNames, curve);
+}
+std::optional<PowerCurve> powerCurveNamed(std::string_view name) {
+  return named(powerNames, name);
+}
+std::optional<DeviationCurve> deviationCurveNamed(std::string_view name) {
+  return named(deviationNames, name);
+}
+
+BenchModel::BenchModel(std::uint32_t seed, BenchCurves curves) : seed_(seed), curves_(curves) {
   std::mt19937 draw(seed);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::uniform_int_distribution<int> offset(-rows[i].spread, rows[i].spread);
@@ -95,16 +150,52 @@ BenchModel::BenchModel(std::uint32_t seed, bool powerFlattens)
 
 double BenchModel::reading(std::size_t row, int byte, std::optional<int> companionByte) const {
   const BenchRow& r = rows.at(row);
-  const int above = byte - rightBytes_[row];
-  const bool flattens = powerFlattens_ && r.live == LiveByte::power && above > 0;
-  const double steps =
-      flattens ? flatteningSteps * (1.0 - std::exp(-above / flatteningSteps)) : above;
-  double value = r.target + r.perStep * steps;
+  double value = r.live == LiveByte::power ? powerAt(r, byte, rightBytes_[row])
+                 : r.unit == "kHz"         ? deviationAt(r, byte, rightBytes_[row])
+                                           : r.target + r.perStep * (byte - rightBytes_[row]);
   if (const std::size_t companion = rowAt(r.companionAddress); companion < rows.size()) {
     value += r.companionPerStep *
              (companionByte.value_or(rightBytes_[companion]) - rightBytes_[companion]);
   }
   return std::max(value, 0.0);
+}
+
+double BenchModel::powerAt(const BenchRow& row, int byte, int right) const {
+  const int above = byte - right;
+  const double live = byte - deadZone;  // values above the dead zone
+  const double span = std::max(1, right - deadZone);
+  switch (curves_.power) {
+    case PowerCurve::straight:
+      break;
+    case PowerCurve::flattening:
+      if (above <= 0) break;
+      return row.target +
+             row.perStep * flatteningSteps * (1.0 - std::exp(-above / flatteningSteps));
+    case PowerCurve::square:
+      return live <= 0 ? 0.0 : row.target * (live / span) * (live / span);
+    case PowerCurve::knee: {
+      // Straight at `gentle` per value up to the knee, twice that above it.
+      constexpr int kneeBelowRight = 2;
+      const double gentle = row.target / (span + kneeBelowRight);
+      const double knee = span - kneeBelowRight;
+      if (live <= 0) return 0.0;
+      return live <= knee ? gentle * live : gentle * (knee + 2 * (live - knee));
+    }
+    case PowerCurve::s: {
+      const double top = span + sTopAboveRight;
+      return row.target * smoothStep(live / top) / smoothStep(span / top);
+    }
+  }
+  return row.target + row.perStep * above;
+}
+
+double BenchModel::deviationAt(const BenchRow& row, int byte, int right) const {
+  const int above = byte - right;
+  if (curves_.deviation == DeviationCurve::flattening && above > 0) {
+    return row.target + row.perStep * deviationFlatteningSteps *
+                            (1.0 - std::exp(-above / deviationFlatteningSteps));
+  }
+  return row.target + row.perStep * above;
 }
 
 double BenchModel::storedReading(std::size_t row,

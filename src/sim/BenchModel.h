@@ -50,18 +50,50 @@ struct BenchRow {
 // Every setting the bench measures, per band and pass.
 std::span<const BenchRow> benchRows();
 
+// How a transmitter's power follows its power value. Each reads the target at the right byte.
+enum class PowerCurve {
+  straight,    // every step adds the row's perStep (down to 0 W)
+  flattening,  // straight below the right byte; above it each step adds less than the one before,
+               // as an output stage running into its top does
+  square,      // the power goes with the square of the value above the dead zone, as with a
+               // drive whose voltage is set
+  knee,        // straight from the dead zone, and twice as steep from two values below the right
+               // byte: a stage that starts to saturate its driver
+  s,           // S-shaped from the dead zone: slow, steep in the middle, flattening at the top
+};
+// How a deviation follows its value: every step the same, or each step above the right byte
+// adding less than the one before, as a limiter compressing the audio does.
+enum class DeviationCurve { straight, flattening };
+
+// The curves of one bench.
+struct BenchCurves {
+  PowerCurve power = PowerCurve::straight;
+  DeviationCurve deviation = DeviationCurve::straight;
+  bool operator==(const BenchCurves&) const = default;
+};
+
+// The names --test-set takes for the curves ("flattening", "square", ...); none for no such name.
+std::string_view curveName(PowerCurve curve);
+std::string_view curveName(DeviationCurve curve);
+std::optional<PowerCurve> powerCurveNamed(std::string_view name);
+std::optional<DeviationCurve> deviationCurveNamed(std::string_view name);
+
 // One simulated radio on the bench: the table with this radio's own right bytes, drawn from
-// `seed`, so that the same seed gives the same radio. When the power `flattens`, each power step
-// above the right byte adds less than the one before, as a real transmitter's output does towards
-// the top of its range; otherwise every step adds the same.
+// `seed`, so that the same seed gives the same radio, its power and deviations following
+// `curves`.
 class BenchModel {
  public:
-  // The power rise above the right byte approaches this many steps' worth of perStep.
+  // A flattening rise above the right byte approaches this many steps' worth of perStep: power,
+  // and deviation.
   static constexpr double flatteningSteps = 40.0;
+  static constexpr double deviationFlatteningSteps = 6.0;
+  // Below this many values the square, knee and S-shaped power reads 0 W.
+  static constexpr int deadZone = 16;
 
-  explicit BenchModel(std::uint32_t seed, bool powerFlattens = false);
+  explicit BenchModel(std::uint32_t seed, BenchCurves curves = {});
 
   std::uint32_t seed() const { return seed_; }
+  const BenchCurves& curves() const { return curves_; }
   // The byte at which row `row` of benchRows() reads its target on this radio.
   int rightByte(std::size_t row) const { return rightBytes_.at(row); }
   // The reading of row `row` with its byte at `byte` and its companion's at `companionByte`, or
@@ -75,8 +107,11 @@ class BenchModel {
   bool inside(std::size_t row, double reading) const;
 
  private:
+  double powerAt(const BenchRow& row, int byte, int right) const;
+  double deviationAt(const BenchRow& row, int byte, int right) const;
+
   std::uint32_t seed_;
-  bool powerFlattens_;
+  BenchCurves curves_;
   std::array<int, 32> rightBytes_{};
 };
 

@@ -84,7 +84,17 @@ void showTarget(Panel& panel, const SimulatedRadio& radio, const BenchModel& mod
     return;
   }
   const BenchRow& r = benchRows()[*row];
-  panel.write(4, 1, "Adjusting " + text(r.name) + ", " + text(r.place), normal, 0, true);
+  std::string adjusting = "Adjusting " + text(r.name) + ", " + text(r.place);
+  // The curve the reading follows, right of what is adjusted.
+  constexpr std::size_t curveColumn = 52;
+  const std::string_view curve = r.live == LiveByte::power ? curveName(model.curves().power)
+                                 : r.unit == "kHz"         ? curveName(model.curves().deviation)
+                                                           : std::string_view();
+  if (!curve.empty()) {
+    adjusting.resize(std::max(adjusting.size() + 2, curveColumn - 1), ' ');
+    adjusting += (r.live == LiveByte::power ? "power curve " : "deviation curve ") + text(curve);
+  }
+  panel.write(4, 1, adjusting, normal, 0, true);
   const bool measurable = r.live == LiveByte::signal || radio.transmitterKeyed();
   const double now = model.liveReading(*row, radio);
   const std::string unit = " " + text(r.unit);

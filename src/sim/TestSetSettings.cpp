@@ -31,7 +31,9 @@ bool setItem(std::string_view item, TestSetSettings& settings, std::string& prob
       equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
   const std::string shown = "'" + std::string(item) + "'";
   if (equals == std::string_view::npos || value.empty()) {
-    problem = shown + " is no KEY=VALUE (noise=F, measure=MS, settle=MS, dropout=N) nor perfect";
+    problem = shown +
+              " is no KEY=VALUE (noise=F, measure=MS, settle=MS, dropout=N, curve=NAME, "
+              "deviation-curve=NAME) nor perfect";
     return false;
   }
   if (key == "noise") {
@@ -58,8 +60,24 @@ bool setItem(std::string_view item, TestSetSettings& settings, std::string& prob
       return false;
     }
     settings.dropout = static_cast<int>(*every);
+  } else if (key == "curve") {
+    const std::optional<PowerCurve> curve = powerCurveNamed(value);
+    if (!curve) {
+      problem = shown + ": the power curve is straight, flattening, square, knee or s";
+      return false;
+    }
+    settings.curves.power = *curve;
+  } else if (key == "deviation-curve") {
+    const std::optional<DeviationCurve> curve = deviationCurveNamed(value);
+    if (!curve) {
+      problem = shown + ": the deviation curve is straight or flattening";
+      return false;
+    }
+    settings.curves.deviation = *curve;
   } else {
-    problem = shown + ": no such key; the keys are noise, measure, settle and dropout";
+    problem = shown +
+              ": no such key; the keys are noise, measure, settle, dropout, curve and "
+              "deviation-curve";
     return false;
   }
   return true;
@@ -107,7 +125,15 @@ std::string testSetHelpText() {
          "one reading in dropout=200 is \"no reading\", and power flattens towards the top of its\n"
          "range. --test-set KEY=VALUE[,KEY=VALUE...] changes those (noise=0 and dropout=0 turn\n"
          "them off); --test-set perfect answers at once with the bench's exact figure, and\n"
-         "perfect,KEY=VALUE... adds only what the keys say.\n";
+         "perfect,KEY=VALUE... adds only what the keys say.\n"
+         "curve=NAME is how power follows its value: flattening (the default: straight up to\n"
+         "the right value, each step above it adding less, like an output stage near its top),\n"
+         "straight (every step the same; the perfect test set's), square (power with the square\n"
+         "of the value above a dead zone, like a set drive voltage), knee (straight, then twice\n"
+         "as steep from two values below the right one, like a saturating driver) or s (slow,\n"
+         "steep in the middle, flat at the top); square, knee and s read 0 W below value 16.\n"
+         "deviation-curve=NAME is straight (the default) or flattening (each step above the\n"
+         "right value adding less, like a limiter compressing the audio).\n";
 }
 
 }  // namespace rv

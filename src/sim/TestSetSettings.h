@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/Clock.h"
+#include "sim/BenchModel.h"
 
 namespace rv {
 
@@ -16,17 +17,20 @@ struct TestSetSettings {
   double noise = 1.0 / 6;  // the readings' standard deviation, as a fraction of the tolerance
   Duration measure = std::chrono::milliseconds(150);  // from the query to its reply
   Duration settle = std::chrono::milliseconds(120);   // time constant after a change
-  int dropout = 200;          // one reading in this many is no reading; 0: never
-  bool powerFlattens = true;  // power flattens towards the top of its range
+  int dropout = 200;  // one reading in this many is no reading; 0: never
+  // How the bench's power and deviations follow their values: power flattens towards the top of
+  // its range on the realistic test set, and is straight on the perfect one.
+  BenchCurves curves{PowerCurve::flattening, DeviationCurve::straight};
   bool operator==(const TestSetSettings&) const = default;
 
-  static TestSetSettings perfect() { return {0.0, Duration{0}, Duration{0}, 0, false}; }
+  static TestSetSettings perfect() { return {0.0, Duration{0}, Duration{0}, 0, {}}; }
   bool isPerfect() const { return *this == perfect(); }
 };
 
 // The settings a --test-set text names: "perfect", or KEY=VALUE items joined by commas (noise=F,
-// measure=MS, settle=MS, dropout=N), each changing the realistic test set, or the perfect one
-// when "perfect" comes first. On a bad text, none, and `problem` says what is wrong in one phrase.
+// measure=MS, settle=MS, dropout=N, curve=NAME for the power, deviation-curve=NAME), each changing
+// the realistic test set, or the perfect one when "perfect" comes first. On a bad text, none, and
+// `problem` says what is wrong in one phrase.
 std::optional<TestSetSettings> parseTestSetSettings(std::string_view text, std::string& problem);
 
 // The settings in a few words, for the bench panel: "PERFECT TEST SET" or

@@ -7,10 +7,7 @@ namespace rv {
 
 TrainerBench::TrainerBench(SimulatedRadio& radio, std::uint32_t seed, Clock& clock,
                            const TestSetSettings& settings)
-    : radio_(radio),
-      clock_(clock),
-      model_(seed, settings.powerFlattens),
-      testSet_(settings, clock, seed) {
+    : radio_(radio), clock_(clock), model_(seed, settings.curves), testSet_(settings, clock, seed) {
   if (const auto squelch = squelchRow()) {
     radio_.setSignalLevel(static_cast<std::uint8_t>(model_.rightByte(*squelch)));
   }

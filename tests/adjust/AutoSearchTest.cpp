@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adjust/SearchRunner.h"
+#include "sim/BenchModel.h"
 #include "support/FakeClock.h"
 
 namespace rv::test {
@@ -163,7 +164,9 @@ TEST(AutoSearchTest, EachResponseShapeEndsWithinTwelveValuesOnTheRightValue) {
     SimulatedBench bench(clock, c.response, c.goal.start);
     const SearchResult result = runAutoSearch(bench, clock, c.goal, {}, true);
     EXPECT_EQ(result.end, c.end) << c.shape;
-    EXPECT_LE(result.measured.size(), static_cast<std::size_t>(AutoSearch::mostTries)) << c.shape;
+    // Eleven values and the final measurement of the one chosen.
+    EXPECT_LE(result.measured.size(), static_cast<std::size_t>(AutoSearch::mostTries) + 1)
+        << c.shape;
     EXPECT_FALSE(result.overLimit) << c.shape;
     if (c.closest) {
       const int closest = closestValue(c.response, c.goal.maximum, c.goal.target);
@@ -458,6 +461,124 @@ TEST(AutoSearchTest, PowerIsApproachedFromBelowWithOrWithoutALimit) {
     search.told(30, 7.5);  // far below the target: halving the larger side would go up
     ASSERT_TRUE(search.next());
     EXPECT_EQ(*search.next() < 30, c.below) << c.fromBelow << " " << c.limit.has_value();
+  }
+}
+
+}  // namespace
+}  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+// The limit rule on every power curve the trainer's bench has, with and without noise, from far
+// below the right value, from just below it, and from above the limit: no value the search sets
+// has a true power above the limit (the start value is the radio as found, not the search's).
+TEST(AutoSearchTest, NoValueSetHasATruePowerAboveTheLimitOnAnyCurve) {
+  // The trainer's limit, and one of two tolerances above the target: a tight bench.
+  for (const double limit : {27.0, 26.0}) {
+    const PowerCurve curves[] = {PowerCurve::straight, PowerCurve::flattening, PowerCurve::square,
+                                 PowerCurve::knee, PowerCurve::s};
+    for (const PowerCurve curve : curves) {
+      for (const double noise : {0.0, 1.0 / 6, 1.0 / 3}) {
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+          const BenchModel model(seed, {curve});
+          for (std::size_t row = 0; row < 3; ++row) {
+            const BenchRow& r = benchRows()[row];
+            const int right = model.rightByte(row);
+            for (const int start : {30, right - 6, right + 6, r.maximum}) {
+              FakeClock clock;
+              SimulatedBench bench(
+                  clock,
+                  [&](int v, std::mt19937& draw) {
+                    const double clean = model.reading(row, v);
+                    return noise > 0 ? clean + std::normal_distribution<double>(
+                                                   0, noise * r.tolerance)(draw)
+                                     : clean;
+                  },
+                  start);
+              bench.reseed(seed * 100 + static_cast<unsigned>(start));
+              SearchGoal goal{static_cast<std::int16_t>(start),
+                              static_cast<std::int16_t>(r.maximum), r.target, r.tolerance, limit};
+              goal.fromBelow = true;
+              const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
+              const std::string what = std::string(curveName(curve)) + " limit " +
+                                       std::to_string(limit) + " noise " + std::to_string(noise) +
+                                       " seed " + std::to_string(seed) + " row " +
+                                       std::to_string(row) + " from " + std::to_string(start);
+              for (const int v : bench.valuesSet())
+                ASSERT_LE(model.reading(row, v), limit) << what << " set " << v << [&] {
+                  std::string t;
+                  for (const MeasuredValue& m : result.measured)
+                    t += " " + std::to_string(m.value) + ":" + std::to_string(meanOf(m.readings)) +
+                         "/" + std::to_string(deviationOf(m.readings));
+                  return t + " right " + std::to_string(right);
+                }();
+              EXPECT_LE(result.measured.size(), static_cast<std::size_t>(AutoSearch::mostTries) + 1)
+                  << what;
+              // Without noise, a start under the trainer's limit ends inside tolerance on every
+              // curve.
+              if (noise == 0 && limit == 27.0 && model.reading(row, start) <= limit) {
+                EXPECT_EQ(result.end, SearchEnd::inside) << what << [&] {
+                  std::string t;
+                  for (const MeasuredValue& m : result.measured)
+                    t += " " + std::to_string(m.value) + ":" + std::to_string(meanOf(m.readings));
+                  return t + " right " + std::to_string(right);
+                }();
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+// The second value is the learned guess: from the slope of the band before (as a share of the
+// target), or from the earlier service's value moved by this run's reading at the start; a guess
+// above every value tried under a limit is not set on the strength of the band before alone.
+TEST(AutoSearchTest, TheSecondValueIsTheLearnedGuessUnlessTheLimitRuleForbidsIt) {
+  struct Case {
+    const char* what;
+    SearchGoal goal;
+    double startReading;
+    std::optional<std::int16_t> second;  // none: the range is halved (below the start)
+  };
+  SearchGoal level{16, 31, 2.3, 0.1, {}};
+  level.slope = 0.08 / 2.3;  // 0.08 kHz a step at 2.3 kHz
+  SearchGoal wide = level;
+  wide.target = 4.6;  // a wide band's deviation moves twice as much a step
+  wide.tolerance = 0.2;
+  SearchGoal earlier{16, 31, 2.3, 0.1, {}};
+  // Then: found at 16 reading 1.9, set at 21 reading 2.3. Now 16 reads 0.16 more: 19 or 20.
+  const EarlierBand then{21, {{16, 1.9, 0}, {21, 2.3, 0}, {21, 2.3, 0}}};
+  earlier.earlier = &then;
+  SearchGoal power{90, 127, 25.0, 0.5, 27.0};
+  power.fromBelow = true;
+  power.slope = 0.025 / 5.0;  // in the root: 0.025 a step at 5 (25 W)
+  SearchGoal powerDown = power;
+  const Case cases[] = {
+      {"slope", level, 1.9, 21},
+      {"slope, wide band", wide, 3.8, 21},
+      {"earlier service", earlier, 2.06, 19},
+      {"power from above", powerDown, 26.0, 86},
+      {"power from below, over the limit rule", power, 23.0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    AutoSearch search(c.goal);
+    ASSERT_EQ(search.next(), c.goal.start) << c.what;
+    search.told(c.goal.start, c.startReading);
+    ASSERT_TRUE(search.next()) << c.what;
+    if (c.second) {
+      EXPECT_EQ(*search.next(), *c.second) << c.what;
+    } else {
+      EXPECT_LT(*search.next(), c.goal.start) << c.what;
+    }
   }
 }
 

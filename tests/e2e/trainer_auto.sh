@@ -81,6 +81,66 @@ while read -r line; do
   [ "$reads" = "$target" ] || fail "not at the hand alignment's value: $line"
 done < <(grep -v SQUELCH <<<"$summary")
 
+# On a bench whose power climbs steeply (square, knee): every band inside tolerance by the bench's
+# own figure, and no power reading above the limit at a value the search set (the perfect test set
+# reads the true figure; the first value is the radio as found). Square a second time under the
+# same label: the earlier report gives each band its first guess, so even the first band of each
+# item from 3 to 7, which has no band before it to learn from, takes two values at the most.
+# The records that hold a squelch store: a run under a label used before finds one there already.
+stored() { grep -ls "item 8 band 1 address 000F" "$work"/curves/rv2150qz/trainer/*.log 2>/dev/null | wc -l; }
+run_curve() {  # CURVE LABEL
+  tm kill-server
+  rm -f "$work/status"
+  local before
+  before=$(stored)
+  tm new-session -d -s "$session" -x 80 -y 25 \
+    "TERM=xterm-256color XDG_STATE_HOME='$work/curves' '$trainer' --seed $seed \
+     --test-set perfect,curve=$1 --auto --label $2; echo \$? > '$work/status'; sleep 60" || exit 1
+  answer_start_up
+  local waited=0
+  until [ "$(stored)" -gt "$before" ]; do
+    [ "$waited" -ge 1200 ] && fail "curve=$1: the automatic run did not reach the squelch store"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+  tm send-keys -t "$session" Escape
+  status=$(exit_status_in "$work/status")
+  [ "$status" = 0 ] || fail "curve=$1: exit status $status"
+  summary=$(tm capture-pane -p -J -S -60 -t "$session" |
+    grep -E "^ (TX POWER|MIC|TX LIMITING|MODULATION|TONE|LTR|SQUELCH)")
+  [ "$(wc -l <<<"$summary")" = 20 ] || fail "curve=$1: the summary has not 20 settings: $summary"
+  grep -v "in tolerance$" <<<"$summary" && fail "curve=$1: a setting is out of tolerance"
+}
+check_curve_report() {  # LABEL HISTORY(0/1)
+  report=$(ls -t "$work"/curves/rv2150qz/trainer/reports/"$1"_*.json | head -1)
+  python3 - "$report" "$2" <<'PY' || fail "$1: the report is not as expected"
+import json, statistics, sys
+rows = json.load(open(sys.argv[1]))["rows"]
+over = []
+for r in rows:
+    if r["item"] != 2:
+        continue
+    searched = r["tried"][1:] if r["tried"] and r["tried"][0]["value"] == r["startValue"] else r["tried"]
+    over += [(r["band"], t["value"], x) for t in searched for x in t["readings"] if x > 27.0]
+values = [len({t["value"] for t in r["tried"]}) for r in rows if 2 <= r["item"] <= 7]
+first = {}
+for r in rows:
+    first.setdefault(r["item"], len({t["value"] for t in r["tried"]}))
+guessed = sys.argv[2] == "0" or all(first[item] <= 2 for item in range(3, 8))
+bad = [(r["band"], r["verdict"]) for r in rows if r["verdict"] != "PASS"]
+if over or bad or statistics.median(values) > 3 or not guessed:
+    print("over the limit:", over, "not PASS:", bad, "values:", values, "first bands:", first)
+    sys.exit(1)
+PY
+}
+run_curve square SQ-$seed
+check_curve_report SQ-$seed 0
+run_curve knee KN-$seed
+check_curve_report KN-$seed 0
+run_curve square SQ-$seed
+check_curve_report SQ-$seed 1
+
 # A run ended by a signal in the middle of a search still leaves its report, whole, with the band
 # it was in ABORTED, every band of items 2 to 7 it did not reach NOT DONE, and says why.
 tm kill-server

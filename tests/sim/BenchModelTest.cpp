@@ -31,7 +31,7 @@ TEST(BenchModel, EveryReadingRisesWithItsByteAndHitsItsTargetAtTheRightByte) {
 // less than the one before, and never more than the straight line.
 TEST(BenchModel, AFlatteningPowerRisesEverLessAboveItsRightByte) {
   const BenchModel straight(11);
-  const BenchModel flat(11, true);
+  const BenchModel flat(11, {PowerCurve::flattening});
   for (std::size_t i = 0; i < benchRows().size(); ++i) {
     const int right = flat.rightByte(i);
     if (benchRows()[i].live != LiveByte::power) {
@@ -47,6 +47,50 @@ TEST(BenchModel, AFlatteningPowerRisesEverLessAboveItsRightByte) {
       ASSERT_LT(step, rise) << byte;
       ASSERT_LT(flat.reading(i, byte), straight.reading(i, byte)) << byte;
       rise = step;
+    }
+  }
+}
+
+// Every power curve reads the target at the right byte and rises from its dead zone; the square
+// one rises by the same more at each step, and the knee doubles its rise two values below the
+// right byte. A flattening deviation rises ever less above its right byte.
+TEST(BenchModel, EachCurveReadsItsTargetAtTheRightByteAndRisesFromItsDeadZone) {
+  const PowerCurve curves[] = {PowerCurve::straight, PowerCurve::flattening, PowerCurve::square,
+                               PowerCurve::knee, PowerCurve::s};
+  for (const PowerCurve curve : curves) {
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      const BenchModel model(seed, {curve, DeviationCurve::flattening});
+      for (std::size_t i = 0; i < benchRows().size(); ++i) {
+        const BenchRow& row = benchRows()[i];
+        const std::string what = std::string(curveName(curve)) + " seed " + std::to_string(seed) +
+                                 " " + std::string(row.place);
+        const int right = model.rightByte(i);
+        EXPECT_NEAR(model.reading(i, right), row.target, 1e-9) << what;
+        if (row.unit == "kHz") {
+          const double first = model.reading(i, right + 1) - model.reading(i, right);
+          const double second = model.reading(i, right + 2) - model.reading(i, right + 1);
+          EXPECT_GT(second, 0) << what;
+          EXPECT_LT(second, first) << what;
+        }
+        if (row.live != LiveByte::power) continue;
+        const bool deadZone =
+            curve == PowerCurve::square || curve == PowerCurve::knee || curve == PowerCurve::s;
+        if (deadZone) {
+          EXPECT_EQ(model.reading(i, BenchModel::deadZone), 0.0) << what;
+        }
+        for (int byte = BenchModel::deadZone + 1; byte <= right + 10; ++byte)
+          ASSERT_GT(model.reading(i, byte), model.reading(i, byte - 1)) << what << " " << byte;
+        const auto rise = [&](int byte) {
+          return model.reading(i, byte) - model.reading(i, byte - 1);
+        };
+        if (curve == PowerCurve::square) {
+          EXPECT_NEAR(rise(right + 1) - rise(right), rise(right) - rise(right - 1), 1e-9) << what;
+        }
+        if (curve == PowerCurve::knee) {
+          EXPECT_NEAR(rise(right), 2 * rise(right - 3), 1e-9) << what;
+          EXPECT_NEAR(rise(right - 3), rise(right - 6), 1e-9) << what;
+        }
+      }
     }
   }
 }

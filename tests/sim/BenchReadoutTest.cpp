@@ -102,7 +102,9 @@ TEST(BenchReadout, KeyingShowsOnTheReadoutAndAnArrowMovesThePowerReading) {
   EXPECT_THAT(seen[0], HasSubstr("Synthesizer 455.0250 MHz  Transmitter ON "));
   EXPECT_THAT(seen[0], HasSubstr("Power " + number(trainer.model.reading(band1, 100)) + " W"));
   EXPECT_THAT(seen[1], HasSubstr("Power " + number(trainer.model.reading(band1, 101)) + " W"));
-  EXPECT_THAT(seen[0], HasSubstr("Adjusting TX POWER, 455.0250 NARROW"));
+  // The curve the power follows, right of what is adjusted.
+  EXPECT_THAT(seen[0], HasSubstr("Adjusting TX POWER, 455.0250 NARROW"
+                                 "                power curve straight"));
   EXPECT_THAT(seen[0], HasSubstr("Target 25.00 W \xF1 0.50 W   Reading " +
                                  number(trainer.model.reading(band1, 100)) + " W"));
   EXPECT_THAT(seen[2], HasSubstr("Synthesizer 465.0250 MHz"));

@@ -84,15 +84,22 @@ TEST(TestSetSettings, ParsesTheKeysAndRefusesBadValuesInOnePhrase) {
   EXPECT_EQ(changed->measure, std::chrono::milliseconds(300));
   EXPECT_EQ(changed->settle, TestSetSettings{}.settle);
   EXPECT_EQ(changed->dropout, 200);
-  EXPECT_TRUE(changed->powerFlattens);
+  EXPECT_EQ(changed->curves.power, PowerCurve::flattening);
   const auto noisyPerfect = parseTestSetSettings("perfect,noise=0.1,dropout=0", problem);
   ASSERT_TRUE(noisyPerfect) << problem;
   EXPECT_EQ(noisyPerfect->noise, 0.1);
   EXPECT_EQ(noisyPerfect->measure, Duration{0});
-  EXPECT_FALSE(noisyPerfect->powerFlattens);
+  EXPECT_EQ(noisyPerfect->curves.power, PowerCurve::straight);
+  const auto curved = parseTestSetSettings("curve=knee,deviation-curve=flattening", problem);
+  ASSERT_TRUE(curved) << problem;
+  EXPECT_EQ(curved->curves, (BenchCurves{PowerCurve::knee, DeviationCurve::flattening}));
+  EXPECT_EQ(curved->noise, TestSetSettings{}.noise);
+  EXPECT_EQ(parseTestSetSettings("perfect,curve=square", problem)->curves.power,
+            PowerCurve::square);
   for (const char* bad :
        {"", "noise", "noise=-0.1", "noise=x", "measure=1.5", "measure=2000", "settle=20000",
-        "dropout=1", "dropout=-3", "speed=2", "noise=0.1,perfect", "noise=0.1,"}) {
+        "dropout=1", "dropout=-3", "speed=2", "noise=0.1,perfect", "noise=0.1,", "curve=cubic",
+        "curve=", "deviation-curve=knee", "curve=Square"}) {
     problem.clear();
     EXPECT_FALSE(parseTestSetSettings(bad, problem)) << bad;
     EXPECT_FALSE(problem.empty()) << bad;
