@@ -122,6 +122,9 @@ std::int16_t runAdjustmentKeys(Session& session, std::int16_t start, std::int16_
   if (session.automatic && !session.automaticEnded) {
     if (const std::optional<std::int16_t> decided = automaticBand(session, bench, start, current))
       return *decided;
+    // A key took the band over: its keys apply now, and the screen tells them.
+    session.adjustment.showKeyLines();
+    bench.showHint(true);
   }
   for (;;) {
     // A lost line ends the adjustment at once: nothing more is sent, and the caller stores nothing.

@@ -29,6 +29,7 @@ AdjustmentScreen::AdjustmentScreen(ConsoleScreen& screen, const ColorScheme& col
     : screen_(screen), colors_(colors) {}
 
 void AdjustmentScreen::drawAdjustmentScreen(const ScreenLines& lines) {
+  lastLines_ = lines;
   drawFrame(screen_, 3, 11, 78, 16, FrameStyle::singleLine);
   if (!hidePercentBox) drawFrame(screen_, 34, 17, 46, 19, FrameStyle::singleLine);
   if (!automaticLine.empty()) {
@@ -56,6 +57,16 @@ void AdjustmentScreen::writeEnterEscLines(std::int16_t lastStep) {
   } else {
     writeAt(screen_, 23, textColumn, "Press       or     to go to back to main menu");
   }
+}
+
+void AdjustmentScreen::showKeyLines() {
+  if (automaticLine.empty()) return;
+  automaticLine.clear();
+  for (int row = 21; row <= 23; ++row)
+    writeAt(screen_, row, 1, std::string(ConsoleScreen::columns - 1, ' '));
+  writeAt(screen_, 21, textColumn, lastLines_.instruction);
+  writeEnterEscLines(lastLines_.lastStep);
+  placeKeyWords(lastLines_);
 }
 
 void AdjustmentScreen::writeAutomaticLines() {

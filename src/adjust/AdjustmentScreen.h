@@ -36,6 +36,9 @@ class AdjustmentScreen {
   // Moves the filled part of the bar to the column that stands for `value` of `maximum`, drawing
   // only the columns that change, and records it in `barEnd`. Leaves the normal pair current.
   void updateBar(std::int16_t value, std::int16_t maximum);
+  // The technician took a band over from --auto: the last draw's instruction lines replace the
+  // automatic line, whose run goes on with the next band. Leaves the normal pair current.
+  void showKeyLines();
   // Writes the percentage text of `value` of `maximum` at row 18, column 39, current pair.
   void showPercentage(std::int16_t value, std::int16_t maximum);
   // Empties the bar and blanks the percentage: the screen shows no value until the next one is
@@ -63,6 +66,7 @@ class AdjustmentScreen {
 
   ConsoleScreen& screen_;
   const ColorScheme& colors_;
+  ScreenLines lastLines_{};  // the procedure's lines of the last draw
 };
 
 // The end column for `value` of `maximum`: value * 70 / maximum + 5, kept within 5 to 75. A

@@ -102,12 +102,7 @@ BandBench::BandBench(Session& session, std::int16_t start, std::int16_t maximum,
       record_.target = *target;
   }
   showStatus("");  // nothing left of the band before
-  // Right of the percentage box is free on every band screen: with a target, it tells the key
-  // that searches; without, nothing is left there of a band before.
-  const bool hint = record_.target && !session.automatic;
-  setColors(session.screen, session.colors.normal());
-  writeAt(session.screen, hintRow, hintColumn,
-          hint ? std::string(searchHint) : std::string(searchHint.size(), ' '));
+  showHint(!session.automatic);
   reading_->refreshIfDue();  // the first reading as the band opens
   noteBefore();
   if (session.log != nullptr) session.log->bandOpened(record_);
@@ -130,6 +125,16 @@ void BandBench::noteBefore() {
   if (!record_.before.empty() || changed_) return;
   if (reading_->latest() && reading_->latest()->hasValue())
     record_.before = {reading_->latest()->value};
+}
+
+void BandBench::showHint(bool byHand) {
+  if (!active()) return;
+  // Right of the percentage box is free on every band screen: with a target, it tells the key
+  // that searches; without, nothing is left there of a band before.
+  const bool hint = record_.target && byHand;
+  setColors(session_.screen, session_.colors.normal());
+  writeAt(session_.screen, hintRow, hintColumn,
+          hint ? std::string(searchHint) : std::string(searchHint.size(), ' '));
 }
 
 void BandBench::clearBenchLine(Session& session) {

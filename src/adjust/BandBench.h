@@ -36,6 +36,10 @@ class BandBench {
   // the next one is set up.
   static void clearBenchLine(Session& session);
 
+  // Right of the percentage box: "Press A to search" when the band has a target and goes by
+  // hand (`byHand`), blank otherwise.
+  void showHint(bool byHand);
+
   // The next key; while none is there, the live reading is kept fresh.
   std::string nextKey();
   // True for the A key (either case) while a test set is on the bench.

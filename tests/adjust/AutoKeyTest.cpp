@@ -180,6 +180,25 @@ TEST_F(AutoKeyScenario, AnyKeyStopsTheSearchOnTheValueThenSetAndTheArrowsGoOnFro
   EXPECT_FALSE(log.closed.at(0).automatic);
 }
 
+// Under --auto a key other than ESC takes the band over: its keys' lines and the A key's hint come
+// back, and ENTER stores the band by hand; the run goes on with the next band by itself.
+TEST_F(AutoKeyScenario, AKeyThatTakesABandOverFromAutoBringsBackItsKeyLines) {
+  session.automatic = true;
+  bench.radio.memory()[0x0A] = 40;  // 4.0 W: the search has far to go
+  pressAt(" ", 1400ms);
+  pressAt(keys::enter, 40s);
+  run(adjustTransmitPower, 2);
+  ASSERT_EQ(bench.keyboard.seen.size(), 2u);
+  const ConsoleScreen& seen = bench.keyboard.seen[1].screen;
+  EXPECT_EQ(seen.textAt(21, 10, 30), "Press \x1B or \x1A key to decrease o");
+  EXPECT_EQ(seen.textAt(22, 10, 11), "Press ENTER");
+  EXPECT_EQ(seen.textAt(18, BandBench::hintColumn, 17), "Press A to search");
+  ASSERT_EQ(log.closed.size(), 3u);
+  EXPECT_FALSE(log.closed[0].automatic);
+  EXPECT_TRUE(log.closed[1].automatic);
+  EXPECT_FALSE(session.automaticEnded);
+}
+
 TEST_F(AutoKeyScenario, ATestSetThatStopsAnsweringPutsTheStartBackUnkeysAndLeavesTheKeys) {
   bench.radio.memory()[0x0A] = 60;
   int answers = 0;

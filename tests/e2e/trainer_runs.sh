@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the trainer's runs leave and how they end: a radio aligned by --auto is the radio a later
 # --verify with the same label checks (every band PASS, status 0), until --fresh-radio starts it
-# over; a declined archive ends --auto with status 3; the record's last line is the real status;
+# over; a declined archive ends --auto with status 3, as the record's last line says;
 # Ctrl-C before contact with the radio leaves nothing in the folders, and on the closing screen
 # ends the run with 130.
 set -u
@@ -99,4 +99,24 @@ expect_text "END OF THE AUTOMATIC RUN" 60
 tm send-keys -t "$session" C-c
 status=$(exit_status_in "$work/status")
 [ "$status" = 130 ] || fail "Ctrl-C on the closing screen: status $status"
+# 6. An archive that the disk refuses while the record still fits (files limited to 512 bytes:
+# the archive is 789, the record of such a run under 300), declined: the record ends with 3.
+tm kill-server >/dev/null 2>&1
+rm -f "$work/status"
+tm new-session -d -s "$session" -x 80 -y 25 \
+  "sh -c 'trap \"\" XFSZ; ulimit -f 1; TERM=xterm-256color XDG_STATE_HOME=\"$state\" \
+   exec \"$trainer\" --test-set perfect --auto --seed $seed --label F'; \
+   echo \$? > '$work/status'; sleep 60" || exit 1
+answer_start_up
+expect_text "GO ON WITHOUT IT ?"
+tm send-keys -t "$session" n
+expect_text "END OF THE AUTOMATIC RUN" 60
+tm send-keys -t "$session" x
+status=$(exit_status_in "$work/status")
+[ "$status" = 3 ] || fail "a declined archive, the record written: status $status"
+record=$(last_record F)
+[ -n "$record" ] && grep -q "archive not written: file too large" "$record" \
+  || fail "no record of the refused archive: $(ls "$state"/rv2150qz/trainer)"
+tail -1 "$record" | grep -q "end of the run: exit status 3$" \
+  || fail "the record of the declined archive ends: $(tail -1 "$record")"
 echo "the trainer's runs passed"
