@@ -84,18 +84,20 @@ done < <(grep -v SQUELCH <<<"$summary")
 # On a bench whose power climbs steeply (square, knee): every band inside tolerance by the bench's
 # own figure, and no power reading above the limit at a value the search set (the perfect test set
 # reads the true figure; the first value is the radio as found). Square a second time under the
-# same label: the earlier report gives each band its first guess, so even the first band of each
-# item from 3 to 7, which has no band before it to learn from, takes two values at the most.
+# same label, on a radio found as the factory left it (--fresh-radio, or the trainer would give
+# back the radio the first run aligned): the earlier report gives each band its first guess, so
+# even the first band of each item from 3 to 7, which has no band before it to learn from, takes
+# two values at the most.
 # The records that hold a squelch store: a run under a label used before finds one there already.
 stored() { grep -ls "item 8 band 1 address 000F" "$work"/curves/rv2150qz/trainer/*.log 2>/dev/null | wc -l; }
-run_curve() {  # CURVE LABEL
+run_curve() {  # CURVE LABEL [TRAINER OPTION]
   tm kill-server
   rm -f "$work/status"
   local before
   before=$(stored)
   tm new-session -d -s "$session" -x 80 -y 25 \
     "TERM=xterm-256color XDG_STATE_HOME='$work/curves' '$trainer' --seed $seed \
-     --test-set perfect,curve=$1 --auto --label $2; echo \$? > '$work/status'; sleep 60" || exit 1
+     --test-set perfect,curve=$1 --auto --label $2 ${3:-}; echo \$? > '$work/status'; sleep 60" || exit 1
   answer_start_up
   local waited=0
   until [ "$(stored)" -gt "$before" ]; do
@@ -103,7 +105,7 @@ run_curve() {  # CURVE LABEL
     sleep 0.1
     waited=$((waited + 1))
   done
-  expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
+  expect_text "END OF THE AUTOMATIC RUN"
   tm send-keys -t "$session" Escape
   status=$(exit_status_in "$work/status")
   [ "$status" = 0 ] || fail "curve=$1: exit status $status"
@@ -128,7 +130,8 @@ first = {}
 for r in rows:
     first.setdefault(r["item"], len({t["value"] for t in r["tried"]}))
 guessed = sys.argv[2] == "0" or all(first[item] <= 2 for item in range(3, 8))
-bad = [(r["band"], r["verdict"]) for r in rows if r["verdict"] != "PASS"]
+bad = [(r["band"], r["verdict"]) for r in rows
+       if r["verdict"] != ("SET" if r["item"] == 8 else "PASS")]
 if over or bad or statistics.median(values) > 3 or not guessed:
     print("over the limit:", over, "not PASS:", bad, "values:", values, "first bands:", first)
     sys.exit(1)
@@ -138,7 +141,7 @@ run_curve square SQ-$seed
 check_curve_report SQ-$seed 0
 run_curve knee KN-$seed
 check_curve_report KN-$seed 0
-run_curve square SQ-$seed
+run_curve square SQ-$seed --fresh-radio
 check_curve_report SQ-$seed 1
 
 # A run ended by a signal in the middle of a search still leaves its report, whole, with the band
