@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,26 +32,36 @@ std::string openProblem(const RegularFile& file) {
 
 }  // namespace
 
-std::vector<std::string> LocalFolderFiles::fileNames(const std::string& folder,
-                                                     std::string& problem) {
+bool LocalFolderFiles::isFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void LocalFolderFiles::eachFile(const std::string& folder,
+                                const std::function<void(const FileFacts&)>& each,
+                                std::string& problem) {
   problem.clear();
-  std::vector<std::string> names;
   DIR* entries = ::opendir(folder.c_str());
   if (entries == nullptr) {
     if (errno != ENOENT) problem = errorText(errno);
-    return names;
+    return;
   }
+  FileFacts facts;
   while (const dirent* entry = ::readdir(entries)) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
     struct stat info {};
-    if (::fstatat(::dirfd(entries), entry->d_name, &info, 0) != 0) continue;
-    if (S_ISREG(info.st_mode)) names.emplace_back(entry->d_name);
+    if (::fstatat(::dirfd(entries), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+      continue;
+    facts.name = entry->d_name;
+    facts.size = info.st_size;
+    facts.modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    each(facts);
   }
   ::closedir(entries);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
-bool LocalFolderFiles::readWhole(const std::string& path, std::string& contents,
+bool LocalFolderFiles::readStart(const std::string& path, std::size_t most, std::string& contents,
                                  std::string& problem) {
   contents.clear();
   const RegularFile file = RegularFile::openForReading(path);
@@ -59,8 +70,9 @@ bool LocalFolderFiles::readWhole(const std::string& path, std::string& contents,
     return false;
   }
   std::array<char, 65536> buffer;
-  for (;;) {
-    const ssize_t got = ::read(file.fd(), buffer.data(), buffer.size());
+  while (contents.size() < most) {
+    const std::size_t wanted = std::min(buffer.size(), most - contents.size());
+    const ssize_t got = ::read(file.fd(), buffer.data(), wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       problem = errorText(errno);
@@ -75,6 +87,7 @@ bool LocalFolderFiles::readWhole(const std::string& path, std::string& contents,
     }
     contents.append(buffer.data(), static_cast<std::size_t>(got));
   }
+  return true;
 }
 
 std::string LocalFolderFiles::replaceWhole(const std::string& path, std::string_view contents) {
@@ -90,6 +103,44 @@ std::string LocalFolderFiles::replaceWhole(const std::string& path, std::string_
     return errorText(error);
   }
   return {};
+}
+
+std::string LocalFolderFiles::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errorText(errno);
+  return {};
+}
+
+std::string LocalFolderFiles::makeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) != 0 && !(errno == EEXIST && isFolder(path)))
+    return errorText(errno);
+  return {};
+}
+
+namespace {
+
+class FlockHeld : public FolderLock {
+ public:
+  explicit FlockHeld(RegularFile file) : file_(std::move(file)) {}
+
+ private:
+  RegularFile file_;  // the lock goes with the descriptor
+};
+
+}  // namespace
+
+std::unique_ptr<FolderLock> LocalFolderFiles::lock(const std::string& path, std::string& problem) {
+  RegularFile file = RegularFile::openForWriting(path, 0);
+  if (!file.isOpen()) {
+    problem = openProblem(file);
+    return nullptr;
+  }
+  while (::flock(file.fd(), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      problem = errorText(errno);
+      return nullptr;
+    }
+  }
+  return std::make_unique<FlockHeld>(std::move(file));
 }
 
 }  // namespace rv

@@ -1,0 +1,187 @@
+#include "report/SiteIndex.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "ui/ProgramVersion.h"
+
+namespace rv {
+
+namespace {
+
+constexpr std::string_view heading = "rv2150qz shop index 1";
+
+// A field of a line: the backslash, the tab and the line ends written as \\, \t, \n and \r.
+std::string field(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string unfield(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\\' || at + 1 == text.size()) {
+      out += text[at];
+      continue;
+    }
+    const char next = text[++at];
+    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return out;
+}
+
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+template <typename Number>
+bool numberOf(std::string_view text, Number& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::string timeText(const LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+bool timeOf(std::string_view text, LocalTime& t) {
+  if (text.size() != 14) return false;
+  const auto part = [text](std::size_t at, std::size_t size, int& value) {
+    return numberOf(text.substr(at, size), value);
+  };
+  return part(0, 4, t.year) && part(4, 2, t.month) && part(6, 2, t.day) && part(8, 2, t.hour) &&
+         part(10, 2, t.minute) && part(12, 2, t.second);
+}
+
+// The group a run's name puts it in; empty for a name that carries no label.
+std::string groupOfName(std::string_view stem) {
+  const std::optional<std::string_view> label = labelOfStem(stem);
+  return !label || label->empty() ? std::string() : "label " + std::string(*label);
+}
+
+// One line of the index into `index`; false when it is none the writer writes.
+bool readLine(const std::vector<std::string_view>& f, SiteIndex& index, SiteGroup*& group,
+              std::string& groupKey) {
+  if (f[0] == "G" && f.size() == 2) {
+    groupKey = unfield(f[1]);
+    group = &index.groups[groupKey];
+    group->digest = emptyDigest;
+    return true;
+  }
+  if (group == nullptr) return false;
+  if (f[0] == "S" && f.size() == 2 + 2 * runForms) {
+    const std::string stem = unfield(f[1]);
+    RunStamps stamps;
+    for (std::size_t form = 0; form < runForms; ++form) {
+      if (!numberOf(f[2 + 2 * form], stamps[form].size) ||
+          !numberOf(f[3 + 2 * form], stamps[form].modified))
+        return false;
+    }
+    group->digest = digestWith(group->digest, stem, stamps);
+    if (groupOfName(stem) != groupKey) index.loose[stem] = {groupKey, stamps};
+    return true;
+  }
+  if (f[0] == "R" && f.size() == 10) {
+    RadioRow row{unfield(f[1]), unfield(f[2]), unfield(f[3]), 0, {},
+                 unfield(f[6]), unfield(f[7]), unfield(f[8]), 0};
+    return numberOf(f[4], row.pageSize) && timeOf(f[5], row.last) && numberOf(f[9], row.services) &&
+           (group->radios.push_back(std::move(row)), true);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::uint64_t digestWith(std::uint64_t digest, std::string_view stem, const RunStamps& stamps) {
+  const auto add = [&digest](std::string_view bytes) {
+    for (const char c : bytes) {
+      digest ^= static_cast<unsigned char>(c);
+      digest *= 1099511628211ULL;
+    }
+  };
+  add(stem);
+  add(std::string_view("\0", 1));
+  for (const FileStamp& stamp : stamps) {
+    add(std::to_string(stamp.size));
+    add(" ");
+    add(std::to_string(stamp.modified));
+    add(" ");
+  }
+  return digest;
+}
+
+std::string siteIndexText(const SiteIndex& index,
+                          const std::map<std::string, std::vector<std::string>>& groupStems,
+                          const std::map<std::string, RunStamps>& stems) {
+  std::string text =
+      std::string(heading) + "\t" + field(versionText) + "\t" + field(index.reportLink) + "\n";
+  for (const auto& [key, group] : index.groups) {
+    text += "G\t" + field(key) + "\n";
+    if (const auto found = groupStems.find(key); found != groupStems.end()) {
+      for (const std::string& stem : found->second) {
+        text += "S\t" + field(stem);
+        for (const FileStamp& stamp : stems.at(stem))
+          text += "\t" + std::to_string(stamp.size) + "\t" + std::to_string(stamp.modified);
+        text += "\n";
+      }
+    }
+    for (const RadioRow& row : group.radios) {
+      text += "R\t" + field(row.label) + "\t" + field(row.key) + "\t" + field(row.page) + "\t" +
+              std::to_string(row.pageSize) + "\t" + timeText(row.last) + "\t" + field(row.bench) +
+              "\t" + field(row.operatorName) + "\t" + field(row.verdicts) + "\t" +
+              std::to_string(row.services) + "\n";
+    }
+  }
+  return text + "end\n";
+}
+
+SiteIndex siteIndexFrom(std::string_view text) {
+  SiteIndex index;
+  const std::size_t end = text.find('\n');
+  const std::vector<std::string_view> head = fieldsOf(text.substr(0, end));
+  if (end == std::string_view::npos || head.size() != 3 || head[0] != heading ||
+      unfield(head[1]) != versionText || !text.ends_with("\nend\n"))
+    return {};
+  index.reportLink = unfield(head[2]);
+  text.remove_prefix(end + 1);
+  text.remove_suffix(4);
+  SiteGroup* group = nullptr;
+  std::string groupKey;
+  while (!text.empty()) {
+    const std::size_t at = text.find('\n');
+    if (at == std::string_view::npos ||
+        !readLine(fieldsOf(text.substr(0, at)), index, group, groupKey))
+      return {};
+    text.remove_prefix(at + 1);
+  }
+  return index;
+}
+
+}  // namespace rv
