@@ -131,6 +131,31 @@ TEST(ShopPage, ADamagedOrForeignIndexIsIgnoredAndMadeAnew) {
   }
 }
 
+// Two runs without a label are two radios, never one whose plots mix them; a band stored
+// without a reading (the squelch) draws no plot, and no axis is ever labelled out of its data.
+TEST(ShopPage, UnlabelledRunsStandApartAndABandWithoutReadingsDrawsNoPlot) {
+  test::MemoryFolderFiles files;
+  for (int day = 1; day <= 2; ++day) {
+    AlignmentReport report =
+        fixtureReport("", {2026, 5, day, 9, 0, 0}, "Al", fixtureBands(0.5, 25, 95));
+    ReportRow squelch;
+    squelch.item = 8;
+    squelch.name = "SQUELCH";
+    squelch.band = "465.0250 NARROW";
+    squelch.verdict = Verdict::pass;
+    report.rows.push_back(squelch);
+    files.files[reports + "/" + runStem(report.started, "") + ".json"] = reportJson(report);
+  }
+  const std::vector<SitePage> pages = shopSite(readRunHistory(files, "/s/archive", reports), "");
+  ASSERT_EQ(pages.size(), 3u);
+  for (const SitePage& page : pages) {
+    EXPECT_EQ(page.html.find("e+300"), std::string::npos) << page.name;
+    EXPECT_EQ(page.html.find("SQUELCH 465.0250 NARROW ("), std::string::npos) << page.name;
+  }
+  EXPECT_NE(pages[1].html.find("No reading to plot: SQUELCH 465.0250 NARROW."), std::string::npos);
+  EXPECT_NE(pages[1].name, pages[2].name);
+}
+
 TEST(ShopPage, LinksCarryOnlyUnreservedBytes) {
   EXPECT_EQ(linkTo("../a b/\xc3\xbc#?&\".html"), "../a%20b/%C3%BC%23%3F%26%22.html");
   EXPECT_EQ(linkTo("SN-1_20260501-090000.html"), "SN-1_20260501-090000.html");
