@@ -1,10 +1,11 @@
 // --history and --shop-page over a shop's folder of many runs: from one real run's files (its
 // report's JSON form, its record and its archive; the forms the history does not read are left
-// out), folders of 1 000 and 10 000 runs (and 100 000 with --largest) over a fifth as many
-// radios are made in a temporary folder, and the program is timed on each: --history,
+// out), folders of 1 000 and 10 000 runs (or of the sizes given, such as 100 000, too many for
+// CI) over a fifth as many radios are made in a temporary folder, and the program is timed on each:
+// --history,
 // --history LABEL, a first --shop-page, and a --shop-page after one more run. Each line gives the
 // wall time and the peak memory (the child's maximum resident set).
-// Usage: bench_history PROGRAM RUN_DIR [--largest]
+// Usage: bench_history PROGRAM RUN_DIR [RUNS...]
 //   RUN_DIR holds one run's NAME.json, NAME.log and NAME.dat (bench/history-run has a trainer's).
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -88,6 +89,7 @@ struct Measure {
 };
 
 Measure timed(const std::vector<std::string>& words) {
+  std::fflush(stdout);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
@@ -109,7 +111,7 @@ Measure timed(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_history PROGRAM RUN_DIR [--largest]\n");
+    std::fprintf(stderr, "usage: bench_history PROGRAM RUN_DIR [RUNS...]\n");
     return 2;
   }
   const std::string program = argv[1];
@@ -118,8 +120,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_history: %s holds no NAME.json, NAME.log and NAME.dat\n", argv[2]);
     return 2;
   }
-  std::vector<long> sizes = {1000, 10000};
-  if (argc > 3 && std::string(argv[3]) == "--largest") sizes.push_back(100000);
+  std::vector<long> sizes;
+  for (int at = 3; at < argc; ++at) sizes.push_back(std::atol(argv[at]));
+  if (sizes.empty()) sizes = {1000, 10000};
   std::printf("%8s  %-28s %9s %9s\n", "runs", "command", "seconds", "peak MB");
   for (const long runs : sizes) {
     const fs::path folder =

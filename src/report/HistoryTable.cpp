@@ -152,7 +152,7 @@ void RunListing::add(const HistoryRun& run) {
   lines_.push_back({run.started, std::move(cells)});
 }
 
-std::string RunListing::text(int width) {
+void RunListing::eachLine(int width, const std::function<void(const std::string&)>& each) {
   std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) {
     const auto key = [](const Line& l) {
       const LocalTime& t = l.started;
@@ -171,7 +171,6 @@ std::string RunListing::text(int width) {
     }
   }
   const std::size_t room = static_cast<std::size_t>(std::max(width, narrowestHistory));
-  std::string text;
   for (const Line& line : lines_) {
     std::string shown;
     std::size_t at = 0;
@@ -181,8 +180,13 @@ std::string RunListing::text(int width) {
       if (at + 1 < cells.size()) shown.append(widths[at] + 2 - columnsOf(cell), ' ');
       ++at;
     }
-    text += (width == 0 ? shown : cutTo(shown, room)) + "\n";
+    each((width == 0 ? shown : cutTo(shown, room)) + "\n");
   }
+}
+
+std::string RunListing::text(int width) {
+  std::string text;
+  eachLine(width, [&text](const std::string& line) { text += line; });
   return text;
 }
 

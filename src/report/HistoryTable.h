@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ class RunListing {
   // The lines, each cut to `width` columns (narrowestHistory at least) with '>' as its last
   // column when it is longer; whole lines when `width` is 0.
   std::string text(int width);
+  // The same, handed to `each` line by line (with its line end), so that none is held whole.
+  void eachLine(int width, const std::function<void(const std::string&)>& each);
 
  private:
   struct Line {

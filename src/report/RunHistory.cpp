@@ -136,6 +136,16 @@ std::string folded(std::string_view text) {
   return lower;
 }
 
+// True when `text` is `lower` (in lower case) but for the case of its letters.
+bool sameFolded(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[at]) return false;
+  }
+  return true;
+}
+
 bool isDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -176,24 +186,25 @@ HistoryFolders::HistoryFolders(FolderFiles& files, std::string archiveFolder,
       archiveFolder_(std::move(archiveFolder)),
       reportFolder_(std::move(reportFolder)) {}
 
-void HistoryFolders::list(std::string_view label) {
+void HistoryFolders::list(std::string_view label, bool stamps) {
   stems_.clear();
   const std::string wanted = label.empty() ? std::string() : folded(safeLabel(label));
-  if (!reportFolder_.empty()) listFolder(reportFolder_, true, wanted);
-  if (!archiveFolder_.empty()) listFolder(archiveFolder_, false, wanted);
+  if (!reportFolder_.empty()) listFolder(reportFolder_, true, wanted, stamps);
+  if (!archiveFolder_.empty()) listFolder(archiveFolder_, false, wanted, stamps);
 }
 
-void HistoryFolders::listFolder(const std::string& folder, bool reports, std::string_view label) {
+void HistoryFolders::listFolder(const std::string& folder, bool reports, std::string_view label,
+                                bool stamps) {
   std::string problem;
   files_.eachFile(
-      folder,
+      folder, stamps,
       [&](const FileFacts& file) {
         const std::string_view name = file.name;
         for (std::size_t form = reports ? 0 : 2; form < (reports ? 2 : runForms); ++form) {
           if (!endsWith(name, endings[form])) continue;
           const std::string_view stem = stemOf(name, endings[form]);
           const std::optional<std::string_view> named = labelOfStem(stem);
-          if (!label.empty() && named && !named->empty() && folded(*named) != label) return;
+          if (!label.empty() && named && !named->empty() && !sameFolded(*named, label)) return;
           stems_[std::string(stem)][form] = FileStamp{file.size, file.modified};
           return;
         }
@@ -326,7 +337,11 @@ void HistoryFolders::addRecordAndArchive(HistoryRun& run, const std::string& ste
       }
     }
   }
-  if (stamps[3].there()) {
+  // The archive is read when it tells what the report and the record did not: the run's time and
+  // label, or its bench.
+  if (stamps[3].there() && told && !run.bench.empty() && !run.recordFile.empty()) {
+    run.archiveFile = stem + ".dat";
+  } else if (stamps[3].there()) {
     const std::string path = pathOf(stem, RunForm::archive);
     if (const std::optional<std::string> text = contentsOf(path, headBytes)) {
       if (const std::optional<HeaderFacts> facts = archiveFacts(*text)) {

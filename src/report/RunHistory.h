@@ -96,7 +96,8 @@ class HistoryFolders {
   // Lists both folders: the names of the runs that may be of `label` (those whose names carry
   // its file-safe form, whatever the case, and those whose names carry no label to tell), or of
   // every run when it is empty.
-  void list(std::string_view label = {});
+  // With the sizes and times of the files when `stamps` asks.
+  void list(std::string_view label = {}, bool stamps = false);
   const std::map<std::string, RunStamps>& stems() const { return stems_; }
 
   // Reads the runs of the listed names `stems` (of every listed name when it is empty) and hands
@@ -110,7 +111,7 @@ class HistoryFolders {
 
  private:
   struct Claims;
-  void listFolder(const std::string& folder, bool reports, std::string_view label);
+  void listFolder(const std::string& folder, bool reports, std::string_view label, bool stamps);
   void skip(const std::string& path, std::string_view why);
   std::optional<std::string> contentsOf(const std::string& path, std::size_t most);
   std::optional<HistoryRun> runOf(const std::string& stem, bool reports, Claims& claims);

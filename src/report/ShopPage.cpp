@@ -421,7 +421,7 @@ class SiteBuilder {
 
   void run(SiteUpdate& update) {
     SiteIndex old = oldIndex();
-    folders_.list();
+    folders_.list({}, true);
     groupStems(old);
     listPages();
     next_.reportLink = link_;
@@ -495,7 +495,8 @@ class SiteBuilder {
   void listPages() {
     std::string problem;
     files_.eachFile(
-        folder_, [this](const FileFacts& file) { pageSizes_[file.name] = file.size; }, problem);
+        folder_, true, [this](const FileFacts& file) { pageSizes_[file.name] = file.size; },
+        problem);
   }
 
   bool pagesThere(const SiteGroup& group) const {
@@ -527,8 +528,8 @@ class SiteBuilder {
   }
 
   void markStale(const std::string& key) {
-    if (std::find(stale_.begin(), stale_.end(), key) == stale_.end()) stale_.push_back(key);
-    if (std::find(unread_.begin(), unread_.end(), key) == unread_.end()) unread_.push_back(key);
+    if (staleSet_.insert(key).second) stale_.push_back(key);
+    unread_.push_back(key);
   }
 
   // The rows of a group's radios. A run whose label is not the one its name carries (a file
@@ -546,8 +547,7 @@ class SiteBuilder {
       from.erase(std::remove(from.begin(), from.end(), stemOfRun(run)), from.end());
       std::vector<std::string>& to = groups_[group];
       to.insert(std::upper_bound(to.begin(), to.end(), stemOfRun(run)), stemOfRun(run));
-      if (std::find(stale_.begin(), stale_.end(), group) == stale_.end()) stale_.push_back(group);
-      unread_.push_back(group);
+      markStale(group);
     }
     std::vector<RadioRow> rows;
     for (const Radio& radio : radiosOf(own)) rows.push_back(rowOf(radio, {}));
@@ -568,8 +568,7 @@ class SiteBuilder {
     const std::vector<std::string> names = radioPageNames(keys);
     for (std::size_t at = 0; at < rows.size(); ++at) {
       RadioRow& row = *rows[at].second;
-      if (row.page != names[at] &&
-          std::find(stale_.begin(), stale_.end(), rows[at].first) == stale_.end())
+      if (row.page != names[at] && staleSet_.insert(rows[at].first).second)
         stale_.push_back(rows[at].first);
       row.page = names[at];
       pages_.insert(names[at]);
@@ -622,7 +621,8 @@ class SiteBuilder {
   std::map<std::string, std::vector<std::string>> groups_;
   std::map<std::string, std::int64_t> pageSizes_;
   SiteIndex next_;
-  std::vector<std::string> stale_;   // groups whose pages are written
+  std::vector<std::string> stale_;  // groups whose pages are written
+  std::set<std::string> staleSet_;
   std::vector<std::string> unread_;  // groups to read, in turn
   std::set<std::string> pages_;
   std::vector<RadioRow*> order_;
@@ -632,15 +632,13 @@ class SiteBuilder {
 
 std::vector<std::string> radioPageNames(const std::vector<std::string>& labels) {
   std::vector<std::string> names;
-  std::vector<std::string> taken{"index"};
+  std::set<std::string> taken{"index"};
   for (const std::string& label : labels) {
     const std::string base = safeLabel(label.empty() ? "(no label)" : label);
     std::string name = base;
-    for (int suffix = 2; std::find(taken.begin(), taken.end(), folded(name)) != taken.end();
-         ++suffix) {
+    for (int suffix = 2; taken.count(folded(name)) > 0; ++suffix)
       name = base + "_" + std::to_string(suffix);
-    }
-    taken.push_back(folded(name));
+    taken.insert(folded(name));
     names.push_back(name + ".html");
   }
   return names;

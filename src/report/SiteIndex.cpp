@@ -142,6 +142,7 @@ std::string siteIndexText(const SiteIndex& index,
                           const std::map<std::string, RunStamps>& stems) {
   std::string text =
       std::string(heading) + "\t" + field(versionText) + "\t" + field(index.reportLink) + "\n";
+  text.reserve(stems.size() * 120 + index.groups.size() * 160);
   for (const auto& [key, group] : index.groups) {
     text += "G\t" + field(key) + "\n";
     if (const auto found = groupStems.find(key); found != groupStems.end()) {

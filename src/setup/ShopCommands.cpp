@@ -85,8 +85,8 @@ int showHistory(const ProgramOptions& options) {
       history.read({}, false, [&listing](HistoryRun&& run) { listing.add(run); });
       tellSkipped(options, history.skipped());
     }
-    const std::string text = listing.empty() ? "No run in the folders.\n" : listing.text(listWidth);
-    std::fputs(text.c_str(), stdout);
+    if (listing.empty()) std::fputs("No run in the folders.\n", stdout);
+    listing.eachLine(listWidth, [](const std::string& line) { std::fputs(line.c_str(), stdout); });
     return 0;
   }
   const RunHistory history =

@@ -28,7 +28,7 @@ TEST(LocalFolderFiles, ListsTheRegularFilesAndReadsThemWithoutWaitingOnAnythingE
   const auto listed = [&files, &problem](const std::filesystem::path& folder) {
     std::map<std::string, std::int64_t> sizes;
     files.eachFile(
-        folder.string(), [&sizes](const FileFacts& file) { sizes[file.name] = file.size; },
+        folder.string(), true, [&sizes](const FileFacts& file) { sizes[file.name] = file.size; },
         problem);
     return sizes;
   };

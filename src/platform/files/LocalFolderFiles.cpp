@@ -37,7 +37,7 @@ bool LocalFolderFiles::isFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void LocalFolderFiles::eachFile(const std::string& folder,
+void LocalFolderFiles::eachFile(const std::string& folder, bool stamps,
                                 const std::function<void(const FileFacts&)>& each,
                                 std::string& problem) {
   problem.clear();
@@ -49,13 +49,19 @@ void LocalFolderFiles::eachFile(const std::string& folder,
   FileFacts facts;
   while (const dirent* entry = ::readdir(entries)) {
     if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
-    struct stat info {};
-    if (::fstatat(::dirfd(entries), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
-      continue;
     facts.name = entry->d_name;
-    facts.size = info.st_size;
-    facts.modified =
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    facts.size = 0;
+    facts.modified = 0;
+    if (stamps || entry->d_type != DT_REG) {
+      struct stat info {};
+      if (::fstatat(::dirfd(entries), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+        continue;
+      if (stamps) {
+        facts.size = info.st_size;
+        facts.modified =
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+      }
+    }
     each(facts);
   }
   ::closedir(entries);

@@ -9,8 +9,8 @@ namespace rv {
 class LocalFolderFiles : public FolderFiles {
  public:
   bool isFolder(const std::string& path) override;
-  void eachFile(const std::string& folder, const std::function<void(const FileFacts&)>& each,
-                std::string& problem) override;
+  void eachFile(const std::string& folder, bool stamps,
+                const std::function<void(const FileFacts&)>& each, std::string& problem) override;
   bool readStart(const std::string& path, std::size_t most, std::string& contents,
                  std::string& problem) override;
   // The temporary is ".<name>.XXXXXX" beside `path`, flushed to the disk before the rename.
