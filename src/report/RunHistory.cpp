@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <tuple>
 
@@ -219,6 +220,7 @@ void HistoryFolders::listFolder(const std::string& folder, bool reports, std::st
 void HistoryFolders::skip(const std::string& path, std::string_view why) {
   // A file read twice (as a site's groups are) is told once.
   std::string line = path + ": " + std::string(why);
+  const std::lock_guard<std::mutex> hold(telling_);
   if (told_.insert(line).second) skipped_.push_back(std::move(line));
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -101,8 +102,8 @@ class HistoryFolders {
   const std::map<std::string, RunStamps>& stems() const { return stems_; }
 
   // Reads the runs of the listed names `stems` (of every listed name when it is empty) and hands
-  // each to `each`, in no set order. A report that names the archive of another name is one run
-  // with that archive and record.
+  // each to `each`, in no set order; safe to call from several threads once listed. A report that
+  // names the archive of another name is one run with that archive and record.
   void read(const std::vector<std::string>& stems, bool reports,
             const std::function<void(HistoryRun&&)>& each);
 
@@ -124,6 +125,7 @@ class HistoryFolders {
   std::map<std::string, RunStamps> stems_;
   std::vector<std::string> skipped_;
   std::set<std::string> told_;
+  std::mutex telling_;  // read() may be called from several threads at once
 };
 
 // The memory values a record says the run left other than it found them; none when `record` is

@@ -1,12 +1,15 @@
 #include "report/ShopPage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "core/StateFolder.h"
 #include "defaults/ArchiveFile.h"
@@ -416,8 +419,12 @@ RadioRow rowOf(const Radio& radio, const std::string& page) {
 class SiteBuilder {
  public:
   SiteBuilder(FolderFiles& files, HistoryFolders& folders, std::string folder,
-              std::string_view link)
-      : files_(files), folders_(folders), folder_(std::move(folder)), link_(link) {}
+              std::string_view link, int workers)
+      : files_(files),
+        folders_(folders),
+        folder_(std::move(folder)),
+        link_(link),
+        workers_(workers) {}
 
   void run(SiteUpdate& update) {
     SiteIndex old = oldIndex();
@@ -576,24 +583,41 @@ class SiteBuilder {
     }
   }
 
+  // The stale groups' pages, by `workers` threads at once, each holding one group's reports.
   bool writePages(SiteUpdate& update) {
-    for (const std::string& key : stale_) {
-      const std::vector<HistoryRun> runs = runsOf(groups_[key], true);
-      std::vector<const HistoryRun*> own;
-      for (const HistoryRun& run : runs) {
-        if (groupOf(run) == key) own.push_back(&run);
+    std::atomic<std::size_t> next{0};
+    const auto work = [this, &next, &update] {
+      for (std::size_t at = next++; at < stale_.size(); at = next++) {
+        if (!writeGroup(stale_[at], update)) return;
       }
-      for (const Radio& radio : radiosOf(own)) {
-        std::vector<RadioRow>& rows = next_.groups[key].radios;
-        const auto row = std::find_if(rows.begin(), rows.end(),
-                                      [&radio](const RadioRow& r) { return r.key == radio.key; });
-        // A radio a bench added since the listing: its page comes with the next run.
-        if (row == rows.end()) continue;
-        *row = rowOf(radio, row->page);
-        const std::string html = radioPage(radio, link_);
-        if (!write(row->page, html, update)) return false;
-        row->pageSize = static_cast<std::int64_t>(html.size());
-      }
+    };
+    std::vector<std::thread> threads;
+    for (int count = 1; count < workers_ && static_cast<std::size_t>(count) < stale_.size();
+         ++count)
+      threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+    return update.problem.empty();
+  }
+
+  bool writeGroup(const std::string& key, SiteUpdate& update) {
+    const auto stems = groups_.find(key);
+    if (stems == groups_.end()) return true;  // all its runs went to other groups
+    const std::vector<HistoryRun> runs = runsOf(stems->second, true);
+    std::vector<const HistoryRun*> own;
+    for (const HistoryRun& run : runs) {
+      if (groupOf(run) == key) own.push_back(&run);
+    }
+    std::vector<RadioRow>& rows = next_.groups.at(key).radios;
+    for (const Radio& radio : radiosOf(own)) {
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&radio](const RadioRow& r) { return r.key == radio.key; });
+      // A radio a bench added since the listing: its page comes with the next run.
+      if (row == rows.end()) continue;
+      *row = rowOf(radio, row->page);
+      const std::string html = radioPage(radio, link_);
+      if (!write(row->page, html, update)) return false;
+      row->pageSize = static_cast<std::int64_t>(html.size());
     }
     return true;
   }
@@ -606,18 +630,22 @@ class SiteBuilder {
   }
 
   bool write(const std::string& name, const std::string& html, SiteUpdate& update) {
-    if (std::string problem = files_.replaceWhole(folder_ + "/" + name, html); !problem.empty()) {
-      update.problem = folder_ + "/" + name + ": " + problem;
+    const std::string problem = files_.replaceWhole(folder_ + "/" + name, html);
+    const std::lock_guard<std::mutex> hold(updating_);
+    if (!problem.empty()) {
+      if (update.problem.empty()) update.problem = folder_ + "/" + name + ": " + problem;
       return false;
     }
     ++update.written;
-    return true;
+    return update.problem.empty();
   }
 
   FolderFiles& files_;
   HistoryFolders& folders_;
   std::string folder_;
   std::string link_;
+  int workers_;
+  std::mutex updating_;
   std::map<std::string, std::vector<std::string>> groups_;
   std::map<std::string, std::int64_t> pageSizes_;
   SiteIndex next_;
@@ -665,7 +693,7 @@ std::vector<SitePage> shopSite(const RunHistory& history, std::string_view repor
 }
 
 SiteUpdate updateSite(FolderFiles& files, HistoryFolders& folders, const std::string& folder,
-                      std::string_view reportLink) {
+                      std::string_view reportLink, int workers) {
   SiteUpdate update;
   if (std::string problem = files.makeFolder(folder); !problem.empty()) {
     update.problem = folder + ": " + problem;
@@ -677,7 +705,7 @@ SiteUpdate updateSite(FolderFiles& files, HistoryFolders& folders, const std::st
     update.problem = folder + "/.shop-page.lock: " + problem;
     return update;
   }
-  SiteBuilder builder(files, folders, folder, reportLink);
+  SiteBuilder builder(files, folders, folder, reportLink, workers);
   builder.run(update);
   return update;
 }

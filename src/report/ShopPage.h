@@ -40,8 +40,10 @@ struct SiteUpdate {
 // radios no longer there are removed. `folder` is made when missing, but not the folders above
 // it. A damaged or foreign index is ignored and the whole site is made. The whole of it holds
 // the lock file ".shop-page.lock" in `folder`, so that two at once leave a whole site.
+// `workers` threads write the pages of different radios at once (`files` and `folders` are then
+// used from all of them); each holds the reports of one radio at a time.
 SiteUpdate updateSite(FolderFiles& files, HistoryFolders& folders, const std::string& folder,
-                      std::string_view reportLink);
+                      std::string_view reportLink, int workers = 1);
 
 // `path` fit for an href: every byte but letters, digits, '-', '.', '_', '~' and '/' as %XX.
 std::string linkTo(std::string_view path);

@@ -1,10 +1,12 @@
 #include "setup/ShopCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/RunFiles.h"
 #include "core/PrintableText.h"
@@ -112,7 +114,9 @@ int writeShopPage(const ProgramOptions& options) {
   SiteUpdate update;
   if (problem.empty()) {
     HistoryFolders history(files, folders->archives, reports);
-    update = updateSite(files, history, site, reportLink(site, reports));
+    // A radio's page at a time on each core, up to eight.
+    const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    update = updateSite(files, history, site, reportLink(site, reports), workers);
     tellSkipped(options, history.skipped());
     problem = update.problem;
   }
