@@ -41,13 +41,19 @@ class FolderFiles {
   virtual void eachFile(const std::string& folder, bool stamps,
                         const std::function<void(const FileFacts&)>& each,
                         std::string& problem) = 0;
-  // The first `most` bytes of the regular file `path` (all of it when shorter, and never more
-  // than sizeLimit); false with `problem` saying why when it cannot be read or is larger than
-  // sizeLimit and `most` asks for more.
+  // The first `most` bytes of the regular file `path` (all of it when shorter); false with
+  // `problem` saying why when it cannot be read.
   virtual bool readStart(const std::string& path, std::size_t most, std::string& contents,
                          std::string& problem) = 0;
-  bool readWhole(const std::string& path, std::string& contents, std::string& problem) {
-    return readStart(path, sizeLimit + 1, contents, problem);
+  // The whole of the regular file `path`; false with `problem` saying why when it cannot be read
+  // or is larger than `limit`.
+  bool readWhole(const std::string& path, std::string& contents, std::string& problem,
+                 std::size_t limit = sizeLimit) {
+    if (!readStart(path, limit + 1, contents, problem)) return false;
+    if (contents.size() <= limit) return true;
+    contents.clear();
+    problem = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+    return false;
   }
   // Writes `contents` as `path`, replacing a file of that name: it is written to a temporary
   // beside `path` and renamed, so a reader sees the old file or the new one, never a part.

@@ -27,14 +27,26 @@ std::string_view stemOf(std::string_view name, std::string_view ending) {
   return name.substr(0, name.size() - ending.size());
 }
 
-// "YYYY-MM-DD HH:MM:SS" at the start of `text`.
+// "YYYY-MM-DD HH:MM:SS" at the start of `text`, as the program writes it.
 std::optional<LocalTime> timeAt(std::string_view text) {
-  LocalTime t;
-  const std::string head(text.substr(0, 19));
-  if (head.size() != 19 || std::sscanf(head.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &t.year, &t.month,
-                                       &t.day, &t.hour, &t.minute, &t.second) != 6) {
-    return std::nullopt;
+  if (text.size() < 19) return std::nullopt;
+  constexpr std::string_view form = "0000-00-00 00:00:00";
+  for (std::size_t at = 0; at < form.size(); ++at) {
+    const bool digit = text[at] >= '0' && text[at] <= '9';
+    if (form[at] == '0' ? !digit : text[at] != form[at]) return std::nullopt;
   }
+  const auto number = [text](std::size_t at, std::size_t size) {
+    int value = 0;
+    for (std::size_t i = at; i < at + size; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  LocalTime t;
+  t.year = number(0, 4);
+  t.month = number(5, 2);
+  t.day = number(8, 2);
+  t.hour = number(11, 2);
+  t.minute = number(14, 2);
+  t.second = number(17, 2);
   return t;
 }
 
@@ -57,6 +69,32 @@ std::string wordAfter(std::string_view text, std::string_view name) {
   if (at == std::string_view::npos) return {};
   const std::string_view rest = text.substr(at + key.size());
   return std::string(rest.substr(0, rest.find(' ')));
+}
+
+// The word after `key` (" address ") in `line`; empty when there is none.
+std::string_view wordAt(std::string_view line, std::string_view key) {
+  const std::size_t at = line.rfind(key);
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = line.substr(at + key.size());
+  return rest.substr(0, rest.find(' '));
+}
+
+// The values a record of this program says its run left other than it found them: the first
+// "before" and the last accepted value of each address.
+int changesIn(std::string_view record) {
+  std::map<std::string_view, std::pair<std::string_view, std::string_view>> addresses;
+  for (std::string_view line : linesOf(record)) {
+    if (!endsWith(line, " accepted") || !timeAt(line)) continue;
+    const std::string_view address = wordAt(line, " address ");
+    const std::string_view before = wordAt(line, " before ");
+    const std::string_view sent = wordAt(line, " sent ");
+    if (address.empty() || before.empty() || sent.empty()) continue;
+    auto [at, added] = addresses.try_emplace(address, before, sent);
+    if (!added) at->second.second = sent;
+  }
+  return static_cast<int>(std::count_if(addresses.begin(), addresses.end(), [](const auto& entry) {
+    return entry.second.first != entry.second.second;
+  }));
 }
 
 // The label a record's heading ends with: all of " label L" (a label may hold blanks) but a
@@ -227,7 +265,9 @@ void HistoryFolders::skip(const std::string& path, std::string_view why) {
 std::optional<std::string> HistoryFolders::contentsOf(const std::string& path, std::size_t most) {
   std::string contents;
   std::string problem;
-  if (!files_.readStart(path, most, contents, problem)) {
+  const bool read = most == 0 ? files_.readWhole(path, contents, problem)
+                              : files_.readStart(path, most, contents, problem);
+  if (!read) {
     skip(path, problem);
     return std::nullopt;
   }
@@ -278,11 +318,10 @@ std::optional<HistoryRun> HistoryFolders::runOf(const std::string& stem, bool re
     const std::string path = pathOf(stem, RunForm::report);
     // The rows are read for the values changed only where no record tells them.
     const bool rows = !stamps[2].there();
-    std::optional<std::string> text =
-        contentsOf(path, reports ? FolderFiles::sizeLimit : headBytes);
+    std::optional<std::string> text = contentsOf(path, reports ? 0 : headBytes);
     ReportFacts facts = text ? reportFactsFromJson(*text, rows) : ReportFacts{};
     if (text && facts.cut && text->size() == headBytes) {
-      text = contentsOf(path, FolderFiles::sizeLimit);
+      text = contentsOf(path, 0);
       if (text) facts = reportFactsFromJson(*text, rows);
     }
     if (text && !facts.problem.empty()) {
@@ -328,10 +367,10 @@ void HistoryFolders::addRecordAndArchive(HistoryRun& run, const std::string& ste
   const RunStamps& stamps = found->second;
   if (stamps[2].there()) {
     const std::string path = pathOf(stem, RunForm::record);
-    if (const std::optional<std::string> text = contentsOf(path, FolderFiles::sizeLimit)) {
+    if (const std::optional<std::string> text = contentsOf(path, 0)) {
       if (const std::optional<HeaderFacts> facts = recordFacts(*text)) {
         addFacts(run, *facts, !told);
-        run.valuesChanged = valuesChangedIn(*text);
+        run.valuesChanged = changesIn(*text);
         run.recordFile = stem + ".log";
         told = true;
       } else {
@@ -402,20 +441,7 @@ bool isRunOf(const HistoryRun& run, std::string_view label) {
 
 std::optional<int> valuesChangedIn(std::string_view record) {
   if (!recordFacts(record)) return std::nullopt;
-  // The first "before" and the last accepted value of each address.
-  std::map<std::string, std::pair<std::string, std::string>> addresses;
-  for (std::string_view line : linesOf(record)) {
-    if (!timeAt(line) || !endsWith(line, " accepted")) continue;
-    const std::string address = wordAfter(line, "address");
-    const std::string before = wordAfter(line, "before");
-    const std::string sent = wordAfter(line, "sent");
-    if (address.empty() || before.empty() || sent.empty()) continue;
-    auto [at, added] = addresses.try_emplace(address, before, sent);
-    if (!added) at->second.second = sent;
-  }
-  return static_cast<int>(std::count_if(addresses.begin(), addresses.end(), [](const auto& entry) {
-    return entry.second.first != entry.second.second;
-  }));
+  return changesIn(record);
 }
 
 std::string shortVerdictCounts(const AlignmentReport& report) {

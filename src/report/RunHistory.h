@@ -114,6 +114,7 @@ class HistoryFolders {
   struct Claims;
   void listFolder(const std::string& folder, bool reports, std::string_view label, bool stamps);
   void skip(const std::string& path, std::string_view why);
+  // The first `most` bytes of the file, or all of it when `most` is 0.
   std::optional<std::string> contentsOf(const std::string& path, std::size_t most);
   std::optional<HistoryRun> runOf(const std::string& stem, bool reports, Claims& claims);
   void addRecordAndArchive(HistoryRun& run, const std::string& stem, bool told);

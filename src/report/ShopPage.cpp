@@ -473,7 +473,10 @@ class SiteBuilder {
   SiteIndex oldIndex() {
     std::string text;
     std::string problem;
-    if (!files_.readWhole(folder_ + "/" + std::string(siteIndexName), text, problem)) return {};
+    // Some 120 bytes a run.
+    constexpr std::size_t indexLimit = 256 * 1024 * 1024;
+    if (!files_.readWhole(folder_ + "/" + std::string(siteIndexName), text, problem, indexLimit))
+      return {};
     SiteIndex index = siteIndexFrom(text);
     return index.reportLink == link_ ? index : SiteIndex{};
   }

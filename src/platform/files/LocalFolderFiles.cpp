@@ -86,11 +86,6 @@ bool LocalFolderFiles::readStart(const std::string& path, std::size_t most, std:
       return false;
     }
     if (got == 0) return true;
-    if (contents.size() + static_cast<std::size_t>(got) > sizeLimit) {
-      problem = "larger than " + std::to_string(sizeLimit / (1024 * 1024)) + " MiB";
-      contents.clear();
-      return false;
-    }
     contents.append(buffer.data(), static_cast<std::size_t>(got));
   }
   return true;
