@@ -282,7 +282,7 @@ std::string HistoryFolders::pathOf(const std::string& stem, RunForm form) const 
          std::string(endings[static_cast<std::size_t>(form)]);
 }
 
-void HistoryFolders::read(const std::vector<std::string>& stems, bool reports,
+void HistoryFolders::read(const std::vector<std::string_view>& stems, bool reports,
                           const std::function<void(HistoryRun&&)>& each) {
   Claims claims;
   const auto eachListed = [&](const auto& visit) {
@@ -290,8 +290,9 @@ void HistoryFolders::read(const std::vector<std::string>& stems, bool reports,
       for (const auto& [stem, stamps] : stems_) visit(stem, stamps);
       return;
     }
-    for (const std::string& stem : stems) {
-      if (const auto found = stems_.find(stem); found != stems_.end()) visit(stem, found->second);
+    for (const std::string_view stem : stems) {
+      if (const auto found = stems_.find(stem); found != stems_.end())
+        visit(found->first, found->second);
     }
   };
   // The reports first: each says which record and archive are its run's.

@@ -86,6 +86,8 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 using RunStamps = std::array<FileStamp, runForms>;
+// Every run's files by the name they share.
+using RunStems = std::map<std::string, RunStamps, std::less<>>;
 
 // The folders of the history, listed once: every run's files by the name they share, with their
 // sizes and times, so that a reader can take the runs it wants and read only their files. A
@@ -99,12 +101,12 @@ class HistoryFolders {
   // every run when it is empty.
   // With the sizes and times of the files when `stamps` asks.
   void list(std::string_view label = {}, bool stamps = false);
-  const std::map<std::string, RunStamps>& stems() const { return stems_; }
+  const RunStems& stems() const { return stems_; }
 
   // Reads the runs of the listed names `stems` (of every listed name when it is empty) and hands
   // each to `each`, in no set order; safe to call from several threads once listed. A report that
   // names the archive of another name is one run with that archive and record.
-  void read(const std::vector<std::string>& stems, bool reports,
+  void read(const std::vector<std::string_view>& stems, bool reports,
             const std::function<void(HistoryRun&&)>& each);
 
   // "PATH: why" for each file that was not read.
@@ -123,7 +125,7 @@ class HistoryFolders {
   FolderFiles& files_;
   std::string archiveFolder_;
   std::string reportFolder_;
-  std::map<std::string, RunStamps> stems_;
+  RunStems stems_;
   std::vector<std::string> skipped_;
   std::set<std::string> told_;
   std::mutex telling_;  // read() may be called from several threads at once

@@ -517,7 +517,7 @@ class SiteBuilder {
   }
 
   // The runs of a group, newest first, with their reports when `reports` asks.
-  std::vector<HistoryRun> runsOf(const std::vector<std::string>& stems, bool reports) {
+  std::vector<HistoryRun> runsOf(const std::vector<std::string_view>& stems, bool reports) {
     std::vector<HistoryRun> runs;
     folders_.read(stems, reports, [&runs](HistoryRun&& run) { runs.push_back(std::move(run)); });
     std::sort(runs.begin(), runs.end(), newerFirst);
@@ -530,10 +530,10 @@ class SiteBuilder {
     return pointers;
   }
 
-  std::uint64_t digestOf(const std::vector<std::string>& stems) const {
+  std::uint64_t digestOf(const std::vector<std::string_view>& stems) const {
     std::uint64_t digest = emptyDigest;
-    for (const std::string& stem : stems)
-      digest = digestWith(digest, stem, folders_.stems().at(stem));
+    for (const std::string_view stem : stems)
+      digest = digestWith(digest, stem, folders_.stems().find(stem)->second);
     return digest;
   }
 
@@ -553,10 +553,13 @@ class SiteBuilder {
         own.push_back(&run);
         continue;
       }
-      std::vector<std::string>& from = groups_[key];
-      from.erase(std::remove(from.begin(), from.end(), stemOfRun(run)), from.end());
-      std::vector<std::string>& to = groups_[group];
-      to.insert(std::upper_bound(to.begin(), to.end(), stemOfRun(run)), stemOfRun(run));
+      const auto listed = folders_.stems().find(stemOfRun(run));
+      if (listed == folders_.stems().end()) continue;
+      const std::string_view stem = listed->first;
+      std::vector<std::string_view>& from = groups_[key];
+      from.erase(std::remove(from.begin(), from.end(), stem), from.end());
+      std::vector<std::string_view>& to = groups_[group];
+      to.insert(std::upper_bound(to.begin(), to.end(), stem), stem);
       markStale(group);
     }
     std::vector<RadioRow> rows;
@@ -649,7 +652,7 @@ class SiteBuilder {
   std::string link_;
   int workers_;
   std::mutex updating_;
-  std::map<std::string, std::vector<std::string>> groups_;
+  std::map<std::string, std::vector<std::string_view>> groups_;  // into the listing
   std::map<std::string, std::int64_t> pageSizes_;
   SiteIndex next_;
   std::vector<std::string> stale_;  // groups whose pages are written

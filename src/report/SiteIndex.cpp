@@ -138,17 +138,17 @@ std::uint64_t digestWith(std::uint64_t digest, std::string_view stem, const RunS
 }
 
 std::string siteIndexText(const SiteIndex& index,
-                          const std::map<std::string, std::vector<std::string>>& groupStems,
-                          const std::map<std::string, RunStamps>& stems) {
+                          const std::map<std::string, std::vector<std::string_view>>& groupStems,
+                          const RunStems& stems) {
   std::string text =
       std::string(heading) + "\t" + field(versionText) + "\t" + field(index.reportLink) + "\n";
   text.reserve(stems.size() * 120 + index.groups.size() * 160);
   for (const auto& [key, group] : index.groups) {
     text += "G\t" + field(key) + "\n";
     if (const auto found = groupStems.find(key); found != groupStems.end()) {
-      for (const std::string& stem : found->second) {
+      for (const std::string_view stem : found->second) {
         text += "S\t" + field(stem);
-        for (const FileStamp& stamp : stems.at(stem))
+        for (const FileStamp& stamp : stems.find(stem)->second)
           text += "\t" + std::to_string(stamp.size) + "\t" + std::to_string(stamp.modified);
         text += "\n";
       }

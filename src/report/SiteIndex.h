@@ -51,8 +51,8 @@ constexpr std::uint64_t emptyDigest = 14695981039346656037ULL;
 
 // The index's text: `groups` with their rows, and for each group its runs' files from `stems`.
 std::string siteIndexText(const SiteIndex& index,
-                          const std::map<std::string, std::vector<std::string>>& groupStems,
-                          const std::map<std::string, RunStamps>& stems);
+                          const std::map<std::string, std::vector<std::string_view>>& groupStems,
+                          const RunStems& stems);
 
 // The index `text` tells; an empty one (no group) when it is damaged, of another program version
 // or of another format, so that the site is made anew.
