@@ -259,7 +259,10 @@ std::string historyText(const RunHistory& history, std::string_view label, int w
                          : "No run of " + printableText(label) + " in the folders.\n";
   }
   std::string text = runListText(runs, listWidth);
-  if (!label.empty()) {
+  if (label == "(no label)") {
+    // Nothing tells that two runs without a label were of one radio: no table mixes them.
+    text += "\nRuns without a label are a radio each: no band table.\n";
+  } else if (!label.empty()) {
     const std::string table = bandTableText(runs, width);
     text += table.empty() ? "\nNo run of " + printableText(label) + " has a report.\n"
                           : "\nBands of " + printableText(label) +
