@@ -242,9 +242,13 @@ void HistoryFolders::listFolder(const std::string& folder, bool reports, std::st
         for (std::size_t form = reports ? 0 : 2; form < (reports ? 2 : runForms); ++form) {
           if (!endsWith(name, endings[form])) continue;
           const std::string_view stem = stemOf(name, endings[form]);
-          const std::optional<std::string_view> named = labelOfStem(stem);
-          if (!label.empty() && named && !named->empty() && !sameFolded(*named, label)) return;
-          stems_[std::string(stem)][form] = FileStamp{file.size, file.modified};
+          if (!label.empty()) {
+            const std::optional<std::string_view> named = labelOfStem(stem);
+            if (named && !named->empty() && !sameFolded(*named, label)) return;
+          }
+          auto known = stems_.find(stem);
+          if (known == stems_.end()) known = stems_.emplace(std::string(stem), RunStamps{}).first;
+          known->second[form] = FileStamp{file.size, file.modified};
           return;
         }
         if (isTemporaryName(name) || (reports && isReportForm(name))) return;

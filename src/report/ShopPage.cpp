@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "core/StateFolder.h"
 #include "defaults/ArchiveFile.h"
@@ -159,13 +160,16 @@ std::string indexRow(const RadioRow& radio, long newestDay) {
          "</td><td class=\"n\">" + std::to_string(radio.services) + "</td></tr>\n";
 }
 
-std::string indexPage(const std::vector<RadioRow>& radios) {
+std::string indexPage(const std::vector<const RadioRow*>& radios) {
   std::string html = pageStart("RV2150QZ radios of the shop");
   html += "<h1>RV2150QZ radios of the shop</h1>\n";
   if (radios.empty()) return html + "<p>No service in these files yet.</p>\n</body>\n</html>\n";
-  LocalTime newest = radios.front().last;
-  for (const RadioRow& radio : radios) {
-    if (dateTimeText(radio.last) > dateTimeText(newest)) newest = radio.last;
+  const auto when = [](const LocalTime& t) {
+    return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  };
+  LocalTime newest = radios.front()->last;
+  for (const RadioRow* radio : radios) {
+    if (when(radio->last) > when(newest)) newest = radio->last;
   }
   const long newestDay = daysOf(newest);
   html +=
@@ -174,7 +178,8 @@ std::string indexPage(const std::vector<RadioRow>& radios) {
       "<th data-sort=\"text\">Operator</th><th data-sort=\"text\">Last verdicts</th>"
       "<th data-sort=\"number\">Days since</th><th data-sort=\"number\">Services</th></tr></thead>"
       "\n<tbody>\n";
-  for (const RadioRow& radio : radios) html += indexRow(radio, newestDay);
+  html.reserve(html.size() + radios.size() * 400);
+  for (const RadioRow* radio : radios) html += indexRow(*radio, newestDay);
   html +=
       "</tbody>\n</table>\n<p class=\"note\">Days since: counted to the newest service in "
       "these files, " +
@@ -629,10 +634,8 @@ class SiteBuilder {
   }
 
   bool writeIndexPage(SiteUpdate& update) {
-    std::vector<RadioRow> rows;
-    for (const RadioRow* row : order_) rows.push_back(*row);
-    update.radios = rows.size();
-    return write("index.html", indexPage(rows), update);
+    update.radios = order_.size();
+    return write("index.html", indexPage({order_.begin(), order_.end()}), update);
   }
 
   bool write(const std::string& name, const std::string& html, SiteUpdate& update) {
@@ -692,7 +695,9 @@ std::vector<SitePage> shopSite(const RunHistory& history, std::string_view repor
   const std::vector<std::string> names = radioPageNames(keys);
   std::vector<RadioRow> rows;
   for (std::size_t at = 0; at < radios.size(); ++at) rows.push_back(rowOf(radios[at], names[at]));
-  std::vector<SitePage> pages{{"index.html", indexPage(rows)}};
+  std::vector<const RadioRow*> order;
+  for (const RadioRow& row : rows) order.push_back(&row);
+  std::vector<SitePage> pages{{"index.html", indexPage(order)}};
   for (std::size_t at = 0; at < radios.size(); ++at)
     pages.push_back({names[at], radioPage(radios[at], reportLink)});
   return pages;

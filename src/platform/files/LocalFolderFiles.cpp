@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/files/RegularFile.h"
 
@@ -37,6 +39,43 @@ bool LocalFolderFiles::isFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+// The regular files among `names` in the folder `dir`, with their sizes and times when `stamps`
+// asks; a name that is no regular file (any more) is left out.
+std::vector<FileFacts> lookedAt(int dir, std::vector<FileFacts> names, bool stamps) {
+  // The looks are what a long listing costs: a few threads share them.
+  constexpr std::size_t threads = 4;
+  std::vector<char> regular(names.size(), 0);
+  const auto look = [&](std::size_t from) {
+    for (std::size_t at = from; at < names.size(); at += threads) {
+      struct stat info {};
+      if (::fstatat(dir, names[at].name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+      regular[at] = 1;
+      if (!stamps) continue;
+      names[at].size = info.st_size;
+      names[at].modified =
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+  };
+  std::vector<std::thread> helpers;
+  if (names.size() >= 64) {
+    for (std::size_t from = 1; from < threads; ++from) helpers.emplace_back(look, from);
+  }
+  look(0);
+  if (helpers.empty()) {
+    for (std::size_t from = 1; from < threads; ++from) look(from);
+  }
+  for (std::thread& helper : helpers) helper.join();
+  std::vector<FileFacts> files;
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    if (regular[at]) files.push_back(std::move(names[at]));
+  }
+  return files;
+}
+
+}  // namespace
+
 void LocalFolderFiles::eachFile(const std::string& folder, bool stamps,
                                 const std::function<void(const FileFacts&)>& each,
                                 std::string& problem) {
@@ -46,23 +85,28 @@ void LocalFolderFiles::eachFile(const std::string& folder, bool stamps,
     if (errno != ENOENT) problem = errorText(errno);
     return;
   }
+  // Read in batches: a name the folder's entry shows to be a regular file needs no look unless
+  // its size and time are asked for.
+  constexpr std::size_t batch = 4096;
+  std::vector<FileFacts> unseen;
   FileFacts facts;
-  while (const dirent* entry = ::readdir(entries)) {
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
-    facts.name = entry->d_name;
-    facts.size = 0;
-    facts.modified = 0;
-    if (stamps || entry->d_type != DT_REG) {
-      struct stat info {};
-      if (::fstatat(::dirfd(entries), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
-        continue;
-      if (stamps) {
-        facts.size = info.st_size;
-        facts.modified =
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-      }
+  for (;;) {
+    const dirent* entry = ::readdir(entries);
+    if (entry != nullptr && entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN &&
+        entry->d_type != DT_LNK)
+      continue;
+    if (entry != nullptr && entry->d_type == DT_REG && !stamps) {
+      facts.name = entry->d_name;
+      each(facts);
+      continue;
     }
-    each(facts);
+    if (entry != nullptr) unseen.push_back({entry->d_name, 0, 0});
+    if (entry == nullptr || unseen.size() == batch) {
+      for (const FileFacts& file : lookedAt(::dirfd(entries), std::move(unseen), stamps))
+        each(file);
+      unseen.clear();
+    }
+    if (entry == nullptr) break;
   }
   ::closedir(entries);
 }
