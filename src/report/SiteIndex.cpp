@@ -160,7 +160,8 @@ std::string siteIndexText(const SiteIndex& index,
               std::to_string(row.services) + "\n";
     }
   }
-  return text + "end\n";
+  text += "end\n";
+  return text;
 }
 
 SiteIndex siteIndexFrom(std::string_view text) {
