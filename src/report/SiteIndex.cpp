@@ -129,10 +129,12 @@ std::uint64_t digestWith(std::uint64_t digest, std::string_view stem, const RunS
   add(stem);
   add(std::string_view("\0", 1));
   for (const FileStamp& stamp : stamps) {
-    add(std::to_string(stamp.size));
-    add(" ");
-    add(std::to_string(stamp.modified));
-    add(" ");
+    for (const std::int64_t number : {stamp.size, stamp.modified}) {
+      for (int shift = 0; shift < 64; shift += 8) {
+        digest ^= static_cast<std::uint64_t>(number) >> shift & 0xFF;
+        digest *= 1099511628211ULL;
+      }
+    }
   }
   return digest;
 }
