@@ -207,7 +207,7 @@ class FactsReader : public nlohmann::json_sax<Json> {
 
   const std::string& problem() const { return problem_; }
   std::size_t errorAt() const { return cutAt_; }
-  std::vector<std::pair<std::string, int>> rowCounts() const { return rowCounts_; }
+  const std::vector<std::pair<std::string, int>>& rowCounts() const { return rowCounts_; }
 
  private:
   bool scalar(const std::string& text) {
@@ -293,13 +293,13 @@ ReportFacts reportFactsFromJson(std::string_view text, bool rows) {
          {Verdict::pass, Verdict::fail, Verdict::notDone, Verdict::aborted}) {
       counts.emplace_back(verdictText(verdict), 0);
     }
-    for (const auto& [word, count] : reader.rowCounts()) {
+    for (const auto& seen : reader.rowCounts()) {
       const auto known = std::find_if(counts.begin(), counts.end(),
-                                      [&word](const auto& c) { return c.first == word; });
+                                      [&seen](const auto& c) { return c.first == seen.first; });
       if (known == counts.end()) {
-        counts.emplace_back(word, count);
+        counts.push_back(seen);
       } else {
-        known->second = count;
+        known->second = seen.second;
       }
     }
     facts.counts = std::move(counts);

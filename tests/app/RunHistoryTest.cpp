@@ -266,6 +266,26 @@ TEST(RunHistory, OneRadioReadsOnlyItsOwnFilesAndThoseThatNameNoLabel) {
       readRunHistory(files, archives, reports, HistoryQuery{"SN-9999", false}).runs.empty());
 }
 
+TEST(RunHistory, TheLabelOfAFileNameIsTheOneRunStemGaveIt) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"SN-4711_20261222-101502", "SN-4711"},
+      {"SN-4711_20261222-101502_2", "SN-4711"},
+      {"A_B_20261222-101502_12", "A_B"},
+      {"20261222-101502", ""},
+      {"20261222-101502_3", ""},
+      {"_20261222-101502", std::nullopt},
+      {"SN-4711-20261222-101502", std::nullopt},
+      {"SN-4711_2026122-101502", std::nullopt},
+      {"bench3-run", std::nullopt},
+      {"SN-4711_20261222-101502_x", std::nullopt},
+  };
+  for (const auto& [stem, label] : cases) {
+    const std::optional<std::string_view> found = labelOfStem(stem);
+    EXPECT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, label)
+        << stem;
+  }
+}
+
 TEST(HistoryText, ControlCharactersOfAFileReachTheTerminalAsQuestionMarks) {
   test::MemoryFolderFiles files;
   addReport(files, fixtureReport("SN\x1b]0;owned\x07", {2026, 1, 1, 0, 0, 0}, "Ed\r",
