@@ -12,8 +12,7 @@ namespace {
 constexpr std::string_view heading = "rv2150qz shop index 1";
 
 // A field of a line: the backslash, the tab and the line ends written as \\, \t, \n and \r.
-std::string field(std::string_view text) {
-  std::string out;
+void addField(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
       case '\\':
@@ -32,10 +31,22 @@ std::string field(std::string_view text) {
         out += c;
     }
   }
+}
+
+std::string field(std::string_view text) {
+  std::string out;
+  addField(out, text);
   return out;
 }
 
+void addNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+
 std::string unfield(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] != '\\' || at + 1 == text.size()) {
@@ -48,12 +59,12 @@ std::string unfield(std::string_view text) {
   return out;
 }
 
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-  std::vector<std::string_view> fields;
+void fieldsOf(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   for (;;) {
     const std::size_t tab = line.find('\t');
     fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
+    if (tab == std::string_view::npos) return;
     line.remove_prefix(tab + 1);
   }
 }
@@ -80,10 +91,10 @@ bool timeOf(std::string_view text, LocalTime& t) {
          part(10, 2, t.minute) && part(12, 2, t.second);
 }
 
-// The group a run's name puts it in; empty for a name that carries no label.
-std::string groupOfName(std::string_view stem) {
+// True when the run's name puts it in the group `key`: "label " and the label it carries.
+bool namesGroup(std::string_view stem, std::string_view key) {
   const std::optional<std::string_view> label = labelOfStem(stem);
-  return !label || label->empty() ? std::string() : "label " + std::string(*label);
+  return label && !label->empty() && key.starts_with("label ") && key.substr(6) == *label;
 }
 
 // One line of the index into `index`; false when it is none the writer writes.
@@ -97,7 +108,7 @@ bool readLine(const std::vector<std::string_view>& f, SiteIndex& index, SiteGrou
   }
   if (group == nullptr) return false;
   if (f[0] == "S" && f.size() == 2 + 2 * runForms) {
-    const std::string stem = unfield(f[1]);
+    const std::string stem = unfield(f[1]);  // (no copy is kept but of a loose one)
     RunStamps stamps;
     for (std::size_t form = 0; form < runForms; ++form) {
       if (!numberOf(f[2 + 2 * form], stamps[form].size) ||
@@ -105,7 +116,7 @@ bool readLine(const std::vector<std::string_view>& f, SiteIndex& index, SiteGrou
         return false;
     }
     group->digest = digestWith(group->digest, stem, stamps);
-    if (groupOfName(stem) != groupKey) index.loose[stem] = {groupKey, stamps};
+    if (!namesGroup(stem, groupKey)) index.loose[stem] = {groupKey, stamps};
     return true;
   }
   if (f[0] == "R" && f.size() == 10) {
@@ -149,10 +160,15 @@ std::string siteIndexText(const SiteIndex& index,
     text += "G\t" + field(key) + "\n";
     if (const auto found = groupStems.find(key); found != groupStems.end()) {
       for (const std::string_view stem : found->second) {
-        text += "S\t" + field(stem);
-        for (const FileStamp& stamp : stems.find(stem)->second)
-          text += "\t" + std::to_string(stamp.size) + "\t" + std::to_string(stamp.modified);
-        text += "\n";
+        text += "S\t";
+        addField(text, stem);
+        for (const FileStamp& stamp : stems.find(stem)->second) {
+          text += '\t';
+          addNumber(text, stamp.size);
+          text += '\t';
+          addNumber(text, stamp.modified);
+        }
+        text += '\n';
       }
     }
     for (const RadioRow& row : group.radios) {
@@ -169,7 +185,8 @@ std::string siteIndexText(const SiteIndex& index,
 SiteIndex siteIndexFrom(std::string_view text) {
   SiteIndex index;
   const std::size_t end = text.find('\n');
-  const std::vector<std::string_view> head = fieldsOf(text.substr(0, end));
+  std::vector<std::string_view> head;
+  fieldsOf(text.substr(0, end), head);
   if (end == std::string_view::npos || head.size() != 3 || head[0] != heading ||
       unfield(head[1]) != versionText || !text.ends_with("\nend\n"))
     return {};
@@ -178,11 +195,12 @@ SiteIndex siteIndexFrom(std::string_view text) {
   text.remove_suffix(4);
   SiteGroup* group = nullptr;
   std::string groupKey;
+  std::vector<std::string_view> fields;
   while (!text.empty()) {
     const std::size_t at = text.find('\n');
-    if (at == std::string_view::npos ||
-        !readLine(fieldsOf(text.substr(0, at)), index, group, groupKey))
-      return {};
+    if (at == std::string_view::npos) return {};
+    fieldsOf(text.substr(0, at), fields);
+    if (!readLine(fields, index, group, groupKey)) return {};
     text.remove_prefix(at + 1);
   }
   return index;
