@@ -35,10 +35,11 @@ class FolderFiles {
   // True when `path` is a folder (through a link).
   virtual bool isFolder(const std::string& path) = 0;
   // Calls `each` for every entry directly in `folder` that is a regular file, in no set order,
-  // without holding the list; with its size and time when `stamps` asks (which costs a look at
-  // each file), otherwise with 0 for both. A missing folder has none; one that cannot be read has
-  // none either, with `problem` saying why.
-  virtual void eachFile(const std::string& folder, bool stamps,
+  // without holding the list; with its size and time when `stamps` is given and takes its name
+  // (which costs a look at the file), otherwise with 0 for both. A missing folder has none; one
+  // that cannot be read has none either, with `problem` saying why.
+  using StampsFor = std::function<bool(std::string_view name)>;
+  virtual void eachFile(const std::string& folder, const StampsFor& stamps,
                         const std::function<void(const FileFacts&)>& each,
                         std::string& problem) = 0;
   // The first `most` bytes of the regular file `path` (all of it when shorter); false with

@@ -235,8 +235,15 @@ void HistoryFolders::list(std::string_view label, bool stamps) {
 void HistoryFolders::listFolder(const std::string& folder, bool reports, std::string_view label,
                                 bool stamps) {
   std::string problem;
+  // Sizes and times of the forms the history reads alone: the others need no look.
+  const auto forms = [reports](std::string_view name) {
+    for (std::size_t form = reports ? 0 : 2; form < (reports ? 2 : runForms); ++form) {
+      if (endsWith(name, endings[form])) return true;
+    }
+    return false;
+  };
   files_.eachFile(
-      folder, stamps,
+      folder, stamps ? FolderFiles::StampsFor(forms) : FolderFiles::StampsFor(),
       [&](const FileFacts& file) {
         const std::string_view name = file.name;
         for (std::size_t form = reports ? 0 : 2; form < (reports ? 2 : runForms); ++form) {

@@ -510,8 +510,8 @@ class SiteBuilder {
   void listPages() {
     std::string problem;
     files_.eachFile(
-        folder_, true, [this](const FileFacts& file) { pageSizes_[file.name] = file.size; },
-        problem);
+        folder_, [](std::string_view name) { return name.ends_with(".html"); },
+        [this](const FileFacts& file) { pageSizes_[file.name] = file.size; }, problem);
   }
 
   bool pagesThere(const SiteGroup& group) const {

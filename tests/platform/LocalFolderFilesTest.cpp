@@ -28,8 +28,8 @@ TEST(LocalFolderFiles, ListsTheRegularFilesAndReadsThemWithoutWaitingOnAnythingE
   const auto listed = [&files, &problem](const std::filesystem::path& folder) {
     std::map<std::string, std::int64_t> sizes;
     files.eachFile(
-        folder.string(), true, [&sizes](const FileFacts& file) { sizes[file.name] = file.size; },
-        problem);
+        folder.string(), [](std::string_view) { return true; },
+        [&sizes](const FileFacts& file) { sizes[file.name] = file.size; }, problem);
     return sizes;
   };
   EXPECT_EQ(listed(dir.path), (std::map<std::string, std::int64_t>{{"a.log", 5}, {"b.json", 2}}));

@@ -95,7 +95,7 @@ class MemoryFolderFiles : public FolderFiles {
     const auto next = files.lower_bound(path + "/");
     return next != files.end() && next->first.starts_with(path + "/");
   }
-  void eachFile(const std::string& folder, bool /*stamps: always given*/,
+  void eachFile(const std::string& folder, const StampsFor& /*stamps: always given*/,
                 const std::function<void(const FileFacts&)>& each, std::string& problem) override {
     problem.clear();
     const std::string prefix = folder + "/";

@@ -41,9 +41,10 @@ bool LocalFolderFiles::isFolder(const std::string& path) {
 
 namespace {
 
-// The regular files among `names` in the folder `dir`, with their sizes and times when `stamps`
-// asks; a name that is no regular file (any more) is left out.
-std::vector<FileFacts> lookedAt(int dir, std::vector<FileFacts> names, bool stamps) {
+// The regular files among `names` in the folder `dir`, with their sizes and times where `stamps`
+// asks for them; a name that is no regular file (any more) is left out.
+std::vector<FileFacts> lookedAt(int dir, std::vector<FileFacts> names,
+                                const std::vector<char>& stamps) {
   // The looks are what a long listing costs: a few threads share them.
   constexpr std::size_t threads = 4;
   std::vector<char> regular(names.size(), 0);
@@ -52,7 +53,7 @@ std::vector<FileFacts> lookedAt(int dir, std::vector<FileFacts> names, bool stam
       struct stat info {};
       if (::fstatat(dir, names[at].name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
       regular[at] = 1;
-      if (!stamps) continue;
+      if (!stamps[at]) continue;
       names[at].size = info.st_size;
       names[at].modified =
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -76,7 +77,7 @@ std::vector<FileFacts> lookedAt(int dir, std::vector<FileFacts> names, bool stam
 
 }  // namespace
 
-void LocalFolderFiles::eachFile(const std::string& folder, bool stamps,
+void LocalFolderFiles::eachFile(const std::string& folder, const StampsFor& stamps,
                                 const std::function<void(const FileFacts&)>& each,
                                 std::string& problem) {
   problem.clear();
@@ -89,22 +90,28 @@ void LocalFolderFiles::eachFile(const std::string& folder, bool stamps,
   // its size and time are asked for.
   constexpr std::size_t batch = 4096;
   std::vector<FileFacts> unseen;
+  std::vector<char> stamped;
   FileFacts facts;
   for (;;) {
     const dirent* entry = ::readdir(entries);
     if (entry != nullptr && entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN &&
         entry->d_type != DT_LNK)
       continue;
-    if (entry != nullptr && entry->d_type == DT_REG && !stamps) {
+    const bool wanted = entry != nullptr && stamps && stamps(entry->d_name);
+    if (entry != nullptr && entry->d_type == DT_REG && !wanted) {
       facts.name = entry->d_name;
       each(facts);
       continue;
     }
-    if (entry != nullptr) unseen.push_back({entry->d_name, 0, 0});
+    if (entry != nullptr) {
+      unseen.push_back({entry->d_name, 0, 0});
+      stamped.push_back(wanted ? 1 : 0);
+    }
     if (entry == nullptr || unseen.size() == batch) {
-      for (const FileFacts& file : lookedAt(::dirfd(entries), std::move(unseen), stamps))
+      for (const FileFacts& file : lookedAt(::dirfd(entries), std::move(unseen), stamped))
         each(file);
       unseen.clear();
+      stamped.clear();
     }
     if (entry == nullptr) break;
   }

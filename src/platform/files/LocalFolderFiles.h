@@ -9,7 +9,7 @@ namespace rv {
 class LocalFolderFiles : public FolderFiles {
  public:
   bool isFolder(const std::string& path) override;
-  void eachFile(const std::string& folder, bool stamps,
+  void eachFile(const std::string& folder, const StampsFor& stamps,
                 const std::function<void(const FileFacts&)>& each, std::string& problem) override;
   bool readStart(const std::string& path, std::size_t most, std::string& contents,
                  std::string& problem) override;
