@@ -39,7 +39,8 @@ std::string field(std::string_view text) {
   return out;
 }
 
-void addNumber(std::string& out, std::int64_t number) {
+template <typename Number>
+void addNumber(std::string& out, Number number) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   out.append(digits, end);
@@ -100,23 +101,21 @@ bool namesGroup(std::string_view stem, std::string_view key) {
 // One line of the index into `index`; false when it is none the writer writes.
 bool readLine(const std::vector<std::string_view>& f, SiteIndex& index, SiteGroup*& group,
               std::string& groupKey) {
-  if (f[0] == "G" && f.size() == 2) {
+  if (f[0] == "G" && f.size() == 3) {
     groupKey = unfield(f[1]);
     group = &index.groups[groupKey];
-    group->digest = emptyDigest;
-    return true;
+    return numberOf(f[2], group->digest);
   }
   if (group == nullptr) return false;
-  if (f[0] == "S" && f.size() == 2 + 2 * runForms) {
-    const std::string stem = unfield(f[1]);  // (no copy is kept but of a loose one)
+  // A run whose name carries no label, or another than its group's: where it went.
+  if (f[0] == "L" && f.size() == 2 + 2 * runForms) {
     RunStamps stamps;
     for (std::size_t form = 0; form < runForms; ++form) {
       if (!numberOf(f[2 + 2 * form], stamps[form].size) ||
           !numberOf(f[3 + 2 * form], stamps[form].modified))
         return false;
     }
-    group->digest = digestWith(group->digest, stem, stamps);
-    if (!namesGroup(stem, groupKey)) index.loose[stem] = {groupKey, stamps};
+    index.loose[unfield(f[1])] = {groupKey, stamps};
     return true;
   }
   if (f[0] == "R" && f.size() == 10) {
@@ -157,10 +156,12 @@ std::string siteIndexText(const SiteIndex& index,
       std::string(heading) + "\t" + field(versionText) + "\t" + field(index.reportLink) + "\n";
   text.reserve(stems.size() * 120 + index.groups.size() * 160);
   for (const auto& [key, group] : index.groups) {
-    text += "G\t" + field(key) + "\n";
+    text += "G\t" + field(key) + "\t";
+    addNumber(text, group.digest);
+    text += '\n';
     if (const auto found = groupStems.find(key); found != groupStems.end()) {
       for (const std::string_view stem : found->second) {
-        text += "S\t";
+        text += namesGroup(stem, key) ? "S\t" : "L\t";
         addField(text, stem);
         for (const FileStamp& stamp : stems.find(stem)->second) {
           text += '\t';
@@ -199,6 +200,11 @@ SiteIndex siteIndexFrom(std::string_view text) {
   while (!text.empty()) {
     const std::size_t at = text.find('\n');
     if (at == std::string_view::npos) return {};
+    // A run's files as the name of its group tells them: told in the digest.
+    if (text.starts_with("S\t")) {
+      text.remove_prefix(at + 1);
+      continue;
+    }
     fieldsOf(text.substr(0, at), fields);
     if (!readLine(fields, index, group, groupKey)) return {};
     text.remove_prefix(at + 1);

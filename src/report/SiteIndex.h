@@ -28,7 +28,7 @@ struct RadioRow {
 // The runs whose pages are made together: those whose names carry one label, or one run whose
 // name tells none. `digest` sums the names, sizes and times of their files.
 struct SiteGroup {
-  std::uint64_t digest = 0;
+  std::uint64_t digest = 0;  // kept in the index beside the files it sums
   std::vector<RadioRow> radios;
 };
 

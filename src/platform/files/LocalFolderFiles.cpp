@@ -46,7 +46,7 @@ namespace {
 std::vector<FileFacts> lookedAt(int dir, std::vector<FileFacts> names,
                                 const std::vector<char>& stamps) {
   // The looks are what a long listing costs: a few threads share them.
-  constexpr std::size_t threads = 4;
+  constexpr std::size_t threads = 8;
   std::vector<char> regular(names.size(), 0);
   const auto look = [&](std::size_t from) {
     for (std::size_t at = from; at < names.size(); at += threads) {
