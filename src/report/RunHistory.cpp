@@ -298,7 +298,13 @@ void HistoryFolders::read(const std::vector<std::string_view>& stems, bool repor
   Claims claims;
   const auto eachListed = [&](const auto& visit) {
     if (stems.empty()) {
-      for (const auto& [stem, stamps] : stems_) visit(stem, stamps);
+      // In the order of the names, so that of two reports naming one archive the first has it.
+      std::vector<const RunStems::value_type*> sorted;
+      sorted.reserve(stems_.size());
+      for (const auto& entry : stems_) sorted.push_back(&entry);
+      std::sort(sorted.begin(), sorted.end(),
+                [](const auto* a, const auto* b) { return a->first < b->first; });
+      for (const auto* entry : sorted) visit(entry->first, entry->second);
       return;
     }
     for (const std::string_view stem : stems) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/FolderFiles.h"
@@ -86,8 +87,15 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 using RunStamps = std::array<FileStamp, runForms>;
-// Every run's files by the name they share.
-using RunStems = std::map<std::string, RunStamps, std::less<>>;
+// Every run's files by the name they share, hashed: a name's files come in no order a tree could
+// use, and the listing looks each one up.
+struct StemHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view stem) const {
+    return std::hash<std::string_view>{}(stem);
+  }
+};
+using RunStems = std::unordered_map<std::string, RunStamps, StemHash, std::equal_to<>>;
 
 // The folders of the history, listed once: every run's files by the name they share, with their
 // sizes and times, so that a reader can take the runs it wants and read only their files. A
