@@ -54,6 +54,36 @@ std::string filesText(const HistoryRun& run) {
   return printableText(shared ? std::string(stem) + " (" + text + ")" : text);
 }
 
+// Columns a terminal gives `text`: one for each character of UTF-8 (wide ones are rare in labels).
+std::size_t columnsOf(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// `line` in `room` columns at most: a longer one keeps room - 1 of them and ends in '>'.
+std::string cutTo(const std::string& line, std::size_t room) {
+  if (columnsOf(line) <= room) return line;
+  std::size_t columns = 0;
+  std::size_t at = 0;
+  for (; at < line.size(); ++at) {
+    if ((static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) continue;
+    if (columns == room - 1) break;
+    ++columns;
+  }
+  return line.substr(0, at) + ">";
+}
+
+std::vector<std::string_view> cellsOf(std::string_view cells) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t tab = cells.find('\t');
+    parts.push_back(cells.substr(0, tab));
+    if (tab == std::string_view::npos) return parts;
+    cells.remove_prefix(tab + 1);
+  }
+}
+
 std::vector<std::string> runCells(const HistoryRun& run) {
   const std::string changed =
       run.valuesChanged ? std::to_string(*run.valuesChanged) + " changed" : "? changed";
@@ -61,8 +91,8 @@ std::vector<std::string> runCells(const HistoryRun& run) {
           printableText(shownLabel(run)),
           orUnknown(run.bench),
           orUnknown(run.operatorName),
-          std::string(runKindText(run.kind)),
-          run.report ? shortVerdictCounts(*run.report) : "no report",
+          printableText(kindText(run)),
+          run.verdicts.empty() ? std::string("no report") : printableText(run.verdicts),
           changed,
           filesText(run)};
 }
@@ -113,22 +143,57 @@ std::string bandName(const ReportRow& row) {
   return name;
 }
 
-std::string runListText(const std::vector<HistoryRun>& runs) {
-  std::vector<std::vector<std::string>> table;
-  for (const HistoryRun& run : runs) table.push_back(runCells(run));
-  std::vector<std::size_t> widths(table.empty() ? 0 : table.front().size(), 0);
-  for (const auto& cells : table) {
-    for (std::size_t at = 0; at < cells.size(); ++at)
-      widths[at] = std::max(widths[at], cells[at].size());
+void RunListing::add(const HistoryRun& run) {
+  std::string cells;
+  for (const std::string& cell : runCells(run)) {
+    if (!cells.empty()) cells += '\t';
+    cells += cell;
   }
+  lines_.push_back({run.started, std::move(cells)});
+}
+
+void RunListing::eachLine(int width, const std::function<void(const std::string&)>& each) {
+  std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) {
+    const auto key = [](const Line& l) {
+      const LocalTime& t = l.started;
+      return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second,
+                             std::string_view(l.cells).substr(l.cells.rfind('\t') + 1));
+    };
+    return key(a) > key(b);
+  });
+  std::vector<std::size_t> widths;
+  for (const Line& line : lines_) {
+    std::size_t at = 0;
+    for (const std::string_view cell : cellsOf(line.cells)) {
+      if (widths.size() <= at) widths.push_back(0);
+      widths[at] = std::max(widths[at], columnsOf(cell));
+      ++at;
+    }
+  }
+  const std::size_t room = static_cast<std::size_t>(std::max(width, narrowestHistory));
+  for (const Line& line : lines_) {
+    std::string shown;
+    std::size_t at = 0;
+    const std::vector<std::string_view> cells = cellsOf(line.cells);
+    for (const std::string_view cell : cells) {
+      shown += cell;
+      if (at + 1 < cells.size()) shown.append(widths[at] + 2 - columnsOf(cell), ' ');
+      ++at;
+    }
+    each((width == 0 ? shown : cutTo(shown, room)) + "\n");
+  }
+}
+
+std::string RunListing::text(int width) {
   std::string text;
-  for (const auto& cells : table) {
-    std::string line;
-    for (std::size_t at = 0; at < cells.size(); ++at)
-      line += at + 1 < cells.size() ? padded(cells[at], widths[at] + 2) : cells[at];
-    text += line + "\n";
-  }
+  eachLine(width, [&text](const std::string& line) { text += line; });
   return text;
+}
+
+std::string runListText(const std::vector<HistoryRun>& runs, int width) {
+  RunListing listing;
+  for (const HistoryRun& run : runs) listing.add(run);
+  return listing.text(width);
 }
 
 std::string bandTableText(const std::vector<HistoryRun>& runs, int width) {
@@ -161,7 +226,7 @@ std::string bandTableText(const std::vector<HistoryRun>& runs, int width) {
     const HistoryRun* run = served[at];
     dates += "  " + padded(dateTimeText(run->started).substr(0, 16), cellWidth - 2);
     const std::string bench = run->bench.empty() ? "" : " " + printableText(run->bench);
-    kinds += "  " + padded(std::string(runKindText(run->kind)) + bench, cellWidth - 2);
+    kinds += "  " + padded(printableText(kindText(*run)) + bench, cellWidth - 2);
     heads += "  " + rightAligned("found", figureWidth) + rightAligned("left", figureWidth) +
              rightAligned("set", storedWidth);
   }
@@ -183,7 +248,8 @@ std::string bandTableText(const std::vector<HistoryRun>& runs, int width) {
   return text;
 }
 
-std::string historyText(const RunHistory& history, std::string_view label, int width) {
+std::string historyText(const RunHistory& history, std::string_view label, int width,
+                        int listWidth) {
   std::vector<HistoryRun> runs;
   for (const HistoryRun& run : history.runs) {
     if (label.empty() || isRunOf(run, label)) runs.push_back(run);
@@ -192,8 +258,11 @@ std::string historyText(const RunHistory& history, std::string_view label, int w
     return label.empty() ? "No run in the folders.\n"
                          : "No run of " + printableText(label) + " in the folders.\n";
   }
-  std::string text = runListText(runs);
-  if (!label.empty()) {
+  std::string text = runListText(runs, listWidth);
+  if (label == "(no label)") {
+    // Nothing tells that two runs without a label were of one radio: no table mixes them.
+    text += "\nRuns without a label are a radio each: no band table.\n";
+  } else if (!label.empty()) {
     const std::string table = bandTableText(runs, width);
     text += table.empty() ? "\nNo run of " + printableText(label) + " has a report.\n"
                           : "\nBands of " + printableText(label) +

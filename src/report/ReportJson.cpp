@@ -1,5 +1,6 @@
 #include "report/ReportJson.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -178,7 +179,196 @@ AlignmentReport reportFrom(const Json& json) {
   return report;
 }
 
+// Takes the facts of a report from the parser's events, at the depths the writer puts them: the
+// head's fields and the summary's counts in the top object, the rows' verdicts and values one
+// object down in "rows".
+class FactsReader : public nlohmann::json_sax<Json> {
+ public:
+  FactsReader(ReportFacts& facts, bool rows) : facts_(facts), wantRows_(rows) {}
+
+  bool stoppedBeforeRows() const { return stopped_; }
+  bool sawRows() const { return rowsDone_; }
+  bool sawSummary() const { return summary_; }
+  bool isReport() const { return format_ == formatName && version_ >= 1; }
+  bool hasStart() const { return started_; }
+
+  bool null() override { return scalar({}); }
+  bool boolean(bool) override { return scalar({}); }
+  bool number_integer(number_integer_t value) override { return number(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return number(static_cast<long long>(std::min<number_unsigned_t>(value, 1LL << 62)));
+  }
+  bool number_float(number_float_t, const string_t&) override { return scalar({}); }
+  bool string(string_t& value) override { return scalar(value); }
+  bool binary(binary_t&) override { return scalar({}); }
+  bool start_object(std::size_t) override {
+    ++depth_;
+    if (depth_ == 2 && key_ == "summary") summary_ = inSummary_ = true;
+    if (depth_ == 3 && inRows_) {
+      start_.reset();
+      final_.reset();
+    }
+    return true;
+  }
+  bool end_object() override {
+    if (depth_ == 3 && inRows_) endRow();
+    if (depth_ == 2) inSummary_ = false;
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    ++depth_;
+    if (depth_ == 2 && key_ == "rows") {
+      inRows_ = true;
+      facts_.changed = 0;
+      rowCounts_.clear();
+    }
+    return true;
+  }
+  bool end_array() override {
+    if (depth_ == 2 && inRows_) {
+      inRows_ = false;
+      rowsDone_ = true;
+    }
+    --depth_;
+    return true;
+  }
+  bool key(string_t& name) override {
+    if (depth_ == 1) {
+      key_ = name;
+      // The summary told the counts: the rows are read only for what else they tell.
+      if (summary_ && !wantRows_ && (name == "rows" || name == "instruments")) {
+        stopped_ = true;
+        return false;
+      }
+    } else if (depth_ == 2 && inSummary_) {
+      summaryKey_ = name;
+    } else if (depth_ == 3 && inRows_) {
+      rowKey_ = name;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t at, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    problem_ = error.what();
+    cutAt_ = at;
+    return false;
+  }
+
+  const std::string& problem() const { return problem_; }
+  std::size_t errorAt() const { return cutAt_; }
+  const std::vector<std::pair<std::string, int>>& rowCounts() const { return rowCounts_; }
+
+ private:
+  bool scalar(const std::string& text) {
+    if (depth_ == 1) {
+      if (key_ == "format") format_ = text;
+      if (key_ == "mode") facts_.mode = text;
+      if (key_ == "radio") facts_.radio = text;
+      if (key_ == "operator") facts_.operatorName = text;
+      if (key_ == "bench") facts_.bench = text;
+      if (key_ == "archive") facts_.archive = text;
+      if (key_ == "started") {
+        LocalTime& t = facts_.started;
+        started_ = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &t.year, &t.month, &t.day,
+                               &t.hour, &t.minute, &t.second) == 6;
+      }
+    } else if (depth_ == 3 && inRows_ && rowKey_ == "verdict") {
+      verdict_ = text;
+    }
+    return true;
+  }
+  bool number(long long value) {
+    if (depth_ == 1 && key_ == "version") version_ = value;
+    if (depth_ == 2 && inSummary_ && summaryKey_ == "valuesChanged") {
+      facts_.toldChanged = static_cast<int>(value);
+    } else if (depth_ == 2 && inSummary_ && summaryKey_ != "bands") {
+      facts_.counts.emplace_back(summaryKey_, static_cast<int>(value));
+    }
+    if (depth_ == 3 && inRows_ && rowKey_ == "startValue") start_ = value;
+    if (depth_ == 3 && inRows_ && rowKey_ == "finalValue") final_ = value;
+    return true;
+  }
+  void endRow() {
+    if (start_ && final_ && *start_ != *final_) ++*facts_.changed;
+    const auto known = std::find_if(rowCounts_.begin(), rowCounts_.end(),
+                                    [this](const auto& count) { return count.first == verdict_; });
+    if (known == rowCounts_.end()) {
+      rowCounts_.emplace_back(verdict_, 1);
+    } else {
+      ++known->second;
+    }
+    verdict_.clear();
+  }
+
+  ReportFacts& facts_;
+  bool wantRows_;
+  int depth_ = 0;
+  std::string key_;
+  std::string summaryKey_;
+  std::string rowKey_;
+  std::string format_;
+  long long version_ = 0;
+  bool started_ = false;
+  bool summary_ = false;
+  bool inSummary_ = false;
+  bool inRows_ = false;
+  bool rowsDone_ = false;
+  bool stopped_ = false;
+  std::string verdict_;
+  std::optional<long long> start_;
+  std::optional<long long> final_;
+  std::vector<std::pair<std::string, int>> rowCounts_;
+  std::string problem_;
+  std::size_t cutAt_ = 0;
+};
+
 }  // namespace
+
+ReportFacts reportFactsFromJson(std::string_view text, bool rows) {
+  ReportFacts facts;
+  FactsReader reader(facts, rows);
+  const bool whole = Json::sax_parse(text.begin(), text.end(), &reader);
+  if (!whole && !reader.stoppedBeforeRows()) {
+    facts.cut = reader.errorAt() >= text.size();
+    facts.problem = "not a report of this program (" + reader.problem() + ")";
+    return facts;
+  }
+  if (!reader.isReport()) {
+    facts.problem = "not a report of this program";
+  } else if (!reader.hasStart()) {
+    facts.problem = "the start time is not YYYY-MM-DDTHH:MM:SS";
+  } else if (!reader.sawSummary()) {
+    // Version 1 told its counts by its rows alone; the rows' order of the known words is kept.
+    if (!reader.sawRows()) facts.problem = "not a report of this program (no rows)";
+    std::vector<std::pair<std::string, int>> counts;
+    for (const Verdict verdict :
+         {Verdict::pass, Verdict::fail, Verdict::notDone, Verdict::aborted}) {
+      counts.emplace_back(verdictText(verdict), 0);
+    }
+    for (const auto& seen : reader.rowCounts()) {
+      const auto known = std::find_if(counts.begin(), counts.end(),
+                                      [&seen](const auto& c) { return c.first == seen.first; });
+      if (known == counts.end()) {
+        counts.push_back(seen);
+      } else {
+        known->second = seen.second;
+      }
+    }
+    facts.counts = std::move(counts);
+  }
+  return facts;
+}
+
+std::string countsText(const std::vector<std::pair<std::string, int>>& counts) {
+  std::string text;
+  for (const auto& [word, count] : counts) {
+    if (count == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(count) + " " + word;
+  }
+  return text.empty() ? std::string("no band") : text;
+}
 
 std::string reportJson(const AlignmentReport& report) {
   Json instruments = Json::array();

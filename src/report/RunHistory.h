@@ -1,8 +1,16 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/FolderFiles.h"
@@ -26,7 +34,10 @@ struct HistoryRun {
   std::string bench;             // the bench's host name; empty when no file tells it
   std::string operatorName;      // from the report; empty without one
   RunKind kind = RunKind::byHand;
-  std::optional<AlignmentReport> report;
+  std::string mode;      // the report's mode word as written: "align", "verify" or a newer one
+  std::string verdicts;  // the report's verdict counts, "18 PASS, 2 FAIL"; empty without a report
+  // The whole report, when the reading was asked to keep it (HistoryQuery::reports).
+  std::shared_ptr<const AlignmentReport> report;
   std::optional<int> valuesChanged;  // memory values left other than found; none when unknown
   std::string reportFile;            // the JSON report's name in the reports folder; empty: none
   std::string reportPage;            // its HTML form's name, when that is there
@@ -36,9 +47,12 @@ struct HistoryRun {
 
 // The label a run is listed under: its own, or "(no label)".
 std::string shownLabel(const HistoryRun& run);
+// The kind a run is listed as: the report's own mode word when it is a newer one.
+std::string kindText(const HistoryRun& run);
 
-// True when `run` is of the radio `label`: the same label, or the file-safe form of it for a run
-// whose label only a record or an archive told. "(no label)" names the runs without one.
+// True when `run` is of the radio `label`, whatever the case of its letters: the same label, or
+// the file-safe form of it for a run whose label only a record or an archive told. "(no label)"
+// names the runs without one.
 bool isRunOf(const HistoryRun& run, std::string_view label);
 
 struct RunHistory {
@@ -46,10 +60,84 @@ struct RunHistory {
   std::vector<std::string> skipped;  // "PATH: why" for each file that was not read
 };
 
+// Which runs a reading gives, and how much of each.
+struct HistoryQuery {
+  std::string label;    // only the runs of this radio (as isRunOf); empty: every run
+  bool reports = true;  // keep each run's whole report; otherwise only what a listing prints
+};
+
 // Every run of the reports in `reportFolder` and the records and archives in `archiveFolder`.
 // A file that cannot be read, or is none of the program's, is skipped and told in `skipped`.
 RunHistory readRunHistory(FolderFiles& files, const std::string& archiveFolder,
-                          const std::string& reportFolder);
+                          const std::string& reportFolder, const HistoryQuery& query = {});
+
+// The label a run's file name carries (see runStem): "SN-4711" of "SN-4711_20261222-101502_2",
+// "" of "20261222-101502"; none for a name that does not follow that pattern.
+std::optional<std::string_view> labelOfStem(std::string_view stem);
+
+// The forms of a run's files the history reads, by the ending after the name they share.
+enum class RunForm { report, page, record, archive };  // .json .html (reports), .log .dat
+constexpr std::size_t runForms = 4;
+
+// A file of a run as the folder's listing tells it; size -1 when it is not there.
+struct FileStamp {
+  std::int64_t size = -1;
+  std::int64_t modified = 0;
+  bool there() const { return size >= 0; }
+  bool operator==(const FileStamp&) const = default;
+};
+using RunStamps = std::array<FileStamp, runForms>;
+// Every run's files by the name they share, hashed: a name's files come in no order a tree could
+// use, and the listing looks each one up.
+struct StemHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view stem) const {
+    return std::hash<std::string_view>{}(stem);
+  }
+};
+using RunStems = std::unordered_map<std::string, RunStamps, StemHash, std::equal_to<>>;
+
+// The folders of the history, listed once: every run's files by the name they share, with their
+// sizes and times, so that a reader can take the runs it wants and read only their files. A
+// listing holds some 200 bytes a run; a run read holds what it prints, and its report if asked.
+class HistoryFolders {
+ public:
+  HistoryFolders(FolderFiles& files, std::string archiveFolder, std::string reportFolder);
+
+  // Lists both folders: the names of the runs that may be of `label` (those whose names carry
+  // its file-safe form, whatever the case, and those whose names carry no label to tell), or of
+  // every run when it is empty.
+  // With the sizes and times of the files when `stamps` asks.
+  void list(std::string_view label = {}, bool stamps = false);
+  const RunStems& stems() const { return stems_; }
+
+  // Reads the runs of the listed names `stems` (of every listed name when it is empty) and hands
+  // each to `each`, in no set order; safe to call from several threads once listed. A report that
+  // names the archive of another name is one run with that archive and record.
+  void read(const std::vector<std::string_view>& stems, bool reports,
+            const std::function<void(HistoryRun&&)>& each);
+
+  // "PATH: why" for each file that was not read.
+  std::vector<std::string>& skipped() { return skipped_; }
+
+ private:
+  struct Claims;
+  void listFolder(const std::string& folder, bool reports, std::string_view label, bool stamps);
+  void skip(const std::string& path, std::string_view why);
+  // The first `most` bytes of the file, or all of it when `most` is 0.
+  std::optional<std::string> contentsOf(const std::string& path, std::size_t most);
+  std::optional<HistoryRun> runOf(const std::string& stem, bool reports, Claims& claims);
+  void addRecordAndArchive(HistoryRun& run, const std::string& stem, bool told);
+  std::string pathOf(const std::string& stem, RunForm form) const;
+
+  FolderFiles& files_;
+  std::string archiveFolder_;
+  std::string reportFolder_;
+  RunStems stems_;
+  std::vector<std::string> skipped_;
+  std::set<std::string> told_;
+  std::mutex telling_;  // read() may be called from several threads at once
+};
 
 // The memory values a record says the run left other than it found them; none when `record` is
 // no record of this program.
@@ -57,5 +145,8 @@ std::optional<int> valuesChangedIn(std::string_view record);
 
 // The verdict counts of a report: "18 PASS, 2 FAIL"; "no band" for a report without rows.
 std::string shortVerdictCounts(const AlignmentReport& report);
+
+// Newest first; runs of one second by their files' names.
+bool newerFirst(const HistoryRun& a, const HistoryRun& b);
 
 }  // namespace rv

@@ -1,10 +1,16 @@
 #include "report/ShopPage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
+#include <tuple>
 
 #include "core/StateFolder.h"
 #include "defaults/ArchiveFile.h"
@@ -12,6 +18,7 @@
 #include "report/HistoryTable.h"
 #include "report/ReportHtml.h"
 #include "report/ReportText.h"
+#include "report/SiteIndex.h"
 
 namespace rv {
 
@@ -19,41 +26,58 @@ namespace {
 
 // One radio of the site: its runs, newest first.
 struct Radio {
-  std::string label;  // empty for the runs without one
+  std::string label;  // empty for a run without one
+  std::string key;    // what its page is named and sorted after: the label, or for a run without
+                      // one (each a radio of its own, as nothing tells which it was)
+                      // "(no label) " and its files' name
   std::vector<const HistoryRun*> runs;
 };
 
-// The radios of `history`, by label. A run whose label only a record or an archive told (in its
-// file-safe form) joins the radio whose label gives that form, when exactly one does.
-std::vector<Radio> radiosOf(const RunHistory& history) {
+std::string stemOfRun(const HistoryRun& run) {
+  for (const std::string* name : {&run.reportFile, &run.recordFile, &run.archiveFile}) {
+    if (!name->empty()) return name->substr(0, name->rfind('.'));
+  }
+  return {};
+}
+
+// The radios of `runs` (newest first), by label. A run whose label only a record or an archive
+// told (in its file-safe form) joins the radio whose label gives that form, when exactly one does.
+std::vector<Radio> radiosOf(const std::vector<const HistoryRun*>& runs) {
   std::map<std::string, Radio> radios;
-  for (const HistoryRun& run : history.runs) {
-    if (!run.labelIsFileSafe) radios[run.label].label = run.label;
+  for (const HistoryRun* run : runs) {
+    if (!run->labelIsFileSafe && !run->label.empty()) radios[run->label].label = run->label;
   }
   std::vector<std::string> keys;
-  for (const HistoryRun& run : history.runs) {
-    if (!run.labelIsFileSafe) {
-      keys.push_back(run.label);
+  for (const HistoryRun* run : runs) {
+    if (run->label.empty()) {
+      keys.push_back("(no label) " + stemOfRun(*run));
+      continue;
+    }
+    if (!run->labelIsFileSafe) {
+      keys.push_back(run->label);
       continue;
     }
     std::vector<std::string> matches;
     for (const auto& [label, radio] : radios) {
-      if (safeLabel(label) == run.label) matches.push_back(label);
+      if (safeLabel(label) == run->label) matches.push_back(label);
     }
-    keys.push_back(matches.size() == 1 ? matches.front() : run.label);
+    keys.push_back(matches.size() == 1 ? matches.front() : run->label);
   }
-  for (std::size_t at = 0; at < history.runs.size(); ++at) {
+  for (std::size_t at = 0; at < runs.size(); ++at) {
     Radio& radio = radios[keys[at]];
-    radio.label = keys[at];
-    radio.runs.push_back(&history.runs[at]);
+    radio.label = runs[at]->label.empty() ? std::string() : keys[at];
+    radio.key = keys[at];
+    radio.runs.push_back(runs[at]);
   }
   std::vector<Radio> sorted;
-  for (auto& [label, radio] : radios) sorted.push_back(std::move(radio));
+  for (auto& [key, radio] : radios) sorted.push_back(std::move(radio));
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Radio& a, const Radio& b) { return a.label < b.label; });
   return sorted;
 }
 
-std::string shown(const Radio& radio) {
-  return radio.label.empty() ? "(no label)" : radio.label;
+std::string shown(const std::string& label) {
+  return label.empty() ? "(no label)" : label;
 }
 
 std::string orDash(const std::string& text) {
@@ -119,31 +143,34 @@ std::string pageStart(const std::string& title) {
          htmlEscaped(title) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
 }
 
-std::string verdictCell(const HistoryRun& run) {
-  if (!run.report) return "<td>by hand, no report</td>";
-  const std::string counts = shortVerdictCounts(*run.report);
+std::string verdictCell(const std::string& verdicts) {
+  if (verdicts.empty()) return "<td>by hand, no report</td>";
   const bool allPass =
-      counts.find("PASS") != std::string::npos && counts.find(',') == std::string::npos;
-  return std::string("<td class=\"") + (allPass ? "pass" : "bad") + "\">" + htmlEscaped(counts) +
+      verdicts.find("PASS") != std::string::npos && verdicts.find(',') == std::string::npos;
+  return std::string("<td class=\"") + (allPass ? "pass" : "bad") + "\">" + htmlEscaped(verdicts) +
          "</td>";
 }
 
-std::string indexRow(const Radio& radio, const std::string& page, long newestDay) {
-  const HistoryRun& last = *radio.runs.front();
-  const long days = newestDay - daysOf(last.started);
-  return "<tr class=\"radio\"><td><a href=\"" + htmlEscaped(linkTo(page)) + "\">" +
-         htmlEscaped(shown(radio)) + "</a></td><td>" + htmlEscaped(minuteText(last.started)) +
-         "</td><td>" + orDash(last.bench) + "</td><td>" + orDash(last.operatorName) + "</td>" +
-         verdictCell(last) + "<td class=\"n\">" + std::to_string(days) + "</td><td class=\"n\">" +
-         std::to_string(radio.runs.size()) + "</td></tr>\n";
+std::string indexRow(const RadioRow& radio, long newestDay) {
+  const long days = newestDay - daysOf(radio.last);
+  return "<tr class=\"radio\"><td><a href=\"" + htmlEscaped(linkTo(radio.page)) + "\">" +
+         htmlEscaped(shown(radio.label)) + "</a></td><td>" + htmlEscaped(minuteText(radio.last)) +
+         "</td><td>" + orDash(radio.bench) + "</td><td>" + orDash(radio.operatorName) + "</td>" +
+         verdictCell(radio.verdicts) + "<td class=\"n\">" + std::to_string(days) +
+         "</td><td class=\"n\">" + std::to_string(radio.services) + "</td></tr>\n";
 }
 
-std::string indexPage(const std::vector<Radio>& radios, const std::vector<std::string>& pages,
-                      const RunHistory& history) {
+std::string indexPage(const std::vector<const RadioRow*>& radios) {
   std::string html = pageStart("RV2150QZ radios of the shop");
   html += "<h1>RV2150QZ radios of the shop</h1>\n";
   if (radios.empty()) return html + "<p>No service in these files yet.</p>\n</body>\n</html>\n";
-  const LocalTime& newest = history.runs.front().started;
+  const auto when = [](const LocalTime& t) {
+    return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  };
+  LocalTime newest = radios.front()->last;
+  for (const RadioRow* radio : radios) {
+    if (when(radio->last) > when(newest)) newest = radio->last;
+  }
   const long newestDay = daysOf(newest);
   html +=
       "<table class=\"list\" id=\"radios\">\n<thead><tr><th data-sort=\"text\">Radio</th>"
@@ -151,8 +178,8 @@ std::string indexPage(const std::vector<Radio>& radios, const std::vector<std::s
       "<th data-sort=\"text\">Operator</th><th data-sort=\"text\">Last verdicts</th>"
       "<th data-sort=\"number\">Days since</th><th data-sort=\"number\">Services</th></tr></thead>"
       "\n<tbody>\n";
-  for (std::size_t at = 0; at < radios.size(); ++at)
-    html += indexRow(radios[at], pages[at], newestDay);
+  html.reserve(html.size() + radios.size() * 400);
+  for (const RadioRow* radio : radios) html += indexRow(*radio, newestDay);
   html +=
       "</tbody>\n</table>\n<p class=\"note\">Days since: counted to the newest service in "
       "these files, " +
@@ -193,8 +220,8 @@ std::string servicesTable(const Radio& radio, std::string_view reportLink) {
       "<th>Report</th></tr></thead>\n<tbody>\n";
   for (const HistoryRun* run : radio.runs) {
     html += "<tr class=\"service\"><td>" + htmlEscaped(dateTimeText(run->started)) + "</td><td>" +
-            htmlEscaped(runKindText(run->kind)) + "</td><td>" + orDash(run->bench) + "</td><td>" +
-            orDash(run->operatorName) + "</td>" + verdictCell(*run) + "<td class=\"n\">" +
+            htmlEscaped(kindText(*run)) + "</td><td>" + orDash(run->bench) + "</td><td>" +
+            orDash(run->operatorName) + "</td>" + verdictCell(run->verdicts) + "<td class=\"n\">" +
             (run->valuesChanged ? std::to_string(*run->valuesChanged) : "?") +
             "</td><td class=\"wrap\">" + orDash(instrumentsOf(*run)) + "</td>" +
             reportCell(*run, reportLink) + "</tr>\n";
@@ -222,12 +249,16 @@ struct PlotRange {
   double firstDay, lastDay, low, high;
 };
 
-PlotRange rangeOf(const std::vector<BandPoint>& points) {
-  PlotRange range{dayTime(points.front().run->started), dayTime(points.back().run->started), 1e300,
-                  -1e300};
-  const auto cover = [&range](double v) {
-    range.low = std::min(range.low, v);
-    range.high = std::max(range.high, v);
+// The range of the readings and targets of `points`, from finite values only; none when there
+// is no such value (a band stored without a reading, as the squelch is).
+std::optional<PlotRange> rangeOf(const std::vector<BandPoint>& points) {
+  PlotRange range{dayTime(points.front().run->started), dayTime(points.back().run->started), 0, 0};
+  bool any = false;
+  const auto cover = [&range, &any](double v) {
+    if (!std::isfinite(v)) return;
+    range.low = any ? std::min(range.low, v) : v;
+    range.high = any ? std::max(range.high, v) : v;
+    any = true;
   };
   for (const BandPoint& p : points) {
     if (p.row->asFound) cover(p.row->asFound->mean);
@@ -237,6 +268,7 @@ PlotRange rangeOf(const std::vector<BandPoint>& points) {
       cover(p.row->target->value + p.row->target->tolerance);
     }
   }
+  if (!any) return std::nullopt;
   const double pad = std::max((range.high - range.low) * 0.1, 1e-3);
   range.low -= pad;
   range.high += pad;
@@ -249,7 +281,7 @@ std::string pointsOf(const std::vector<BandPoint>& points, const PlotRange& rang
   std::string line;
   for (const BandPoint& p : points) {
     const std::optional<ReadingSummary>& reading = found ? p.row->asFound : p.row->asLeft;
-    if (!reading) continue;
+    if (!reading || !std::isfinite(reading->mean)) continue;
     const double x = scaled(dayTime(p.run->started), range.firstDay, range.lastDay, area.left + 8,
                             area.right - 8);
     const double y = scaled(reading->mean, range.low, range.high, area.bottom, area.top);
@@ -277,7 +309,9 @@ std::string toleranceOf(const std::vector<BandPoint>& points, const PlotRange& r
   };
   for (std::size_t at = 0; at < points.size(); ++at) {
     const std::optional<Target>& target = points[at].row->target;
-    if (!target) continue;
+    if (!target || !std::isfinite(target->value - target->tolerance) ||
+        !std::isfinite(target->value + target->tolerance))
+      continue;
     const double from = at == 0 ? area.left : (xOf(at - 1) + xOf(at)) / 2;
     const double to = at + 1 == points.size() ? area.right : (xOf(at) + xOf(at + 1)) / 2;
     const double top =
@@ -300,7 +334,9 @@ std::string textAt(double x, double y, const std::string& text, const char* anch
 
 std::string bandPlot(const std::string& title, const std::vector<BandPoint>& points) {
   const PlotArea area;
-  const PlotRange range = rangeOf(points);
+  const std::optional<PlotRange> found = rangeOf(points);
+  if (!found) return {};
+  const PlotRange& range = *found;
   const std::string& unit = points.back().row->unit;
   std::string svg =
       "<section class=\"band\">\n<h3>" + htmlEscaped(title) + " (" + htmlEscaped(unit) +
@@ -343,14 +379,21 @@ std::string bandPlots(const Radio& radio) {
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string html;
-  for (const auto& key : keys) html += bandPlot(titles.at(key), bands.at(key));
+  std::string unplotted;
+  for (const auto& key : keys) {
+    const std::string plot = bandPlot(titles.at(key), bands.at(key));
+    if (plot.empty()) unplotted += (unplotted.empty() ? "" : ", ") + titles.at(key);
+    html += plot;
+  }
+  if (!unplotted.empty())
+    html += "<p class=\"note\">No reading to plot: " + htmlEscaped(unplotted) + ".</p>\n";
   return html.empty() ? "<p>No service of this radio has a report.</p>\n" : html;
 }
 
 std::string radioPage(const Radio& radio, std::string_view reportLink) {
-  std::string html = pageStart("RV2150QZ " + shown(radio));
+  std::string html = pageStart("RV2150QZ " + shown(radio.label));
   html += "<p><a href=\"index.html\">All radios</a></p>\n<h1>RV2150QZ " +
-          htmlEscaped(shown(radio)) + "</h1>\n<h2>Services, newest first</h2>\n" +
+          htmlEscaped(shown(radio.label)) + "</h1>\n<h2>Services, newest first</h2>\n" +
           servicesTable(radio, reportLink) + "<h2>Bands</h2>\n" +
           "<p class=\"note\">Hollow: the reading as found; filled: as left; shaded: the target "
           "&plusmn; tolerance of each service.</p>\n" +
@@ -365,50 +408,317 @@ std::string folded(std::string text) {
   return text;
 }
 
+// The group of a run: the file-safe form of its label, or the run alone when it has none.
+std::string groupOf(const HistoryRun& run) {
+  return run.label.empty() ? "run " + stemOfRun(run) : "label " + safeLabel(run.label);
+}
+
+RadioRow rowOf(const Radio& radio, const std::string& page) {
+  const HistoryRun& last = *radio.runs.front();
+  return {radio.label,   radio.key,        page, -1, last.started, last.bench, last.operatorName,
+          last.verdicts, radio.runs.size()};
+}
+
+// One --shop-page: the site's index read, the folders listed and grouped, the groups whose files
+// changed read again and their pages written, then the index page and the index.
+class SiteBuilder {
+ public:
+  SiteBuilder(FolderFiles& files, HistoryFolders& folders, std::string folder,
+              std::string_view link, int workers)
+      : files_(files),
+        folders_(folders),
+        folder_(std::move(folder)),
+        link_(link),
+        workers_(workers) {}
+
+  void run(SiteUpdate& update) {
+    SiteIndex old = oldIndex();
+    folders_.list({}, true);
+    groupStems(old);
+    listPages();
+    next_.reportLink = link_;
+    for (const auto& [key, stems] : groups_) {
+      const auto found = old.groups.find(key);
+      if (found != old.groups.end() && found->second.digest == digestOf(stems) &&
+          pagesThere(found->second)) {
+        next_.groups[key] = std::move(found->second);
+      } else {
+        markStale(key);
+      }
+    }
+    // Reading a group may find runs that belong to another: those groups are read again.
+    for (std::size_t at = 0; at < unread_.size(); ++at) {
+      const std::string key = unread_[at];
+      next_.groups[key] = SiteGroup{0, rowsOf(key)};
+    }
+    for (const std::string& key : stale_) {
+      if (groups_[key].empty()) {
+        groups_.erase(key);
+        next_.groups.erase(key);
+      } else {
+        next_.groups[key].digest = digestOf(groups_[key]);
+      }
+    }
+    nameThePages();
+    if (!writePages(update) || !writeIndexPage(update)) return;
+    for (const auto& [key, group] : old.groups) {
+      for (const RadioRow& row : group.radios) {
+        if (pages_.count(row.page) == 0) files_.remove(folder_ + "/" + row.page);
+      }
+    }
+    const std::string index = siteIndexText(next_, groups_, folders_.stems());
+    if (std::string problem =
+            files_.replaceWhole(folder_ + "/" + std::string(siteIndexName), index);
+        !problem.empty()) {
+      update.problem = folder_ + "/" + std::string(siteIndexName) + ": " + problem;
+    }
+  }
+
+ private:
+  SiteIndex oldIndex() {
+    std::string text;
+    std::string problem;
+    // Some 120 bytes a run.
+    constexpr std::size_t indexLimit = 256 * 1024 * 1024;
+    if (!files_.readWhole(folder_ + "/" + std::string(siteIndexName), text, problem, indexLimit))
+      return {};
+    SiteIndex index = siteIndexFrom(text);
+    return index.reportLink == link_ ? index : SiteIndex{};
+  }
+
+  // Each run's name into its group; a name that carries no label is read for the label its
+  // files tell, unless the index knows it with the same files.
+  void groupStems(const SiteIndex& old) {
+    for (const auto& [stem, stamps] : folders_.stems()) {
+      const auto known = old.loose.find(stem);
+      if (known != old.loose.end() && known->second.second == stamps) {
+        groups_[known->second.first].push_back(stem);
+        continue;
+      }
+      const std::optional<std::string_view> named = labelOfStem(stem);
+      if (named && !named->empty()) {
+        groups_["label " + std::string(*named)].push_back(stem);
+        continue;
+      }
+      std::string group = "run " + stem;
+      folders_.read({stem}, false, [&group](HistoryRun&& run) { group = groupOf(run); });
+      groups_[group].push_back(stem);
+    }
+    for (auto& [key, stems] : groups_) std::sort(stems.begin(), stems.end());
+  }
+
+  void listPages() {
+    std::string problem;
+    files_.eachFile(
+        folder_, [](std::string_view name) { return name.ends_with(".html"); },
+        [this](const FileFacts& file) { pageSizes_[file.name] = file.size; }, problem);
+  }
+
+  bool pagesThere(const SiteGroup& group) const {
+    return std::all_of(group.radios.begin(), group.radios.end(), [this](const RadioRow& row) {
+      const auto found = pageSizes_.find(row.page);
+      return found != pageSizes_.end() && found->second == row.pageSize;
+    });
+  }
+
+  // The runs of a group, newest first, with their reports when `reports` asks.
+  std::vector<HistoryRun> runsOf(const std::vector<std::string_view>& stems, bool reports) {
+    std::vector<HistoryRun> runs;
+    folders_.read(stems, reports, [&runs](HistoryRun&& run) { runs.push_back(std::move(run)); });
+    std::sort(runs.begin(), runs.end(), newerFirst);
+    return runs;
+  }
+
+  static std::vector<const HistoryRun*> pointersTo(const std::vector<HistoryRun>& runs) {
+    std::vector<const HistoryRun*> pointers;
+    for (const HistoryRun& run : runs) pointers.push_back(&run);
+    return pointers;
+  }
+
+  std::uint64_t digestOf(const std::vector<std::string_view>& stems) const {
+    std::uint64_t digest = emptyDigest;
+    for (const std::string_view stem : stems)
+      digest = digestWith(digest, stem, folders_.stems().find(stem)->second);
+    return digest;
+  }
+
+  void markStale(const std::string& key) {
+    if (staleSet_.insert(key).second) stale_.push_back(key);
+    unread_.push_back(key);
+  }
+
+  // The rows of a group's radios. A run whose label is not the one its name carries (a file
+  // renamed by hand) moves to its label's group, which is read again.
+  std::vector<RadioRow> rowsOf(const std::string& key) {
+    const std::vector<HistoryRun> runs = runsOf(groups_[key], false);
+    std::vector<const HistoryRun*> own;
+    for (const HistoryRun& run : runs) {
+      const std::string group = groupOf(run);
+      if (group == key) {
+        own.push_back(&run);
+        continue;
+      }
+      const auto listed = folders_.stems().find(stemOfRun(run));
+      if (listed == folders_.stems().end()) continue;
+      const std::string_view stem = listed->first;
+      std::vector<std::string_view>& from = groups_[key];
+      from.erase(std::remove(from.begin(), from.end(), stem), from.end());
+      std::vector<std::string_view>& to = groups_[group];
+      to.insert(std::upper_bound(to.begin(), to.end(), stem), stem);
+      markStale(group);
+    }
+    std::vector<RadioRow> rows;
+    for (const Radio& radio : radiosOf(own)) rows.push_back(rowOf(radio, {}));
+    return rows;
+  }
+
+  // Every radio's page name, as shopSite gives them; a group whose radio was renamed is stale.
+  void nameThePages() {
+    std::vector<std::pair<std::string, RadioRow*>> rows;
+    for (auto& [key, group] : next_.groups) {
+      for (RadioRow& row : group.radios) rows.emplace_back(key, &row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a.second->label < b.second->label;
+    });
+    std::vector<std::string> keys;
+    for (const auto& [group, row] : rows) keys.push_back(row->key);
+    const std::vector<std::string> names = radioPageNames(keys);
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+      RadioRow& row = *rows[at].second;
+      if (row.page != names[at] && staleSet_.insert(rows[at].first).second)
+        stale_.push_back(rows[at].first);
+      row.page = names[at];
+      pages_.insert(names[at]);
+      order_.push_back(&row);
+    }
+  }
+
+  // The stale groups' pages, by `workers` threads at once, each holding one group's reports.
+  bool writePages(SiteUpdate& update) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [this, &next, &update] {
+      for (std::size_t at = next++; at < stale_.size(); at = next++) {
+        if (!writeGroup(stale_[at], update)) return;
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int count = 1; count < workers_ && static_cast<std::size_t>(count) < stale_.size();
+         ++count)
+      threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+    return update.problem.empty();
+  }
+
+  bool writeGroup(const std::string& key, SiteUpdate& update) {
+    const auto stems = groups_.find(key);
+    if (stems == groups_.end()) return true;  // all its runs went to other groups
+    const std::vector<HistoryRun> runs = runsOf(stems->second, true);
+    std::vector<const HistoryRun*> own;
+    for (const HistoryRun& run : runs) {
+      if (groupOf(run) == key) own.push_back(&run);
+    }
+    std::vector<RadioRow>& rows = next_.groups.at(key).radios;
+    for (const Radio& radio : radiosOf(own)) {
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&radio](const RadioRow& r) { return r.key == radio.key; });
+      // A radio a bench added since the listing: its page comes with the next run.
+      if (row == rows.end()) continue;
+      *row = rowOf(radio, row->page);
+      const std::string html = radioPage(radio, link_);
+      if (!write(row->page, html, update)) return false;
+      row->pageSize = static_cast<std::int64_t>(html.size());
+    }
+    return true;
+  }
+
+  bool writeIndexPage(SiteUpdate& update) {
+    update.radios = order_.size();
+    return write("index.html", indexPage({order_.begin(), order_.end()}), update);
+  }
+
+  bool write(const std::string& name, const std::string& html, SiteUpdate& update) {
+    const std::string problem = files_.replaceWhole(folder_ + "/" + name, html);
+    const std::lock_guard<std::mutex> hold(updating_);
+    if (!problem.empty()) {
+      if (update.problem.empty()) update.problem = folder_ + "/" + name + ": " + problem;
+      return false;
+    }
+    ++update.written;
+    return update.problem.empty();
+  }
+
+  FolderFiles& files_;
+  HistoryFolders& folders_;
+  std::string folder_;
+  std::string link_;
+  int workers_;
+  std::mutex updating_;
+  std::map<std::string, std::vector<std::string_view>> groups_;  // into the listing
+  std::map<std::string, std::int64_t> pageSizes_;
+  SiteIndex next_;
+  std::vector<std::string> stale_;  // groups whose pages are written
+  std::set<std::string> staleSet_;
+  std::vector<std::string> unread_;  // groups to read, in turn
+  std::set<std::string> pages_;
+  std::vector<RadioRow*> order_;
+};
+
 }  // namespace
 
 std::vector<std::string> radioPageNames(const std::vector<std::string>& labels) {
   std::vector<std::string> names;
-  std::vector<std::string> taken{"index"};
+  std::set<std::string> taken{"index"};
   for (const std::string& label : labels) {
     const std::string base = safeLabel(label.empty() ? "(no label)" : label);
     std::string name = base;
-    for (int suffix = 2; std::find(taken.begin(), taken.end(), folded(name)) != taken.end();
-         ++suffix) {
+    for (int suffix = 2; taken.count(folded(name)) > 0; ++suffix)
       name = base + "_" + std::to_string(suffix);
-    }
-    taken.push_back(folded(name));
+    taken.insert(folded(name));
     names.push_back(name + ".html");
   }
   return names;
 }
 
 std::vector<SitePage> shopSite(const RunHistory& history, std::string_view reportLink) {
-  const std::vector<Radio> radios = radiosOf(history);
-  std::vector<std::string> labels;
-  for (const Radio& radio : radios) labels.push_back(radio.label);
-  const std::vector<std::string> names = radioPageNames(labels);
-  std::vector<SitePage> pages{{"index.html", indexPage(radios, names, history)}};
+  std::map<std::string, std::vector<const HistoryRun*>> groups;
+  for (const HistoryRun& run : history.runs) groups[groupOf(run)].push_back(&run);
+  std::vector<Radio> radios;
+  for (const auto& [key, runs] : groups) {
+    for (Radio& radio : radiosOf(runs)) radios.push_back(std::move(radio));
+  }
+  std::stable_sort(radios.begin(), radios.end(),
+                   [](const Radio& a, const Radio& b) { return a.label < b.label; });
+  std::vector<std::string> keys;
+  for (const Radio& radio : radios) keys.push_back(radio.key);
+  const std::vector<std::string> names = radioPageNames(keys);
+  std::vector<RadioRow> rows;
+  for (std::size_t at = 0; at < radios.size(); ++at) rows.push_back(rowOf(radios[at], names[at]));
+  std::vector<const RadioRow*> order;
+  for (const RadioRow& row : rows) order.push_back(&row);
+  std::vector<SitePage> pages{{"index.html", indexPage(order)}};
   for (std::size_t at = 0; at < radios.size(); ++at)
     pages.push_back({names[at], radioPage(radios[at], reportLink)});
   return pages;
 }
 
-std::string writeSite(StateFiles& state, FolderFiles& files, const std::string& folder,
-                      const std::vector<SitePage>& pages, int& written) {
-  written = 0;
-  if (std::string problem = state.makeFolders(folder); !problem.empty())
-    return folder + ": " + problem;
-  for (const SitePage& page : pages) {
-    const std::string path = folder + "/" + page.name;
-    std::string contents;
-    std::string problem;
-    if (files.readWhole(path, contents, problem) && contents == page.html) continue;
-    if (problem = files.replaceWhole(path, page.html); !problem.empty())
-      return path + ": " + problem;
-    ++written;
+SiteUpdate updateSite(FolderFiles& files, HistoryFolders& folders, const std::string& folder,
+                      std::string_view reportLink, int workers) {
+  SiteUpdate update;
+  if (std::string problem = files.makeFolder(folder); !problem.empty()) {
+    update.problem = folder + ": " + problem;
+    return update;
   }
-  return {};
+  std::string problem;
+  const std::unique_ptr<FolderLock> lock = files.lock(folder + "/.shop-page.lock", problem);
+  if (!lock) {
+    update.problem = folder + "/.shop-page.lock: " + problem;
+    return update;
+  }
+  SiteBuilder builder(files, folders, folder, reportLink, workers);
+  builder.run(update);
+  return update;
 }
 
 std::string linkTo(std::string_view path) {

@@ -1,15 +1,16 @@
 #include "setup/ShopCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/RunFiles.h"
 #include "core/PrintableText.h"
 #include "platform/files/LocalFolderFiles.h"
-#include "platform/files/LocalStateFiles.h"
 #include "platform/terminal/TerminalWidth.h"
 #include "report/HistoryTable.h"
 #include "report/ReportFiles.h"
@@ -33,26 +34,28 @@ Folders foldersOf(const ProgramOptions& options) {
           reportFolder(options.keep.archiveDir, state, home, trainer)};
 }
 
-// What the folders hold.
-struct FolderRead {
-  Folders folders;
-  RunHistory history;
-};
-
-// Reads the folders, telling each skipped file on standard error; none without a folder.
-std::optional<FolderRead> readFolders(const ProgramOptions& options, FolderFiles& files) {
+// The folders, or none with the reason told when there is none to read: no home, or neither
+// folder there (nothing is made for a command that only reads them).
+std::optional<Folders> existingFolders(const ProgramOptions& options, FolderFiles& files) {
   const Folders folders = foldersOf(options);
   if (folders.archives.empty()) {
     std::fprintf(stderr, "%s: no folder to read (HOME is not set); name one with --archive-dir\n",
                  options.programName.c_str());
     return std::nullopt;
   }
-  FolderRead read{folders, readRunHistory(files, folders.archives, folders.reports)};
-  for (const std::string& skipped : read.history.skipped) {
-    std::fprintf(stderr, "%s: skipped %s\n", options.programName.c_str(),
-                 printableText(skipped).c_str());
+  if (!files.isFolder(folders.archives) && !files.isFolder(folders.reports)) {
+    std::fprintf(stderr, "%s: no such folder: %s (name the shop's folder with --archive-dir)\n",
+                 options.programName.c_str(), printableText(folders.archives).c_str());
+    return std::nullopt;
   }
-  return read;
+  return folders;
+}
+
+void tellSkipped(const ProgramOptions& options, const std::vector<std::string>& skipped) {
+  for (const std::string& line : skipped) {
+    std::fprintf(stderr, "%s: skipped %s\n", options.programName.c_str(),
+                 printableText(line).c_str());
+  }
 }
 
 // The way from the site's folder to the reports folder, for the links: "../" for reports/site.
@@ -71,12 +74,30 @@ std::string reportLink(const std::string& site, const std::string& reports) {
 
 int showHistory(const ProgramOptions& options) {
   LocalFolderFiles files;
-  const std::optional<FolderRead> read = readFolders(options, files);
-  if (!read) return 1;
+  const std::optional<Folders> folders = existingFolders(options, files);
+  if (!folders) return 1;
+  const std::string& label = options.shop.historyLabel;
+  // Cut to the terminal's width only on a terminal; piped, every line is whole.
+  const int listWidth = outputIsTerminal() ? outputColumns(std::getenv("COLUMNS")) : 0;
+  if (label.empty()) {
+    RunListing listing;
+    {
+      HistoryFolders history(files, folders->archives, folders->reports);
+      history.list();
+      history.read({}, false, [&listing](HistoryRun&& run) { listing.add(run); });
+      tellSkipped(options, history.skipped());
+    }
+    if (listing.empty()) std::fputs("No run in the folders.\n", stdout);
+    listing.eachLine(listWidth, [](const std::string& line) { std::fputs(line.c_str(), stdout); });
+    return 0;
+  }
+  const RunHistory history =
+      readRunHistory(files, folders->archives, folders->reports, HistoryQuery{label, true});
+  tellSkipped(options, history.skipped);
   const std::string text =
-      historyText(read->history, options.shop.historyLabel, outputColumns(std::getenv("COLUMNS")));
+      historyText(history, label, outputColumns(std::getenv("COLUMNS")), listWidth);
   std::fputs(text.c_str(), stdout);
-  return 0;
+  return history.runs.empty() ? 1 : 0;
 }
 
 EarlierService earlierServiceFor(const ProgramOptions& options) {
@@ -90,20 +111,32 @@ EarlierService earlierServiceFor(const ProgramOptions& options) {
 
 int writeShopPage(const ProgramOptions& options) {
   LocalFolderFiles files;
-  const std::optional<FolderRead> read = readFolders(options, files);
-  if (!read) return 1;
-  const std::string& reports = read->folders.reports;
-  const std::string site = options.shop.siteDir.empty() ? reports + "/site" : options.shop.siteDir;
-  const std::vector<SitePage> pages = shopSite(read->history, reportLink(site, reports));
-  LocalStateFiles state;
-  int written = 0;
-  if (const std::string problem = writeSite(state, files, site, pages, written); !problem.empty()) {
+  const std::optional<Folders> folders = existingFolders(options, files);
+  if (!folders) return 1;
+  const std::string& reports = folders->reports;
+  std::string site = options.shop.siteDir;
+  std::string problem;
+  if (site.empty()) {
+    site = reports + "/site";
+    if (problem = files.makeFolder(reports); !problem.empty()) problem = reports + ": " + problem;
+  }
+  SiteUpdate update;
+  if (problem.empty()) {
+    HistoryFolders history(files, folders->archives, reports);
+    // A radio's page at a time on each core, up to eight.
+    const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    update = updateSite(files, history, site, reportLink(site, reports), workers);
+    tellSkipped(options, history.skipped());
+    problem = update.problem;
+  }
+  if (!problem.empty()) {
     std::fprintf(stderr, "%s: the shop page was not written: %s\n", options.programName.c_str(),
                  printableText(problem).c_str());
     return 1;
   }
   std::printf("Shop page: %s/index.html (%zu radio pages, %d files written, %zu unchanged)\n",
-              printableText(site).c_str(), pages.size() - 1, written, pages.size() - written);
+              printableText(site).c_str(), update.radios, update.written,
+              update.radios + 1 - static_cast<std::size_t>(update.written));
   return 0;
 }
 

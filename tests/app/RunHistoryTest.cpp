@@ -245,6 +245,47 @@ TEST(HistoryText, RunsAreFoundByTheLabelAndByItsFileSafeForm) {
   EXPECT_EQ(historyText(history, "SN-9999", 80), "No run of SN-9999 in the folders.\n");
 }
 
+// One radio's history reads the files whose names carry its label, whatever the case, and those
+// whose names carry none (read once each to learn their label): never another radio's.
+TEST(RunHistory, OneRadioReadsOnlyItsOwnFilesAndThoseThatNameNoLabel) {
+  test::MemoryFolderFiles files = threeRadios();
+  // A run whose name carries no label, its label inside the report only.
+  const AlignmentReport inside =
+      fixtureReport("SN-4711", {2026, 8, 1, 9, 0, 0}, "Ed", fixtureBands(0.3, 25.0, 95));
+  files.files[reports + "/bench3-run.json"] = reportJson(inside);
+  const RunHistory history =
+      readRunHistory(files, archives, reports, HistoryQuery{"sn-4711", true});
+  ASSERT_EQ(history.runs.size(), 4u);
+  EXPECT_EQ(history.runs[0].reportFile, "bench3-run.json");
+  for (const HistoryRun& run : history.runs) EXPECT_TRUE(run.report != nullptr);
+  for (const auto& [path, count] : files.reads) {
+    EXPECT_EQ(path.find("0815"), std::string::npos) << path << " is another radio's";
+    EXPECT_EQ(count, 1) << path;
+  }
+  EXPECT_TRUE(
+      readRunHistory(files, archives, reports, HistoryQuery{"SN-9999", false}).runs.empty());
+}
+
+TEST(RunHistory, TheLabelOfAFileNameIsTheOneRunStemGaveIt) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"SN-4711_20261222-101502", "SN-4711"},
+      {"SN-4711_20261222-101502_2", "SN-4711"},
+      {"A_B_20261222-101502_12", "A_B"},
+      {"20261222-101502", ""},
+      {"20261222-101502_3", ""},
+      {"_20261222-101502", std::nullopt},
+      {"SN-4711-20261222-101502", std::nullopt},
+      {"SN-4711_2026122-101502", std::nullopt},
+      {"bench3-run", std::nullopt},
+      {"SN-4711_20261222-101502_x", std::nullopt},
+  };
+  for (const auto& [stem, label] : cases) {
+    const std::optional<std::string_view> found = labelOfStem(stem);
+    EXPECT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, label)
+        << stem;
+  }
+}
+
 TEST(HistoryText, ControlCharactersOfAFileReachTheTerminalAsQuestionMarks) {
   test::MemoryFolderFiles files;
   addReport(files, fixtureReport("SN\x1b]0;owned\x07", {2026, 1, 1, 0, 0, 0}, "Ed\r",

@@ -54,25 +54,106 @@ TEST(ShopPage, EveryLabelOperatorAndIdentityIsTextNeverMarkup) {
   EXPECT_NE(index.find("<td class=\"n\">2</td></tr>"), std::string::npos) << "SN-1's services";
 }
 
-TEST(ShopPage, ASecondWriteOfTheSameFilesLeavesEveryPageAsItWas) {
-  test::MemoryFolderFiles files = hostileRadios();
-  test::MemoryStateFiles state;
-  const auto write = [&files, &state] {
-    const RunHistory history = readRunHistory(files, "/s/archive", reports);
-    int written = -1;
-    EXPECT_EQ(writeSite(state, files, reports + "/site", shopSite(history, "../"), written), "");
-    return written;
-  };
-  EXPECT_EQ(write(), 5);
-  const std::map<std::string, std::string> first = files.files;
-  EXPECT_EQ(write(), 0);
-  EXPECT_EQ(files.files, first);
+// The site's files as a rebuild from nothing makes them, beside what is in `files`' site folder.
+std::map<std::string, std::string> pagesIn(const test::MemoryFolderFiles& files) {
+  std::map<std::string, std::string> pages;
+  for (const auto& [path, text] : files.files) {
+    if (path.starts_with(reports + "/site/") && path.ends_with(".html"))
+      pages[path.substr(reports.size() + 6)] = text;
+  }
+  return pages;
+}
 
-  // A new report changes the index and its radio's page, nothing else.
+std::map<std::string, std::string> rebuilt(test::MemoryFolderFiles& files) {
+  std::map<std::string, std::string> pages;
+  for (const SitePage& page : shopSite(readRunHistory(files, "/s/archive", reports), "../"))
+    pages[page.name] = page.html;
+  return pages;
+}
+
+int update(test::MemoryFolderFiles& files) {
+  HistoryFolders folders(files, "/s/archive", reports);
+  const SiteUpdate done = updateSite(files, folders, reports + "/site", "../");
+  EXPECT_EQ(done.problem, "");
+  return done.written;
+}
+
+// Each later --shop-page rewrites the pages whose radio's files changed (by size or by time) and
+// the index page, and the site is always the one a rebuild from nothing makes, byte for byte.
+TEST(ShopPage, ALaterWriteRewritesOnlyWhatChangedAndEqualsARebuild) {
+  test::MemoryFolderFiles files = hostileRadios();
+  EXPECT_EQ(update(files), 5);
+  EXPECT_EQ(pagesIn(files), rebuilt(files));
+  files.reads.clear();
+  EXPECT_EQ(update(files), 1) << "the index page alone";
+  for (const auto& [path, count] : files.reads)
+    EXPECT_FALSE(path.ends_with(".json")) << path << " read though nothing changed";
+
   const AlignmentReport report =
       fixtureReport("SN-1", {2026, 7, 1, 9, 0, 0}, "Al", fixtureBands(0.1, 25, 95));
-  files.files[reports + "/" + runStem(report.started, "SN-1") + ".json"] = reportJson(report);
-  EXPECT_EQ(write(), 2);
+  const std::string added = reports + "/" + runStem(report.started, "SN-1") + ".json";
+  files.files[added] = reportJson(report);
+  EXPECT_EQ(update(files), 2) << "the new radio's page and the index page";
+  EXPECT_EQ(pagesIn(files), rebuilt(files));
+
+  // The same size, another time: a bench rewrote the report; and another size, the same time.
+  const AlignmentReport later =
+      fixtureReport("SN-1", {2026, 7, 1, 9, 0, 0}, "Bo", fixtureBands(0.1, 25, 95));
+  files.files[added] = reportJson(later);
+  ++files.times[added];
+  EXPECT_EQ(update(files), 2);
+  EXPECT_EQ(pagesIn(files), rebuilt(files));
+  files.files[added] = reportJson(report) + " ";
+  EXPECT_EQ(update(files), 2);
+  EXPECT_EQ(pagesIn(files), rebuilt(files));
+
+  files.files.erase(added);
+  update(files);
+  EXPECT_EQ(pagesIn(files), rebuilt(files)) << "the page of a radio no longer there is removed";
+}
+
+TEST(ShopPage, ADamagedOrForeignIndexIsIgnoredAndMadeAnew) {
+  test::MemoryFolderFiles files = hostileRadios();
+  update(files);
+  const std::string index = reports + "/site/.shop-index";
+  const std::string good = files.files.at(index);
+  for (const std::string& bad :
+       {good.substr(0, good.size() / 2), std::string("G\tlabel x\n"), std::string(),
+        "rv2150qz shop index 1\t0.1\t../\n" + good.substr(good.find('\n') + 1)}) {
+    // Every page but the index page out of date: an index that says otherwise is not believed.
+    for (auto& [path, text] : files.files) {
+      if (path.starts_with(reports + "/site/") && path.ends_with(".html")) text = "stale";
+    }
+    files.files[index] = bad;
+    EXPECT_EQ(update(files), 5) << bad.substr(0, 40);
+    EXPECT_EQ(pagesIn(files), rebuilt(files));
+    EXPECT_EQ(files.files.at(index), good);
+  }
+}
+
+// Two runs without a label are two radios, never one whose plots mix them; a band stored
+// without a reading (the squelch) draws no plot, and no axis is ever labelled out of its data.
+TEST(ShopPage, UnlabelledRunsStandApartAndABandWithoutReadingsDrawsNoPlot) {
+  test::MemoryFolderFiles files;
+  for (int day = 1; day <= 2; ++day) {
+    AlignmentReport report =
+        fixtureReport("", {2026, 5, day, 9, 0, 0}, "Al", fixtureBands(0.5, 25, 95));
+    ReportRow squelch;
+    squelch.item = 8;
+    squelch.name = "SQUELCH";
+    squelch.band = "465.0250 NARROW";
+    squelch.verdict = Verdict::pass;
+    report.rows.push_back(squelch);
+    files.files[reports + "/" + runStem(report.started, "") + ".json"] = reportJson(report);
+  }
+  const std::vector<SitePage> pages = shopSite(readRunHistory(files, "/s/archive", reports), "");
+  ASSERT_EQ(pages.size(), 3u);
+  for (const SitePage& page : pages) {
+    EXPECT_EQ(page.html.find("e+300"), std::string::npos) << page.name;
+    EXPECT_EQ(page.html.find("SQUELCH 465.0250 NARROW ("), std::string::npos) << page.name;
+  }
+  EXPECT_NE(pages[1].html.find("No reading to plot: SQUELCH 465.0250 NARROW."), std::string::npos);
+  EXPECT_NE(pages[1].name, pages[2].name);
 }
 
 TEST(ShopPage, LinksCarryOnlyUnreservedBytes) {

@@ -1,5 +1,6 @@
 // Writes the folder of the shop page's browser test: three radios with hostile labels and several
-// services each, their reports written by the program's own writer (JSON, text and HTML), and one
+// services each, two runs without a label, their reports written by the program's own writer
+// (JSON, text and HTML), each with a squelch row stored without a reading or a target, and one
 // run by hand with only a record and an archive. shop_page.sh adds a hand-written report of the
 // first format version and a broken one.
 #include <cstdio>
@@ -32,10 +33,22 @@ int main(int argc, char** argv) {
       {"\"quoted\" 'label' & <b>", {2026, 11, 19, 16, 45, 0}, "Cy", -0.9, 25.2, 104},
       {"../../etc/passwd", {2026, 1, 5, 11, 0, 0}, "Di", 0.3, 25.0, 95},
       {"../../etc/passwd", {2026, 2, 5, 11, 0, 0}, "Di", 0.5, 25.3, 94},
+      {"", {2026, 3, 1, 9, 0, 0}, "Ed", 0.2, 25.0, 96},
+      {"", {2026, 3, 2, 9, 0, 0}, "Ed", -0.2, 24.8, 97},
   };
   for (const Service& s : services) {
-    const rv::AlignmentReport report = rv::test::fixtureReport(
+    rv::AlignmentReport report = rv::test::fixtureReport(
         s.label, s.started, s.operatorName, rv::test::fixtureBands(s.drift, s.left, s.stored));
+    rv::ReportRow squelch;
+    squelch.item = 8;
+    squelch.name = "SQUELCH";
+    squelch.band = "465.0250 NARROW";
+    squelch.unit = "dBm";
+    squelch.maximum = 255;
+    squelch.startValue = squelch.finalValue = 65;
+    squelch.verdict = rv::Verdict::pass;
+    squelch.note = "generator at -118.0 dBm; level 65 stored";
+    report.rows.push_back(squelch);
     const rv::ReportPaths paths =
         rv::writeReport(disk, folder + "/reports", rv::runStem(s.started, s.label), report);
     if (!paths.problem.empty()) {

@@ -61,4 +61,27 @@ while IFS= read -r page; do render "$page"; done < <(find "$site" -maxdepth 1 -n
   fail "the screenshot is no PNG"
 
 python3 "$checker" "$folder/reports" "$site" || fail "the rendered pages are not as the reports say"
+
+# Benches at work: runs added while two --shop-page run at once, again and again. Each page is
+# whole at every moment, and at the end the site is the one a rebuild from nothing makes.
+model=$(ls "$folder"/reports/_script_alert_1___script__*.json | head -1)
+for round in 1 2 3 4 5; do
+  "$program" --shop-page --archive-dir "$folder" >/dev/null 2>&1 &
+  first=$!
+  "$program" --shop-page --archive-dir "$folder" >/dev/null 2>&1 &
+  second=$!
+  sed "s/2025-04-02T09:15:00/2027-01-0${round}T10:00:00/" "$model" \
+    >"$folder/reports/_script_alert_1___script__2027010${round}-100000.json"
+  for page in "$site"/*.html; do
+    tail -c 8 "$page" | grep -q '</html>' || fail "$(basename "$page") was seen half written"
+  done
+  wait "$first" || fail "the first of two --shop-page at once failed"
+  wait "$second" || fail "the second of two --shop-page at once failed"
+done
+"$program" --shop-page --archive-dir "$folder" >/dev/null 2>&1 || fail "the last --shop-page failed"
+cp -r "$folder" "$work/fresh"
+rm -rf "$work/fresh/reports/site"
+"$program" --shop-page --archive-dir "$work/fresh" >/dev/null 2>&1 || fail "the rebuild failed"
+[ "$(pages)" = "$(site=$work/fresh/reports/site pages)" ] ||
+  fail "the site made bit by bit is not the one a rebuild from nothing makes"
 echo "shop page: $(pages | wc -l) pages rendered and checked"

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the shop's site as the browser built it (the PAGE.html.dom files beside each page)
-against the JSON reports it was made from: a row for every radio, every plot's points the
-reports' readings, every link to a file that exists, and no label turned into markup."""
+against the JSON reports it was made from: a row for every radio (each run without a label one of
+its own), every plot's points the reports' readings, no plot for a band without a reading and no
+axis labelled outside its data, every link to a file that exists, and no label turned into
+markup."""
 import json
 import os
 import sys
@@ -79,7 +81,7 @@ def reports_of(folder):
         except (ValueError, KeyError, AssertionError):
             continue
         report["file"] = name
-        radios.setdefault(report["radio"] or "(no label)", []).append(report)
+        radios.setdefault(report["radio"] or "(no label) " + name, []).append(report)
     for services in radios.values():
         services.sort(key=lambda r: r["started"])
     return radios
@@ -93,7 +95,8 @@ def reading(row, version_one, as_left):
 
 
 def expected_points(services, as_left):
-    """'NAME BAND' -> [(date, value)] over the services, oldest first."""
+    """'NAME BAND' -> [(date, value)] over the services, oldest first, for each band with a
+    reading."""
     points = {}
     for report in services:
         when = report["started"].replace("T", " ")[:16]
@@ -103,6 +106,51 @@ def expected_points(services, as_left):
             if value is not None:
                 series.append((when, value))
     return points
+
+
+def plotted_bands(services):
+    """The bands with a reading or a target: those that have a plot."""
+    bands = set()
+    for report in services:
+        for row in report["rows"]:
+            one = report["version"] == 1
+            if any(reading(row, one, left) is not None for left in (False, True)) or row.get("target"):
+                bands.add(row["name"] + " " + row["band"])
+    return bands
+
+
+def data_of(services, title):
+    values = []
+    for report in services:
+        for row in report["rows"]:
+            if row["name"] + " " + row["band"] != title:
+                continue
+            one = report["version"] == 1
+            values += [v for v in (reading(row, one, False), reading(row, one, True)) if v is not None]
+            if row.get("target"):
+                t = row["target"]
+                values += [t["value"] - t["tolerance"], t["value"] + t["tolerance"]]
+    return values
+
+
+def check_axes(page, plot, title, services):
+    """The value axis is labelled at its ends, each within the band's data and a little room."""
+    values = data_of(services, title)
+    labels = []
+    for text in plot.all("text"):
+        if text.attrs.get("text-anchor") == "end" and float(text.attrs["x"]) < 48:
+            try:
+                labels.append(float(text.text()))
+            except ValueError:
+                check(False, f"{page}: {title}: the axis label {text.text()!r} is no number")
+    check(len(labels) == 2, f"{page}: {title}: {len(labels)} axis labels")
+    if not values or len(labels) != 2:
+        return
+    low, high = min(values), max(values)
+    room = max((high - low) * 0.1, 1e-3) + 0.01
+    for label in labels:
+        check(low - room - 1e-6 <= label <= high + room + 1e-6,
+              f"{page}: {title}: the axis label {label} is outside its data {low}..{high}")
 
 
 def check_markup(tree, page, scripts):
@@ -143,9 +191,12 @@ def check_radio_page(page, label, services, reports):
     found = expected_points(services, False)
     left = expected_points(services, True)
     plots = list(tree.root.all("section", "band"))
-    check(len(plots) == len(found), f"{page}: {len(plots)} plots for {len(found)} bands")
+    bands = plotted_bands(services)
+    check(len(plots) == len(bands), f"{page}: {len(plots)} plots for {len(bands)} bands with readings")
     for plot in plots:
         title = next(plot.all("h3")).text().rsplit(" (", 1)[0]
+        check(title in bands, f"{page}: a plot of {title}, which has no reading")
+        check_axes(page, plot, title, services)
         for cls, expected in (("found", found), ("left", left)):
             drawn = [(c.attrs["data-date"], float(c.attrs["data-value"]))
                      for c in plot.all("circle", cls)]
@@ -156,19 +207,31 @@ def check_radio_page(page, label, services, reports):
 def main():
     reports, site = sys.argv[1], sys.argv[2]
     radios = reports_of(reports)
-    check(len(radios) == 3, f"the fixture has {len(radios)} radios, not 3")
+    check(len(radios) == 5, f"the fixture has {len(radios)} radios, not 5")
     index = os.path.join(site, "index.html")
     tree = Tree(open(index + ".dom", encoding="utf-8").read())
     check_markup(tree, index, 1)
     check_links(tree, index)
     rows = {}
+    unlabelled = []
     for row in tree.root.all("tr", "radio"):
         link = next(row.all("a"))
-        rows[link.text()] = os.path.join(site, unquote(link.attrs["href"]))
-    check(sorted(rows) == sorted(radios), f"the index rows {sorted(rows)} != {sorted(radios)}")
+        page = os.path.join(site, unquote(link.attrs["href"]))
+        if link.text() == "(no label)":
+            unlabelled.append(page)
+        else:
+            rows[link.text()] = page
+    labelled = sorted(label for label in radios if not label.startswith("(no label) "))
+    check(sorted(rows) == labelled, f"the index rows {sorted(rows)} != {labelled}")
     for label, services in radios.items():
         if label in rows:
             check_radio_page(rows[label], label, services, reports)
+    # Each run without a label is a radio of its own, with one service on its own page.
+    alone = sorted((label, services) for label, services in radios.items() if label not in labelled)
+    check(len(unlabelled) == len(alone) == len(set(unlabelled)),
+          f"{len(unlabelled)} index rows of no label for {len(alone)} runs without one")
+    for page, (label, services) in zip(sorted(unlabelled), alone):
+        check_radio_page(page, "(no label)", services, reports)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/files/LocalFolderFiles.h"
 #include "support/TempDir.h"
@@ -24,15 +25,29 @@ TEST(LocalFolderFiles, ListsTheRegularFilesAndReadsThemWithoutWaitingOnAnythingE
   ASSERT_EQ(::mkfifo((dir.path / "c.json").c_str(), 0600), 0);
   LocalFolderFiles files;
   std::string problem = "stale";
-  EXPECT_EQ(files.fileNames(dir.path.string(), problem),
-            (std::vector<std::string>{"a.log", "b.json"}));
+  const auto listed = [&files, &problem](const std::filesystem::path& folder) {
+    std::map<std::string, std::int64_t> sizes;
+    files.eachFile(
+        folder.string(), [](std::string_view) { return true; },
+        [&sizes](const FileFacts& file) { sizes[file.name] = file.size; }, problem);
+    return sizes;
+  };
+  EXPECT_EQ(listed(dir.path), (std::map<std::string, std::int64_t>{{"a.log", 5}, {"b.json", 2}}));
   EXPECT_EQ(problem, "");
-  EXPECT_TRUE(files.fileNames((dir.path / "none").string(), problem).empty());
+  EXPECT_TRUE(listed(dir.path / "none").empty());
   EXPECT_EQ(problem, "") << "a missing folder holds nothing";
+  EXPECT_TRUE(files.isFolder((dir.path / "site").string()));
+  EXPECT_FALSE(files.isFolder((dir.path / "a.log").string()));
+  EXPECT_FALSE(files.isFolder((dir.path / "none").string()));
+  EXPECT_NE(files.makeFolder((dir.path / "none" / "site").string()), "")
+      << "only the folder itself is made, never the folders above it";
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "none"));
 
   std::string contents;
   EXPECT_TRUE(files.readWhole((dir.path / "a.log").string(), contents, problem));
   EXPECT_EQ(contents, "line\n");
+  EXPECT_TRUE(files.readStart((dir.path / "a.log").string(), 3, contents, problem));
+  EXPECT_EQ(contents, "lin");
   EXPECT_FALSE(files.readWhole((dir.path / "c.json").string(), contents, problem));
   EXPECT_EQ(problem, "not a regular file");
   EXPECT_FALSE(files.readWhole((dir.path / "site").string(), contents, problem));

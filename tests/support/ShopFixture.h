@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,37 +85,64 @@ inline std::string fixtureRecord(const std::string& heading,
   return text + "2026-03-04 09:00:09 end of the run: exit status 0\n";
 }
 
-// The folders held in memory: every file's text by its full name; a file named in `unreadable`
-// cannot be read.
+// The folders held in memory: every file's text by its full name, and its time (0 unless a test
+// sets one; each replaceWhole moves it on); a file named in `unreadable` cannot be read. A folder
+// is there when a file is in it, or when it is in `folders`.
 class MemoryFolderFiles : public FolderFiles {
  public:
-  std::vector<std::string> fileNames(const std::string& folder, std::string& problem) override {
+  bool isFolder(const std::string& path) override {
+    if (folders.count(path) > 0) return true;
+    const auto next = files.lower_bound(path + "/");
+    return next != files.end() && next->first.starts_with(path + "/");
+  }
+  void eachFile(const std::string& folder, const StampsFor& /*stamps: always given*/,
+                const std::function<void(const FileFacts&)>& each, std::string& problem) override {
     problem.clear();
-    std::vector<std::string> names;
     const std::string prefix = folder + "/";
     for (const auto& [path, contents] : files) {
-      if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos)
-        names.push_back(path.substr(prefix.size()));
+      if (!path.starts_with(prefix) || path.find('/', prefix.size()) != std::string::npos) continue;
+      const auto time = times.find(path);
+      each({path.substr(prefix.size()), static_cast<std::int64_t>(contents.size()),
+            time == times.end() ? 0 : time->second});
     }
-    return names;
   }
-  bool readWhole(const std::string& path, std::string& contents, std::string& problem) override {
+  bool readStart(const std::string& path, std::size_t most, std::string& contents,
+                 std::string& problem) override {
     const auto found = files.find(path);
     if (found == files.end() || unreadable.count(path) > 0) {
       problem = "permission denied";
       return false;
     }
-    contents = found->second;
+    contents = found->second.substr(0, most);
+    ++reads[path];
     return true;
   }
   std::string replaceWhole(const std::string& path, std::string_view contents) override {
     files[path] = std::string(contents);
+    ++times[path];
     ++replaced;
     return {};
   }
+  std::string remove(const std::string& path) override {
+    files.erase(path);
+    return {};
+  }
+  std::string makeFolder(const std::string& path) override {
+    const std::string parent = path.substr(0, path.rfind('/'));
+    if (!parent.empty() && !isFolder(parent)) return "No such file or directory";
+    folders.insert(path);
+    return {};
+  }
+  std::unique_ptr<FolderLock> lock(const std::string& path, std::string&) override {
+    files.try_emplace(path);
+    return std::make_unique<FolderLock>();
+  }
 
   std::map<std::string, std::string> files;
+  std::map<std::string, std::int64_t> times;
   std::map<std::string, bool> unreadable;
+  std::set<std::string> folders;
+  std::map<std::string, int> reads;  // how often each file was read
   int replaced = 0;
 };
 

@@ -8,10 +8,17 @@ namespace rv {
 // or a device that took a file's name is refused at once, never waited on.
 class LocalFolderFiles : public FolderFiles {
  public:
-  std::vector<std::string> fileNames(const std::string& folder, std::string& problem) override;
-  bool readWhole(const std::string& path, std::string& contents, std::string& problem) override;
+  bool isFolder(const std::string& path) override;
+  void eachFile(const std::string& folder, const StampsFor& stamps,
+                const std::function<void(const FileFacts&)>& each, std::string& problem) override;
+  bool readStart(const std::string& path, std::size_t most, std::string& contents,
+                 std::string& problem) override;
   // The temporary is ".<name>.XXXXXX" beside `path`, flushed to the disk before the rename.
   std::string replaceWhole(const std::string& path, std::string_view contents) override;
+  std::string remove(const std::string& path) override;
+  std::string makeFolder(const std::string& path) override;
+  // An advisory lock (flock) on the file, which every --shop-page takes.
+  std::unique_ptr<FolderLock> lock(const std::string& path, std::string& problem) override;
 };
 
 }  // namespace rv

@@ -20,4 +20,8 @@ int outputColumns(const char* columnsVariable) {
   return 80;
 }
 
+bool outputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
 }  // namespace rv

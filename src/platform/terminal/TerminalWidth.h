@@ -6,4 +6,7 @@ namespace rv {
 // reads it), else the width of the terminal standard output goes to, else 80.
 int outputColumns(const char* columnsVariable);
 
+// True when standard output is a terminal, not a pipe or a file.
+bool outputIsTerminal();
+
 }  // namespace rv
