@@ -6,14 +6,14 @@
 
 namespace rv {
 
-std::optional<AlignmentReport> newestAlignmentOf(const RunHistory& history,
-                                                 std::string_view label) {
-  if (label.empty()) return std::nullopt;
+std::shared_ptr<const AlignmentReport> newestAlignmentOf(const RunHistory& history,
+                                                         std::string_view label) {
+  if (label.empty()) return nullptr;
   for (const HistoryRun& run : history.runs) {  // newest first
-    if (!isRunOf(run, label) || !run.report || run.report->mode != ReportMode::align) continue;
+    if (!isRunOf(run, label) || !run.report || run.report->mode == ReportMode::verify) continue;
     return run.report;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 EarlierService earlierServiceOf(const AlignmentReport& report) {

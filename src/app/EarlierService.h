@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -15,8 +16,10 @@ namespace rv {
 using EarlierService = std::map<std::pair<int, int>, EarlierBand>;
 
 // The newest alignment report of the radio `label` in `history` (a --verify run aligned
-// nothing and is passed over); none when there is none or `label` is empty.
-std::optional<AlignmentReport> newestAlignmentOf(const RunHistory& history, std::string_view label);
+// nothing and is passed over; --auto --verify aligned first); none when there is none or `label`
+// is empty.
+std::shared_ptr<const AlignmentReport> newestAlignmentOf(const RunHistory& history,
+                                                         std::string_view label);
 
 // Per band of items 2 to 7 that `report` has as PASS: the value set then, and every value it
 // measured with its mean reading (the first at the value found then).

@@ -104,8 +104,11 @@ EarlierService earlierServiceFor(const ProgramOptions& options) {
   const Folders folders = foldersOf(options);
   if (options.keep.label.empty() || folders.archives.empty()) return {};
   LocalFolderFiles files;
-  const RunHistory history = readRunHistory(files, folders.archives, folders.reports);
-  const std::optional<AlignmentReport> report = newestAlignmentOf(history, options.keep.label);
+  // Only this radio's files are read.
+  const RunHistory history =
+      readRunHistory(files, folders.archives, folders.reports, {options.keep.label, true});
+  const std::shared_ptr<const AlignmentReport> report =
+      newestAlignmentOf(history, options.keep.label);
   return report ? earlierServiceOf(*report) : EarlierService();
 }
 

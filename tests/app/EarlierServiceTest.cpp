@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "adjust/AlignmentLog.h"
 
 namespace rv {
@@ -27,9 +29,10 @@ TEST(EarlierService, TheNewestAlignmentOfTheLabelGivesEachPassedBand) {
     HistoryRun r;
     r.label = std::move(label);
     r.kind = mode == ReportMode::align ? RunKind::align : RunKind::verify;
-    r.report.emplace();
-    r.report->mode = mode;
-    r.report->rows = std::move(rows);
+    auto report = std::make_shared<AlignmentReport>();
+    report->mode = mode;
+    report->rows = std::move(rows);
+    r.report = std::move(report);
     return r;
   };
   history.runs = {run("SN-2", ReportMode::align, {row(2, 1, Verdict::pass, 1, 2)}),
@@ -40,7 +43,7 @@ TEST(EarlierService, TheNewestAlignmentOfTheLabelGivesEachPassedBand) {
                   run("SN-1", ReportMode::align, {row(2, 1, Verdict::pass, 100, 80)})};
   EXPECT_FALSE(newestAlignmentOf(history, ""));
   EXPECT_FALSE(newestAlignmentOf(history, "SN-3"));
-  const std::optional<AlignmentReport> report = newestAlignmentOf(history, "SN-1");
+  const std::shared_ptr<const AlignmentReport> report = newestAlignmentOf(history, "SN-1");
   ASSERT_TRUE(report);
   const EarlierService service = earlierServiceOf(*report);
   ASSERT_EQ(service.size(), 2u);
