@@ -80,7 +80,9 @@ timeval timeLeft(Instant deadline, Instant now) {
 std::string deviceProblem(const std::string& host, const std::string& device, Instant deadline,
                           Clock& clock) {
   const LibraryCall call;
-  CLIENT* client = ::clnt_create(host.c_str(), DEVICE_CORE, DEVICE_CORE_VERSION, "tcp");
+  const timeval wait = timeLeft(deadline, clock.now());
+  CLIENT* client =
+      ::clnt_create_timed(host.c_str(), DEVICE_CORE, DEVICE_CORE_VERSION, "tcp", &wait);
   if (client == nullptr) return "no VXI-11 instrument is registered with the portmapper of " + host;
   Create_LinkParms params{};
   params.device = const_cast<char*>(device.c_str());
