@@ -22,11 +22,25 @@ else
   port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   address=hislip://127.0.0.1:$port
 fi
-# The serving trainer, in a session of its own on the same tmux server.
+# The serving trainer, in a session of its own on the same tmux server; its process ID in
+# $work/served.pid.
 serve() {
   tm new-session -d -s served -x 80 -y 30 \
-    "TERM=xterm-256color XDG_STATE_HOME='$work/served' '$trainer' --test-set perfect \
-     --serve-test-set $protocol --scpi-port $port" || fail "the serving trainer did not start"
+    "echo \$\$ > '$work/served.pid'; TERM=xterm-256color XDG_STATE_HOME='$work/served' \
+     exec '$trainer' --test-set perfect --serve-test-set $protocol --scpi-port $port" ||
+    fail "the serving trainer did not start"
+}
+# Ends the serving trainer as a closed terminal does and waits until it has gone, port and
+# registration with it.
+end_serving() {
+  local pid waited=0
+  pid=$(cat "$work/served.pid")
+  tm kill-session -t served
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$waited" -ge 300 ] && fail "the serving trainer did not end within 30 s"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
 }
 reading() { screen | sed -n 20p; }
 
@@ -39,7 +53,7 @@ start_up
 tm send-keys -t "$session" Down Enter
 expect_text "455.0250 MHz NARROW"
 expect_text "TEST SET   no reading"
-tm kill-session -t served
+end_serving
 expect_text "TEST SET NOT ANSWERING" 10
 tm send-keys -t "$session" Right
 serve
@@ -53,4 +67,5 @@ expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
 tm send-keys -t "$session" Escape
 [ "$(exit_status_in "$work/status")" = 0 ] || fail "the reading trainer did not end with status 0"
 screen | grep -q "TX POWER *455.0250 NARROW *101 " || fail "band 1 did not store 101 by hand"
+end_serving
 echo "$protocol test set lost and found again"
