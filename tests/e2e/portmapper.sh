@@ -24,6 +24,9 @@ case "$action" in
     ;;
   stop)
     [ -s "$pid_file" ] || exit 0
+    # Not while a run of another build tree serves a VXI-11 instrument through it.
+    # shellcheck source=tests/e2e/vxi11_lock.sh
+    . "$(dirname "$0")/vxi11_lock.sh"
     kill "$(cat "$pid_file")" 2>/dev/null
     rm -f "$pid_file"
     echo "rpcbind stopped"

@@ -13,6 +13,8 @@ session=lan
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 if [ "$protocol" = vxi11 ]; then
+  # shellcheck source=tests/e2e/vxi11_lock.sh
+  . "$(dirname "$0")/vxi11_lock.sh"
   rpcinfo -p 127.0.0.1 >/dev/null 2>&1 || { echo "SKIP: no portmapper (rpcbind) runs"; exit 77; }
   command -v lxi >/dev/null || { echo "SKIP: lxi-tools is not installed"; exit 77; }
   "$python" -c "import pyvisa" 2>/dev/null || { echo "SKIP: python3-pyvisa-py is not installed"; exit 77; }

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -147,7 +150,28 @@ bool portmapperRuns() {
   return answers;
 }
 
+// The machine-wide lock of the runs that serve a VXI-11 instrument (tests/e2e/vxi11_lock.sh):
+// test runs of several build trees may share the machine and its one VXI-11 registration.
+class Vxi11Lock {
+ public:
+  Vxi11Lock() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/rv2150qz-vxi11.lock";
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd_ >= 0) (void)::flock(fd_, LOCK_EX);
+  }
+  ~Vxi11Lock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Vxi11Lock(const Vxi11Lock&) = delete;
+  Vxi11Lock& operator=(const Vxi11Lock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 TEST(Vxi11, TheClientTalksToTheServerAndIsToldOfAWrongDeviceAndALostLink) {
+  const Vxi11Lock lock;
   if (!portmapperRuns()) GTEST_SKIP() << "no portmapper (rpcbind) on this machine";
   SteadyClock clock;
   std::atomic<int> heard{0};

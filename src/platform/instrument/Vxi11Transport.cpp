@@ -80,7 +80,9 @@ timeval timeLeft(Instant deadline, Instant now) {
 std::string deviceProblem(const std::string& host, const std::string& device, Instant deadline,
                           Clock& clock) {
   const LibraryCall call;
-  CLIENT* client = ::clnt_create(host.c_str(), DEVICE_CORE, DEVICE_CORE_VERSION, "tcp");
+  const timeval wait = timeLeft(deadline, clock.now());
+  CLIENT* client =
+      ::clnt_create_timed(host.c_str(), DEVICE_CORE, DEVICE_CORE_VERSION, "tcp", &wait);
   if (client == nullptr) return "no VXI-11 instrument is registered with the portmapper of " + host;
   Create_LinkParms params{};
   params.device = const_cast<char*>(device.c_str());
@@ -108,6 +110,15 @@ std::string deviceProblem(const std::string& host, const std::string& device, In
   }
   clnt_destroy(client);
   return problem;
+}
+
+// liblxi waits for its link in whole seconds: a time-out under 1000 ms gives the link no time at
+// all, and it fails whenever its own thread is not quicker than the wait (seen on a reconnection
+// with 500 ms left). The instrument has already answered create_link by then, so the link is
+// given the deadline's time rounded up to a second.
+int connectWait(Instant deadline, Instant now) {
+  const int ms = msLeft(deadline, now);
+  return (ms + 999) / 1000 * 1000;
 }
 
 void startLibrary() {
@@ -152,7 +163,8 @@ TransportStatus Vxi11Transport::connect(Instant deadline) {
   error_ = deviceProblem(host_, device_, deadline, clock_);
   if (!error_.empty()) return TransportStatus::failed;
   const LibraryCall call;
-  link_ = lxi_connect(host_.c_str(), 0, device_.c_str(), msLeft(deadline, clock_.now()), VXI11);
+  link_ =
+      lxi_connect(host_.c_str(), 0, device_.c_str(), connectWait(deadline, clock_.now()), VXI11);
   if (link_ < 0) {
     error_ = "no VXI-11 device " + device_ + " on " + host_;
     return TransportStatus::failed;
