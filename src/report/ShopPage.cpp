@@ -145,8 +145,15 @@ std::string pageStart(const std::string& title) {
 
 std::string verdictCell(const std::string& verdicts) {
   if (verdicts.empty()) return "<td>by hand, no report</td>";
-  const bool allPass =
-      verdicts.find("PASS") != std::string::npos && verdicts.find(',') == std::string::npos;
+  // "19 PASS, 1 SET": good when every band passed; the squelch level stored has no target and
+  // is SET.
+  bool allPass = verdicts.find(" PASS") != std::string::npos;
+  for (std::size_t at = 0; at < verdicts.size() && allPass;) {
+    const std::size_t end = std::min(verdicts.find(", ", at), verdicts.size());
+    const std::string_view count = std::string_view(verdicts).substr(at, end - at);
+    allPass = count.ends_with(" PASS") || count.ends_with(" SET");
+    at = end + 2;
+  }
   return std::string("<td class=\"") + (allPass ? "pass" : "bad") + "\">" + htmlEscaped(verdicts) +
          "</td>";
 }

@@ -156,6 +156,35 @@ TEST(ShopPage, UnlabelledRunsStandApartAndABandWithoutReadingsDrawsNoPlot) {
   EXPECT_NE(pages[1].name, pages[2].name);
 }
 
+// A service is shown good when every band passed and the squelch level was stored (SET, it has
+// no target); any other verdict shows it bad.
+TEST(ShopPage, AServiceIsGoodWhenEveryBandPassedAndTheSquelchWasSet) {
+  const struct {
+    Verdict squelch;
+    bool good;
+  } cases[] = {{Verdict::set, true},
+               {Verdict::pass, true},
+               {Verdict::fail, false},
+               {Verdict::notDone, false}};
+  for (const auto& c : cases) {
+    test::MemoryFolderFiles files;
+    AlignmentReport report =
+        fixtureReport("SN-1", {2026, 5, 1, 9, 0, 0}, "Al", fixtureBands(0.5, 25, 95));
+    ReportRow squelch;
+    squelch.item = 8;
+    squelch.name = "SQUELCH";
+    squelch.band = "465.0250 NARROW";
+    squelch.verdict = c.squelch;
+    report.rows.push_back(squelch);
+    files.files[reports + "/" + runStem(report.started, "SN-1") + ".json"] = reportJson(report);
+    const std::vector<SitePage> pages = shopSite(readRunHistory(files, "/s/archive", reports), "");
+    ASSERT_EQ(pages.size(), 2u);
+    SCOPED_TRACE(std::string(verdictText(c.squelch)));
+    EXPECT_EQ(pages[1].html.find("<td class=\"pass\">") != std::string::npos, c.good);
+    EXPECT_EQ(pages[1].html.find("<td class=\"bad\">") != std::string::npos, !c.good);
+  }
+}
+
 TEST(ShopPage, LinksCarryOnlyUnreservedBytes) {
   EXPECT_EQ(linkTo("../a b/\xc3\xbc#?&\".html"), "../a%20b/%C3%BC%23%3F%26%22.html");
   EXPECT_EQ(linkTo("SN-1_20260501-090000.html"), "SN-1_20260501-090000.html");
