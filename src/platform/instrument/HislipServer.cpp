@@ -53,24 +53,18 @@ bool HislipServer::start(int port, ScpiServer::Answer answer, std::string& probl
   answer_ = std::move(answer);
   listener_ = listenOnLoopback(port, port_, problem);
   if (listener_ < 0) return false;
-  if (::pipe2(wake_, O_CLOEXEC) != 0) {
-    problem = std::strerror(errno);
+  if (!serving_.openWake(problem)) {
     stop();
     return false;
   }
-  thread_ = std::thread([this] { serve(); });
+  serving_.run([this] { serve(); });
   return true;
 }
 
 void HislipServer::stop() {
-  if (thread_.joinable()) {
-    (void)!::write(wake_[1], "x", 1);
-    thread_.join();
-  }
-  for (int& fd : {std::ref(listener_), std::ref(wake_[0]), std::ref(wake_[1])}) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  serving_.stop();
+  if (listener_ >= 0) ::close(listener_);
+  listener_ = -1;
 }
 
 namespace {
@@ -160,7 +154,7 @@ void HislipServer::serve() {
   std::vector<Connection> connections;
   std::uint16_t nextSession = 1;
   for (;;) {
-    std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::vector<pollfd> watched{{serving_.wakeFd(), POLLIN, 0}, {listener_, POLLIN, 0}};
     for (const Connection& connection : connections) watched.push_back({connection.fd, POLLIN, 0});
     if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
     if (watched[0].revents != 0) break;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <thread>
 
 #include "platform/instrument/ScpiServer.h"
 
@@ -33,9 +32,8 @@ class HislipServer {
 
   ScpiServer::Answer answer_;
   int listener_ = -1;
-  int wake_[2] = {-1, -1};
   int port_ = 0;
-  std::thread thread_;
+  ServingThread serving_;
 };
 
 }  // namespace rv

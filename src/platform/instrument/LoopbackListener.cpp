@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +44,23 @@ void sendToClient(int fd, std::string_view bytes) {
       continue;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool ServingThread::openWake(std::string& problem) {
+  if (::pipe2(wake_, O_CLOEXEC) == 0) return true;
+  problem = std::strerror(errno);
+  return false;
+}
+
+void ServingThread::stop() {
+  if (thread_.joinable()) {
+    (void)!::write(wake_[1], "x", 1);
+    thread_.join();
+  }
+  for (int& fd : wake_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
 }
 

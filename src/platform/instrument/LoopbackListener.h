@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace rv {
 
@@ -11,5 +14,28 @@ int listenOnLoopback(int port, int& chosen, std::string& problem);
 
 // Sends all of `bytes` to a client socket; a client that takes nothing for a second loses them.
 void sendToClient(int fd, std::string_view bytes);
+
+// The thread a server of the trainer's test set serves on, and the pipe whose read end its poll
+// watches so that stop() can wake it.
+class ServingThread {
+ public:
+  ServingThread() = default;
+  ~ServingThread() { stop(); }
+  ServingThread(const ServingThread&) = delete;
+  ServingThread& operator=(const ServingThread&) = delete;
+
+  // Makes the wake pipe; false with the reason in `problem`.
+  bool openWake(std::string& problem);
+  // Serves `serve` on the thread; it returns once the wake pipe is readable.
+  void run(std::function<void()> serve) { thread_ = std::thread(std::move(serve)); }
+  // The pipe's read end, for the serving loop's poll; -1 before openWake.
+  int wakeFd() const { return wake_[0]; }
+  // Wakes the thread, waits for it to end and closes the pipe; nothing when it never ran.
+  void stop();
+
+ private:
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+};
 
 }  // namespace rv

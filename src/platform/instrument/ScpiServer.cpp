@@ -31,30 +31,24 @@ bool ScpiServer::start(int port, Answer answer, std::string& problem) {
   answer_ = std::move(answer);
   listener_ = listenOnLoopback(port, port_, problem);
   if (listener_ < 0) return false;
-  if (::pipe2(wake_, O_CLOEXEC) != 0) {
-    problem = std::strerror(errno);
+  if (!serving_.openWake(problem)) {
     stop();
     return false;
   }
-  thread_ = std::thread([this] { serve(); });
+  serving_.run([this] { serve(); });
   return true;
 }
 
 void ScpiServer::stop() {
-  if (thread_.joinable()) {
-    (void)!::write(wake_[1], "x", 1);
-    thread_.join();
-  }
-  for (int& fd : {std::ref(listener_), std::ref(wake_[0]), std::ref(wake_[1])}) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  serving_.stop();
+  if (listener_ >= 0) ::close(listener_);
+  listener_ = -1;
 }
 
 void ScpiServer::serve() {
   std::vector<Client> clients;
   for (;;) {
-    std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::vector<pollfd> watched{{serving_.wakeFd(), POLLIN, 0}, {listener_, POLLIN, 0}};
     for (const Client& client : clients) watched.push_back({client.fd, POLLIN, 0});
     if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
     if (watched[0].revents != 0) break;

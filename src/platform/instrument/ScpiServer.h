@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "platform/instrument/LoopbackListener.h"
 
 namespace rv {
 
@@ -33,9 +34,8 @@ class ScpiServer {
 
   Answer answer_;
   int listener_ = -1;
-  int wake_[2] = {-1, -1};
   int port_ = 0;
-  std::thread thread_;
+  ServingThread serving_;
 };
 
 }  // namespace rv

@@ -216,8 +216,7 @@ bool Vxi11Server::start(int port, ScpiServer::Answer answer, std::string& proble
   }
   listener_ = listenOnLoopback(port, port_, problem);
   if (listener_ < 0) return false;
-  if (::pipe2(wake_, O_CLOEXEC) != 0) {
-    problem = std::strerror(errno);
+  if (!serving_.openWake(problem)) {
     stop();
     return false;
   }
@@ -234,17 +233,14 @@ bool Vxi11Server::start(int port, ScpiServer::Answer answer, std::string& proble
     stop();
     return false;
   }
-  device = Device{std::move(answer), wake_[0], {}, 1};
+  device = Device{std::move(answer), serving_.wakeFd(), {}, 1};
   served = &device;
-  thread_ = std::thread([this] { serve(); });
+  serving_.run([this] { serve(); });
   return true;
 }
 
 void Vxi11Server::stop() {
-  if (thread_.joinable()) {
-    (void)!::write(wake_[1], "x", 1);
-    thread_.join();
-  }
+  serving_.stop();
   if (transport_ != nullptr) {
     // The clients' connections are shut, not closed: they see the instrument gone, and the RPC
     // runtime, which owns them, finds them ended when it next looks.
@@ -258,10 +254,8 @@ void Vxi11Server::stop() {
     transport_ = nullptr;
     listener_ = -1;
   }
-  for (int& fd : {std::ref(listener_), std::ref(wake_[0]), std::ref(wake_[1])}) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  if (listener_ >= 0) ::close(listener_);
+  listener_ = -1;
   if (served == &device) served = nullptr;
   port_ = 0;
 }
@@ -270,7 +264,7 @@ void Vxi11Server::serve() {
   for (;;) {
     // The RPC runtime's descriptors (the listener and every connection), then the wake pipe.
     std::vector<pollfd> watched(svc_pollfd, svc_pollfd + svc_max_pollfd);
-    watched.push_back({wake_[0], POLLIN, 0});
+    watched.push_back({serving_.wakeFd(), POLLIN, 0});
     const int ready = ::poll(watched.data(), watched.size(), -1);
     if (ready < 0 && errno != EINTR) break;
     if (watched.back().revents != 0) break;

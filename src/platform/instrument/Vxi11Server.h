@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <thread>
 
 #include "platform/instrument/ScpiServer.h"
 
@@ -35,10 +34,9 @@ class Vxi11Server {
   void serve();
 
   int listener_ = -1;
-  int wake_[2] = {-1, -1};
   int port_ = 0;
   void* transport_ = nullptr;  // the RPC service of the listener
-  std::thread thread_;
+  ServingThread serving_;
 };
 
 }  // namespace rv
