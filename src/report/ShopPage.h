@@ -4,8 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/FolderFiles.h"
 #include "report/RunHistory.h"
+#include "report/ShopRadios.h"
+#include "report/SiteIndex.h"
+#include "report/SiteUpdate.h"  // updateSite, the site brought up to the files
 
 namespace rv {
 
@@ -27,23 +29,11 @@ std::vector<SitePage> shopSite(const RunHistory& history, std::string_view repor
 // name on a file system that ignores case, or would be index.html.
 std::vector<std::string> radioPageNames(const std::vector<std::string>& labels);
 
-// What updateSite did.
-struct SiteUpdate {
-  std::size_t radios = 0;  // radio pages on the site
-  int written = 0;         // files written (the index page among them)
-  std::string problem;     // empty when all went, otherwise why not
-};
+// The index page of `radios`, one row each in their order.
+std::string indexPage(const std::vector<const RadioRow*>& radios);
 
-// Brings the site in `folder` up to the files `folders` lists, as shopSite makes it from them:
-// only the pages of the radios whose files changed since the site's index was written (by name,
-// size and time), and the index page, are written, each to a temporary and renamed; pages of
-// radios no longer there are removed. `folder` is made when missing, but not the folders above
-// it. A damaged or foreign index is ignored and the whole site is made. The whole of it holds
-// the lock file ".shop-page.lock" in `folder`, so that two at once leave a whole site.
-// `workers` threads write the pages of different radios at once (`files` and `folders` are then
-// used from all of them); each holds the reports of one radio at a time.
-SiteUpdate updateSite(FolderFiles& files, HistoryFolders& folders, const std::string& folder,
-                      std::string_view reportLink, int workers = 1);
+// The page of `radio`: its services, newest first, and the plots of its bands.
+std::string radioPage(const Radio& radio, std::string_view reportLink);
 
 // `path` fit for an href: every byte but letters, digits, '-', '.', '_', '~' and '/' as %XX.
 std::string linkTo(std::string_view path);
