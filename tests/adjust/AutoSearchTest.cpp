@@ -159,40 +159,44 @@ TEST(AutoSearchTest, EachResponseShapeEndsWithinTwelveValuesOnTheRightValue) {
        SearchEnd::inside,
        true},
   };
-  for (const Case& c : cases) {
-    FakeClock clock;
-    SimulatedBench bench(clock, c.response, c.goal.start);
-    const SearchResult result = runAutoSearch(bench, clock, c.goal, {}, true);
-    EXPECT_EQ(result.end, c.end) << c.shape;
-    // Eleven values and the final measurement of the one chosen.
-    EXPECT_LE(result.measured.size(), static_cast<std::size_t>(AutoSearch::mostTries) + 1)
-        << c.shape;
-    EXPECT_FALSE(result.overLimit) << c.shape;
-    if (c.closest) {
-      const int closest = closestValue(c.response, c.goal.maximum, c.goal.target);
-      EXPECT_DOUBLE_EQ(std::abs(bench.readingAt(result.value) - c.goal.target),
-                       std::abs(bench.readingAt(closest) - c.goal.target))
+  for (const bool quick : {false, true})
+    for (const Case& c : cases) {
+      FakeClock clock;
+      SimulatedBench bench(clock, c.response, c.goal.start);
+      SearchGoal goal = c.goal;
+      goal.quickReadings = quick;
+      const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
+      EXPECT_EQ(result.end, c.end) << c.shape;
+      // Eleven values and the final measurement of the one chosen.
+      EXPECT_LE(result.measured.size(), static_cast<std::size_t>(AutoSearch::mostTries) + 1)
           << c.shape;
+      EXPECT_FALSE(result.overLimit) << c.shape;
+      if (c.closest) {
+        const int closest = closestValue(c.response, c.goal.maximum, c.goal.target);
+        EXPECT_DOUBLE_EQ(std::abs(bench.readingAt(result.value) - c.goal.target),
+                         std::abs(bench.readingAt(closest) - c.goal.target))
+            << c.shape;
+      }
+      if (c.end == SearchEnd::inside) {
+        EXPECT_NEAR(bench.readingAt(result.value), c.goal.target, c.goal.tolerance + 0.25)
+            << c.shape;
+      }
+      // The radio is left on the value the search ended on, and it was measured.
+      const std::vector<int> set = bench.valuesSet();
+      EXPECT_EQ(set.empty() ? c.goal.start : set.back(), result.value) << c.shape;
+      // Each value is averaged over the least number of readings, or is a far one taken alone in a
+      // band with no limit; the value chosen is always averaged.
+      bool measured = false;
+      for (const MeasuredValue& m : result.measured) {
+        const bool alone = quick && m.readings.size() == 1 && !c.goal.limit &&
+                           std::abs(m.readings[0] - c.goal.target) > farOff * c.goal.tolerance;
+        EXPECT_TRUE(m.readings.size() == 3u || alone) << c.shape << " value " << m.value;
+        measured = measured || m.value == result.value;
+      }
+      EXPECT_TRUE(measured) << c.shape;
+      ASSERT_TRUE(result.final) << c.shape;
+      EXPECT_EQ(result.final->readings.size(), 3u) << c.shape;
     }
-    if (c.end == SearchEnd::inside) {
-      EXPECT_NEAR(bench.readingAt(result.value), c.goal.target, c.goal.tolerance + 0.25) << c.shape;
-    }
-    // The radio is left on the value the search ended on, and it was measured.
-    const std::vector<int> set = bench.valuesSet();
-    EXPECT_EQ(set.empty() ? c.goal.start : set.back(), result.value) << c.shape;
-    // Each value is averaged over the least number of readings, or is a far one taken alone in a
-    // band with no limit; the value chosen is always averaged.
-    bool measured = false;
-    for (const MeasuredValue& m : result.measured) {
-      const bool alone = m.readings.size() == 1 && !c.goal.limit &&
-                         std::abs(m.readings[0] - c.goal.target) > farOff * c.goal.tolerance;
-      EXPECT_TRUE(m.readings.size() == 3u || alone) << c.shape << " value " << m.value;
-      measured = measured || m.value == result.value;
-    }
-    EXPECT_TRUE(measured) << c.shape;
-    ASSERT_TRUE(result.final) << c.shape;
-    EXPECT_EQ(result.final->readings.size(), 3u) << c.shape;
-  }
 }
 
 TEST(AutoSearchTest, TheStartValueIsMeasuredFirstAndEachValueIsReadOnlyAfterTheSettleTime) {
@@ -432,7 +436,10 @@ TEST(AutoSearchTest, OnARealBenchEachShapeEndsInsideAndNoReadingPassesTheLimit) 
       bench.reseed(seed);
       bench.lag = c.lag;
       bench.noneAt = c.noneAt;
-      const SearchResult result = runAutoSearch(bench, clock, c.goal, {}, true);
+      // Odd seeds read as --auto does, even ones as the A key by hand.
+      SearchGoal goal = c.goal;
+      goal.quickReadings = seed % 2 == 1;
+      const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
       const std::string what = std::string(c.shape) + " seed " + std::to_string(seed);
       std::mt19937 none;
       const bool inside = std::abs(figure(result.value, none) - c.goal.target) <= c.goal.tolerance;

@@ -103,8 +103,8 @@ run_curve() {  # CURVE LABEL
     sleep 0.1
     waited=$((waited + 1))
   done
-  expect_text "ADJUSTMENT MENU FOR THE RV2150QZ"
-  tm send-keys -t "$session" Escape
+  expect_text "END OF THE AUTOMATIC RUN"
+  tm send-keys -t "$session" x
   status=$(exit_status_in "$work/status")
   [ "$status" = 0 ] || fail "curve=$1: exit status $status"
   summary=$(tm capture-pane -p -J -S -60 -t "$session" |
