@@ -128,7 +128,7 @@ first = {}
 for r in rows:
     first.setdefault(r["item"], len({t["value"] for t in r["tried"]}))
 guessed = sys.argv[2] == "0" or all(first[item] <= 2 for item in range(3, 8))
-bad = [(r["band"], r["verdict"]) for r in rows if r["verdict"] != "PASS"]
+bad = [(r["band"], r["verdict"]) for r in rows if r["verdict"] != ("SET" if r["item"] == 8 else "PASS")]
 if over or bad or statistics.median(values) > 3 or not guessed:
     print("over the limit:", over, "not PASS:", bad, "values:", values, "first bands:", first)
     sys.exit(1)
