@@ -212,15 +212,10 @@ std::optional<std::int16_t> AutoSearch::decide() {
 }
 
 std::optional<std::int16_t> AutoSearch::secondValue(const SearchTry& start) const {
-  const int value = start.value;
   if (const std::optional<std::int16_t> guess = learnedGuess(start)) {
     if (!goal_.limit || *guess <= start.value || safeUpTo(*guess) == guess) return guess;
-    // The limit rule wants a rise before it lets the guess be set. Measured twice as far below
-    // the start as the guess lies above (never further than half way), it is the rise near the
-    // top, where a curve that bends up is steepest; a value below the start is under the limit.
-    if (goal_.fromBelow && goal_.automatic)
-      return static_cast<std::int16_t>(std::max(value / 2, 3 * value - 2 * *guess));
   }
+  const int value = start.value;
   if (goal_.fromBelow || goal_.limit) {
     // Power is approached from below: the lower half first.
     if (value > 0) return static_cast<std::int16_t>(value / 2);

@@ -35,10 +35,9 @@ struct SearchGoal {
   // The band at the radio's earlier service, kept by the caller while the search lasts; none:
   // unknown.
   const EarlierBand* earlier = nullptr;
-  // Under --auto: the first reading after a small step counts, a far value in a band with no
-  // limit may stand on one reading (ReadingPlan), and a power guess the limit rule refuses is
-  // replaced by a value below the start. The A key by hand reads and searches as before.
-  bool automatic = false;
+  // Readings as --auto takes them: the first after a small step counts, and a far value in a band
+  // with no limit may stand on one reading (ReadingPlan). The A key by hand reads as ENTER does.
+  bool quickReadings = false;
 };
 
 // True when a reading `miss` away from its target is inside `tolerance`.
@@ -51,9 +50,7 @@ bool withinTolerance(double miss, double tolerance);
 // set at the earlier service, moved by as much as this run's reading at the start value lies off
 // the earlier readings; else the start value moved by its miss over the slope of the band before.
 // With nothing known, or when the limit rule would not let the guess be set, it halves the range
-// (the lower half when approached from below or under a limit); under --auto, a guess refused
-// when approached from below is replaced by the value twice as far below the start, if that is
-// less than half way down. Then each next value comes from
+// (the lower half when approached from below or under a limit). Then each next value comes from
 // the secant through the readings nearest the target, kept inside a bracket of readings on both
 // sides of it by bisection when the secant does not halve the bracket. The search ends once the
 // closest value is inside tolerance and no neighbour can read closer, once two neighbouring values

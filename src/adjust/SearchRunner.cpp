@@ -262,9 +262,9 @@ class Runner {
     }
     const Instant began = clock_.now();
     ReadingPlan plan{lastMeasured_ != value, goal_.target, std::nullopt,
-                     goal_.automatic && !goal_.limit};
+                     goal_.quickReadings && !goal_.limit};
     // The figure moves on from the value measured last while it stays set.
-    if (goal_.automatic && plan.changed && lastMeasured_ && !result_.measured.empty() &&
+    if (goal_.quickReadings && plan.changed && lastMeasured_ && !result_.measured.empty() &&
         result_.measured.back().value == *lastMeasured_) {
       plan.from = meanOf(result_.measured.back().readings);
     }

@@ -139,7 +139,7 @@ ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming&
 
 // Runs one band's search from `goal.start`, the value the radio is on: for each value the search
 // asks for, sets it and takes its readings (takeReadings), with the search's target; with
-// `goal.automatic` also the mean of the value before it, and in a band with no limit a far
+// `goal.quickReadings` also the mean of the value before it, and in a band with no limit a far
 // first reading taken alone. The value
 // chosen decides inside or outside by its own readings: those just taken when it is the value
 // measured last and still set and they are at least the least number (no measurement is added

@@ -164,7 +164,7 @@ TEST(AutoSearchTest, EachResponseShapeEndsWithinTwelveValuesOnTheRightValue) {
       FakeClock clock;
       SimulatedBench bench(clock, c.response, c.goal.start);
       SearchGoal goal = c.goal;
-      goal.automatic = quick;
+      goal.quickReadings = quick;
       const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
       EXPECT_EQ(result.end, c.end) << c.shape;
       // Eleven values and the final measurement of the one chosen.
@@ -438,7 +438,7 @@ TEST(AutoSearchTest, OnARealBenchEachShapeEndsInsideAndNoReadingPassesTheLimit) 
       bench.noneAt = c.noneAt;
       // Odd seeds read as --auto does, even ones as the A key by hand.
       SearchGoal goal = c.goal;
-      goal.automatic = seed % 2 == 1;
+      goal.quickReadings = seed % 2 == 1;
       const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
       const std::string what = std::string(c.shape) + " seed " + std::to_string(seed);
       std::mt19937 none;
@@ -565,14 +565,6 @@ TEST(AutoSearchTest, NoValueSetHasATruePowerAboveTheLimitOnAnyCurve) {
               SearchGoal goal{static_cast<std::int16_t>(start),
                               static_cast<std::int16_t>(r.maximum), r.target, r.tolerance, limit};
               goal.fromBelow = true;
-              // Odd seeds search as --auto does, with the slope of a band before: a guess the
-              // limit rule refuses is then replaced by a value below the start.
-              if (seed % 2 == 1) {
-                goal.automatic = true;
-                goal.slope = (std::sqrt(model.reading(row, right)) -
-                              std::sqrt(model.reading(row, right - 8))) /
-                             8 / std::sqrt(r.target);
-              }
               const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
               const std::string what = std::string(curveName(curve)) + " limit " +
                                        std::to_string(limit) + " noise " + std::to_string(noise) +
@@ -635,17 +627,12 @@ TEST(AutoSearchTest, TheSecondValueIsTheLearnedGuessUnlessTheLimitRuleForbidsIt)
   power.fromBelow = true;
   power.slope = 0.025 / 5.0;  // in the root: 0.025 a step at 5 (25 W)
   SearchGoal powerDown = power;
-  SearchGoal powerAuto = power;
-  powerAuto.automatic = true;
   const Case cases[] = {
       {"slope", level, 1.9, 21},
       {"slope, wide band", wide, 3.8, 21},
       {"earlier service", earlier, 2.06, 19},
       {"power from above", powerDown, 26.0, 86},
-      {"power far below, over the limit rule", power, 23.0, std::nullopt},
-      // The guess 92 is refused: the rise is measured twice as far below the start.
-      {"power below, over the limit rule", powerAuto, 24.5, 86},
-      {"power below, over the limit rule, by hand", power, 24.5, 45},
+      {"power from below, over the limit rule", power, 23.0, std::nullopt},
   };
   for (const Case& c : cases) {
     AutoSearch search(c.goal);
