@@ -565,6 +565,13 @@ TEST(AutoSearchTest, NoValueSetHasATruePowerAboveTheLimitOnAnyCurve) {
               SearchGoal goal{static_cast<std::int16_t>(start),
                               static_cast<std::int16_t>(r.maximum), r.target, r.tolerance, limit};
               goal.fromBelow = true;
+              // Odd seeds search as --auto does (its readings), with the slope of a band before.
+              if (seed % 2 == 1) {
+                goal.quickReadings = true;
+                goal.slope = (std::sqrt(model.reading(row, right)) -
+                              std::sqrt(model.reading(row, right - 8))) /
+                             8 / std::sqrt(r.target);
+              }
               const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
               const std::string what = std::string(curveName(curve)) + " limit " +
                                        std::to_string(limit) + " noise " + std::to_string(noise) +
