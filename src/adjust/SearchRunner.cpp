@@ -179,9 +179,12 @@ class Runner {
     // value measured last and still set, else a measurement of it once more.
     const std::int16_t best = search.best();
     std::optional<MeasuredValue> last;
+    // Under --auto a far value taken on one reading is measured again once it is chosen.
     const auto least = static_cast<std::size_t>(std::max(2, timing_.readings));
+    const bool averaged = !goal.quickReadings || (!result_.measured.empty() &&
+                                                  result_.measured.back().readings.size() >= least);
     if (lastMeasured_ == best && !result_.measured.empty() &&
-        result_.measured.back().value == best && result_.measured.back().readings.size() >= least) {
+        result_.measured.back().value == best && averaged) {
       last = result_.measured.back();
     } else {
       last = measureValue(best);
