@@ -35,6 +35,9 @@ struct SearchGoal {
   // The band at the radio's earlier service, kept by the caller while the search lasts; none:
   // unknown.
   const EarlierBand* earlier = nullptr;
+  // Readings as --auto takes them: the first after a small step counts, and a far value in a band
+  // with no limit may stand on one reading (ReadingPlan). The A key by hand reads as ENTER does.
+  bool quickReadings = false;
 };
 
 // True when a reading `miss` away from its target is inside `tolerance`.

@@ -189,6 +189,7 @@ std::optional<SearchResult> BandBench::search(std::int16_t current) {
     goal.fromBelow = true;
     goal.limit = session_.targets->powerLimit;
   }
+  goal.quickReadings = session_.automatic;
   if (session_.slopeItem == record_.item) goal.slope = session_.slopeFound;
   const auto earlier = session_.earlierService.find({record_.item, record_.step});
   if (earlier != session_.earlierService.end()) goal.earlier = &earlier->second;

@@ -41,22 +41,29 @@ bool waitWatching(SearchBench& bench, Clock& clock, Duration span, std::string& 
 // The readings of one value as they come in, and whether they are enough.
 class ReadingsOfValue {
  public:
-  ReadingsOfValue(const SearchTiming& timing, double tolerance, bool changed,
-                  std::optional<double> target)
+  ReadingsOfValue(const SearchTiming& timing, double tolerance, const ReadingPlan& plan)
       : least_(std::max(2, timing.readings)),
         most_(std::max(least_, timing.readingsMax)),
         tolerance_(tolerance),
-        target_(target),
-        discarded_(!changed),
-        settled_(!changed || tolerance <= 0) {}
+        plan_(plan),
+        discarded_(!plan.changed),
+        settled_(!plan.changed || tolerance <= 0) {}
 
   // Takes the next reading; true once the value's readings are complete.
   bool take(double reading) {
     if (!discarded_) {
-      discarded_ = true;  // the first after the change is never used
-      return false;
+      discarded_ = true;
+      // The settle residual is a share of the step: after a small one the first reading counts.
+      if (!plan_.from || std::abs(reading - *plan_.from) > smallStep * tolerance_) {
+        discardedReading_ = reading;
+        return false;
+      }
     }
     ++counted_;
+    if (farAlone(reading)) {
+      readings_.push_back(reading);
+      return true;
+    }
     if (!settled_) {
       if (!readings_.empty() && std::abs(reading - readings_.back()) <= tolerance_ / 2) {
         settled_ = true;
@@ -73,19 +80,29 @@ class ReadingsOfValue {
     const double error = deviationOf(readings_) / std::sqrt(static_cast<double>(readings_.size()));
     // With a target, a mean within two standard errors of the tolerance's edge is not yet told
     // inside or outside.
+    const std::optional<double>& target = plan_.target;
     const bool told =
-        !target_ || std::abs(std::abs(meanOf(readings_) - *target_) - tolerance_) >= 2 * error;
+        !target || std::abs(std::abs(meanOf(readings_) - *target) - tolerance_) >= 2 * error;
     return (error < tolerance_ / 4 && told) || static_cast<int>(readings_.size()) >= most_ ||
            counted_ >= most_ + least_;
   }
   std::vector<double>& readings() { return readings_; }
 
  private:
+  // A first counted reading far from the target, settled against the discarded one by the pair
+  // rule, is enough for a value that is not chosen; the one chosen is measured on.
+  bool farAlone(double reading) const {
+    return plan_.farEnough && plan_.target && counted_ == 1 && discardedReading_ &&
+           std::abs(reading - *discardedReading_) <= tolerance_ / 2 &&
+           std::abs(reading - *plan_.target) > farOff * tolerance_;
+  }
+
   int least_;
   int most_;
   double tolerance_;
-  std::optional<double> target_;
+  ReadingPlan plan_;
   bool discarded_;
+  std::optional<double> discardedReading_;
   bool settled_;
   int counted_ = 0;
   std::vector<double> readings_;
@@ -94,14 +111,13 @@ class ReadingsOfValue {
 }  // namespace
 
 ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
-                           double tolerance, std::optional<double> limit, bool changed,
-                           std::optional<double> target) {
+                           double tolerance, std::optional<double> limit, const ReadingPlan& plan) {
   ValueReadings result;
-  if (changed && !waitWatching(bench, clock, timing.settle, result.key)) {
+  if (plan.changed && !waitWatching(bench, clock, timing.settle, result.key)) {
     result.end = ValueReadings::End::stopped;
     return result;
   }
-  ReadingsOfValue readings(timing, tolerance, changed, target);
+  ReadingsOfValue readings(timing, tolerance, plan);
   int missing = 0;
   for (;;) {
     const BenchReading reading = bench.measure();
@@ -163,8 +179,12 @@ class Runner {
     // value measured last and still set, else a measurement of it once more.
     const std::int16_t best = search.best();
     std::optional<MeasuredValue> last;
+    // Under --auto a far value taken on one reading is measured again once it is chosen.
+    const auto least = static_cast<std::size_t>(std::max(2, timing_.readings));
+    const bool averaged = !goal.quickReadings || (!result_.measured.empty() &&
+                                                  result_.measured.back().readings.size() >= least);
     if (lastMeasured_ == best && !result_.measured.empty() &&
-        result_.measured.back().value == best) {
+        result_.measured.back().value == best && averaged) {
       last = result_.measured.back();
     } else {
       last = measureValue(best);
@@ -244,10 +264,15 @@ class Runner {
       return std::nullopt;
     }
     const Instant began = clock_.now();
-    const bool changed = lastMeasured_ != value;
+    ReadingPlan plan{lastMeasured_ != value, goal_.target, std::nullopt,
+                     goal_.quickReadings && !goal_.limit};
+    // The figure moves on from the value measured last while it stays set.
+    if (goal_.quickReadings && plan.changed && lastMeasured_ && !result_.measured.empty() &&
+        result_.measured.back().value == *lastMeasured_) {
+      plan.from = meanOf(result_.measured.back().readings);
+    }
     set(value);
-    ValueReadings taken =
-        takeReadings(bench_, clock_, timing_, goal_.tolerance, goal_.limit, changed, goal_.target);
+    ValueReadings taken = takeReadings(bench_, clock_, timing_, goal_.tolerance, goal_.limit, plan);
     lastMeasured_ = value;
     result_.readingsTaken += taken.taken;
     switch (taken.end) {
@@ -265,7 +290,7 @@ class Runner {
       case ValueReadings::End::overLimit:
         break;
     }
-    if (changed) longestValue_ = std::max(longestValue_, clock_.now() - began);
+    if (plan.changed) longestValue_ = std::max(longestValue_, clock_.now() - began);
     return MeasuredValue{value, std::move(taken.readings)};
   }
 

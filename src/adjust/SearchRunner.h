@@ -43,19 +43,43 @@ struct SearchTiming {
 // How many no readings in a row a measurement reads past before it gives up.
 inline constexpr int noReadingRetries = 3;
 
+// What a measurement knows of the value beside the timing. ENTER and the check take the plain
+// plan (a changed value, no target); the search fills in the rest.
+struct ReadingPlan {
+  bool changed = true;  // the value changed since it was last measured
+  // The search's target: a mean within two standard errors of the tolerance's edge is read on.
+  std::optional<double> target;
+  // The mean reading of the value set just before, when the figure moves on from it (the
+  // search's values after the first): a first reading that lies within smallStep tolerances of
+  // it came by a small step and is counted instead of discarded.
+  std::optional<double> from;
+  // A first counted reading more than farOff tolerances from the target, within half the
+  // tolerance of the discarded one before it, ends the readings (the search's values in a band
+  // with no limit: only the value chosen needs the averaged figure).
+  bool farEnough = false;
+};
+
+// A step of at most this many tolerances leaves the first reading after the settle time no
+// further off than a far step leaves the first reading after the discarded one.
+inline constexpr double smallStep = 2;
+// A single reading this many tolerances from the target cannot be told inside by averaging.
+inline constexpr double farOff = 3;
+
 // The readings of one value, taken as the search and ENTER take them: after the settle time the
-// first reading is discarded. Then the figure counts as settled once two successive readings
-// differ by no more than half the tolerance (a figure still moving by more is not averaged: the
-// earlier reading of such a pair is dropped). From the settled pair on, readings go on until
-// their standard error of the mean is under a quarter of the tolerance, with at least
-// `timing.readings` (and 2) and at most `timing.readingsMax`; when no pair settles within that
-// many readings, the last ones are taken as they are. When nothing changed since the value was
-// last measured, there is no settle time and nothing to discard. A no reading is read again, up
-// to noReadingRetries in a row. Without a tolerance (a band with no target) the least number of
-// readings is taken as they come. With a `limit`, a single reading above it ends the measurement
-// at once with that reading alone. With a `target` (the search's), a mean that lies within two
-// standard errors of the tolerance's edge is read on, up to the most, until it is told inside or
-// outside.
+// first reading is discarded (with `plan.from`, unless it lies within smallStep tolerances of
+// it). Then the figure counts as settled once two successive readings differ by no more than
+// half the tolerance (a figure still moving by more is not averaged: the earlier reading of such
+// a pair is dropped). From the settled pair on, readings go on until their standard error of the
+// mean is under a quarter of the tolerance, with at least `timing.readings` (and 2) and at most
+// `timing.readingsMax`; when no pair settles within that many readings, the last ones are taken
+// as they are. With `plan.farEnough`, a first counted reading more than farOff tolerances from
+// `plan.target` and settled against the discarded one (half the tolerance) is taken alone. When
+// nothing changed since the value was last measured, there is no settle time and nothing to
+// discard. A no reading is read again, up to noReadingRetries in a row. Without a tolerance (a band
+// with no target) the least number of readings is taken as they come. With a `limit`, a single
+// reading above it ends the measurement at once with that reading alone. With `plan.target`, a mean
+// that lies within two standard errors of the tolerance's edge is read on, up to the most, until it
+// is told inside or outside.
 struct ValueReadings {
   enum class End {
     measured,   // `readings` hold the averaged readings
@@ -108,16 +132,18 @@ struct SearchResult {
 };
 
 // Takes the readings of the value the radio is on now, as ValueReadings says, after waiting
-// `timing.settle` on `clock` while watching the keys when the value `changed`.
+// `timing.settle` on `clock` while watching the keys when the value `plan.changed`.
 ValueReadings takeReadings(SearchBench& bench, Clock& clock, const SearchTiming& timing,
-                           double tolerance, std::optional<double> limit, bool changed = true,
-                           std::optional<double> target = {});
+                           double tolerance, std::optional<double> limit,
+                           const ReadingPlan& plan = {});
 
 // Runs one band's search from `goal.start`, the value the radio is on: for each value the search
-// asks for, sets it and takes its readings (takeReadings), with the search's target. The value
+// asks for, sets it and takes its readings (takeReadings), with the search's target; with
+// `goal.quickReadings` also the mean of the value before it, and in a band with no limit a far
+// first reading taken alone. The value
 // chosen decides inside or outside by its own readings: those just taken when it is the value
-// measured last and still set (no measurement is added then), else a measurement of it once
-// more. A band that `transmits` never stays keyed
+// measured last and still set and they are at least the least number (no measurement is added
+// then), else a measurement of it once more. A band that `transmits` never stays keyed
 // longer than the key limit in one go: before a value that would pass it, the transmitter rests as
 // long as it was keyed. A reading above the limit sends the safe value at once. Ends on the
 // closest value, set live; any key stops it at once on the value then set; a test set that stops

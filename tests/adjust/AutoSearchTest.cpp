@@ -159,51 +159,52 @@ TEST(AutoSearchTest, EachResponseShapeEndsWithinTwelveValuesOnTheRightValue) {
        SearchEnd::inside,
        true},
   };
-  for (const Case& c : cases) {
-    FakeClock clock;
-    SimulatedBench bench(clock, c.response, c.goal.start);
-    const SearchResult result = runAutoSearch(bench, clock, c.goal, {}, true);
-    EXPECT_EQ(result.end, c.end) << c.shape;
-    // Eleven values and the final measurement of the one chosen.
-    EXPECT_LE(result.measured.size(), static_cast<std::size_t>(AutoSearch::mostTries) + 1)
-        << c.shape;
-    EXPECT_FALSE(result.overLimit) << c.shape;
-    if (c.closest) {
-      const int closest = closestValue(c.response, c.goal.maximum, c.goal.target);
-      EXPECT_DOUBLE_EQ(std::abs(bench.readingAt(result.value) - c.goal.target),
-                       std::abs(bench.readingAt(closest) - c.goal.target))
+  for (const bool quick : {false, true})
+    for (const Case& c : cases) {
+      FakeClock clock;
+      SimulatedBench bench(clock, c.response, c.goal.start);
+      SearchGoal goal = c.goal;
+      goal.quickReadings = quick;
+      const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
+      EXPECT_EQ(result.end, c.end) << c.shape;
+      // Eleven values and the final measurement of the one chosen.
+      EXPECT_LE(result.measured.size(), static_cast<std::size_t>(AutoSearch::mostTries) + 1)
           << c.shape;
+      EXPECT_FALSE(result.overLimit) << c.shape;
+      if (c.closest) {
+        const int closest = closestValue(c.response, c.goal.maximum, c.goal.target);
+        EXPECT_DOUBLE_EQ(std::abs(bench.readingAt(result.value) - c.goal.target),
+                         std::abs(bench.readingAt(closest) - c.goal.target))
+            << c.shape;
+      }
+      if (c.end == SearchEnd::inside) {
+        EXPECT_NEAR(bench.readingAt(result.value), c.goal.target, c.goal.tolerance + 0.25)
+            << c.shape;
+      }
+      // The radio is left on the value the search ended on, and it was measured.
+      const std::vector<int> set = bench.valuesSet();
+      EXPECT_EQ(set.empty() ? c.goal.start : set.back(), result.value) << c.shape;
+      // Each value is averaged over the least number of readings, or is a far one taken alone in a
+      // band with no limit; the value chosen is always averaged.
+      bool measured = false;
+      for (const MeasuredValue& m : result.measured) {
+        const bool alone = quick && m.readings.size() == 1 && !c.goal.limit &&
+                           std::abs(m.readings[0] - c.goal.target) > farOff * c.goal.tolerance;
+        EXPECT_TRUE(m.readings.size() == 3u || alone) << c.shape << " value " << m.value;
+        measured = measured || m.value == result.value;
+      }
+      EXPECT_TRUE(measured) << c.shape;
+      ASSERT_TRUE(result.final) << c.shape;
+      EXPECT_EQ(result.final->readings.size(), 3u) << c.shape;
     }
-    if (c.end == SearchEnd::inside) {
-      EXPECT_NEAR(bench.readingAt(result.value), c.goal.target, c.goal.tolerance + 0.25) << c.shape;
-    }
-    // The radio is left on the value the search ended on, and it was measured.
-    const std::vector<int> set = bench.valuesSet();
-    EXPECT_EQ(set.empty() ? c.goal.start : set.back(), result.value) << c.shape;
-    bool measured = false;
-    for (const MeasuredValue& m : result.measured) {
-      EXPECT_EQ(m.readings.size(), 3u) << c.shape;
-      measured = measured || m.value == result.value;
-    }
-    EXPECT_TRUE(measured) << c.shape;
-  }
 }
 
-TEST(AutoSearchTest, TheStartValueIsMeasuredFirstAndFirstReadingsAfterAChangeAreDiscarded) {
+TEST(AutoSearchTest, TheStartValueIsMeasuredFirstAndEachValueIsReadOnlyAfterTheSettleTime) {
   FakeClock clock;
   SimulatedBench bench(clock, linear(2.3, 0.08, 22), 16);
   const SearchResult result = runAutoSearch(bench, clock, {16, 31, 2.3, 0.1, {}}, {}, true);
   ASSERT_FALSE(result.measured.empty());
   EXPECT_EQ(result.measured.front().value, 16);
-  int measuredEvents = 0;
-  for (const Event& e : bench.events) measuredEvents += e.kind == Event::measured;
-  // One reading discarded per value after its change; the final measurement of the value just
-  // measured follows no change, and discards nothing.
-  const std::size_t n = result.measured.size();
-  ASSERT_GE(n, 2u);
-  const bool atOnce = result.measured[n - 1].value == result.measured[n - 2].value;
-  EXPECT_EQ(measuredEvents, 4 * static_cast<int>(n) - (atOnce ? 1 : 0));
-  // Each value is read only after the settle time from its request.
   Instant setAt{0};
   bool first = true;
   for (const Event& e : bench.events) {
@@ -214,6 +215,67 @@ TEST(AutoSearchTest, TheStartValueIsMeasuredFirstAndFirstReadingsAfterAChangeAre
       EXPECT_GE(e.at - setAt, 300ms);
       first = false;
     }
+  }
+}
+
+// A bench that gives the readings of a script in turn.
+class ScriptedBench : public SearchBench {
+ public:
+  explicit ScriptedBench(std::vector<double> script) : script_(std::move(script)) {}
+  void setValue(std::int16_t) override {}
+  BenchReading measure() override {
+    if (next_ >= script_.size()) return {BenchReading::Kind::notAnswering, 0};
+    return {BenchReading::Kind::value, script_[next_++]};
+  }
+  void setKeyed(bool) override {}
+  void showRest(Duration) override {}
+  std::string pollKey() override { return {}; }
+
+ private:
+  std::vector<double> script_;
+  std::size_t next_ = 0;
+};
+
+// The first reading after the settle time is discarded unless the step from the value before was
+// small; a far first reading settled against the discarded one is taken alone when the plan
+// allows it; the plain plan (ENTER, the check) is the one of old.
+TEST(AutoSearchTest, TheFirstReadingCountsAfterASmallStepAndAFarOneMayStandAlone) {
+  struct Case {
+    const char* what;
+    ReadingPlan plan;
+    std::vector<double> script;
+    std::vector<double> readings;  // those averaged
+    int taken;
+  };
+  const Case cases[] = {
+      {"plain", {}, {2.0, 2.31, 2.29, 2.30}, {2.31, 2.29, 2.30}, 4},
+      {"plain, far and settled", {}, {1.51, 1.50, 1.50, 1.51}, {1.50, 1.50, 1.51}, 4},
+      {"from two tolerances", {true, 2.3, 2.1, false}, {2.29, 2.31, 2.30}, {2.29, 2.31, 2.30}, 3},
+      {"from a far step", {true, 2.3, 1.9, false}, {2.25, 2.31, 2.29, 2.30}, {2.31, 2.29, 2.30}, 4},
+      {"still moving after a small step",
+       {true, 2.3, 2.2, false},
+       {2.36, 2.30, 2.29, 2.30},
+       {2.30, 2.29, 2.30},
+       4},
+      {"far, settled", {true, 2.3, {}, true}, {1.52, 1.50}, {1.50}, 2},
+      {"far, still moving", {true, 2.3, {}, true}, {1.40, 1.50, 1.51, 1.50}, {1.50, 1.51, 1.50}, 4},
+      {"far after a small step",
+       {true, 2.3, 1.45, true},
+       {1.50, 1.51, 1.50},
+       {1.50, 1.51, 1.50},
+       3},
+      {"near", {true, 2.3, {}, true}, {2.26, 2.25, 2.26, 2.25}, {2.25, 2.26, 2.25}, 4},
+      {"unchanged", {false, 2.3, {}, true}, {1.50, 1.51, 1.50}, {1.50, 1.51, 1.50}, 3},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock;
+    ScriptedBench bench(c.script);
+    const Instant began = clock.now();
+    const ValueReadings taken = takeReadings(bench, clock, {}, 0.1, std::nullopt, c.plan);
+    EXPECT_EQ(taken.end, ValueReadings::End::measured) << c.what;
+    EXPECT_EQ(taken.readings, c.readings) << c.what;
+    EXPECT_EQ(taken.taken, c.taken) << c.what;
+    EXPECT_EQ(clock.now() - began, c.plan.changed ? SearchTiming{}.settle : Duration{0}) << c.what;
   }
 }
 
@@ -374,7 +436,10 @@ TEST(AutoSearchTest, OnARealBenchEachShapeEndsInsideAndNoReadingPassesTheLimit) 
       bench.reseed(seed);
       bench.lag = c.lag;
       bench.noneAt = c.noneAt;
-      const SearchResult result = runAutoSearch(bench, clock, c.goal, {}, true);
+      // Odd seeds read as --auto does, even ones as the A key by hand.
+      SearchGoal goal = c.goal;
+      goal.quickReadings = seed % 2 == 1;
+      const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
       const std::string what = std::string(c.shape) + " seed " + std::to_string(seed);
       std::mt19937 none;
       const bool inside = std::abs(figure(result.value, none) - c.goal.target) <= c.goal.tolerance;
@@ -500,6 +565,13 @@ TEST(AutoSearchTest, NoValueSetHasATruePowerAboveTheLimitOnAnyCurve) {
               SearchGoal goal{static_cast<std::int16_t>(start),
                               static_cast<std::int16_t>(r.maximum), r.target, r.tolerance, limit};
               goal.fromBelow = true;
+              // Odd seeds search as --auto does (its readings), with the slope of a band before.
+              if (seed % 2 == 1) {
+                goal.quickReadings = true;
+                goal.slope = (std::sqrt(model.reading(row, right)) -
+                              std::sqrt(model.reading(row, right - 8))) /
+                             8 / std::sqrt(r.target);
+              }
               const SearchResult result = runAutoSearch(bench, clock, goal, {}, true);
               const std::string what = std::string(curveName(curve)) + " limit " +
                                        std::to_string(limit) + " noise " + std::to_string(noise) +
