@@ -7,7 +7,6 @@
 #include "report/RunHistory.h"
 #include "report/ShopRadios.h"
 #include "report/SiteIndex.h"
-#include "report/SiteUpdate.h"  // updateSite, the site brought up to the files
 
 namespace rv {
 

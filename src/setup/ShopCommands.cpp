@@ -15,6 +15,7 @@
 #include "report/HistoryTable.h"
 #include "report/ReportFiles.h"
 #include "report/ShopPage.h"
+#include "report/SiteUpdate.h"
 #include "setup/ReportRedraw.h"
 
 namespace rv {

@@ -2,6 +2,7 @@
 
 #include "app/StateDoubles.h"
 #include "report/ShopPage.h"
+#include "report/SiteUpdate.h"
 #include "support/ShopFixture.h"
 
 namespace rv {
