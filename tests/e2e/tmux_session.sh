@@ -9,7 +9,24 @@ fi
 
 socket="rv2150qz-$session-$$"
 work=$(mktemp -d)
-tm() { tmux -L "$socket" "$@"; }
+# A killed server is waited for until it is gone, and a new session is tried again once, so that a
+# session right after a kill-server on a loaded machine starts a server of its own instead of
+# reaching the one still ending ("server exited unexpectedly").
+tm() {
+  case $1 in
+    kill-server)
+      tmux -L "$socket" kill-server 2>/dev/null
+      local waited=0
+      while tmux -L "$socket" has-session 2>/dev/null && [ "$waited" -lt 50 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+      done
+      return 0
+      ;;
+    new-session) tmux -L "$socket" "$@" || { sleep 0.5; tmux -L "$socket" "$@"; } ;;
+    *) tmux -L "$socket" "$@" ;;
+  esac
+}
 cleanup() {
   tm kill-server >/dev/null 2>&1
   rm -rf "$work"
