@@ -179,7 +179,7 @@ std::string siteIndexText(const SiteIndex& index,
                           const RunStems& stems) {
   std::string text =
       std::string(heading) + "\t" + field(versionText) + "\t" + field(index.reportLink) + "\n";
-  text.reserve(stems.size() * 120 + index.groups.size() * 160);
+  text.reserve(stems.size() * 90 + index.groups.size() * 160);
   for (const auto& [key, group] : index.groups) {
     text += "G\t" + field(key) + "\t";
     addNumber(text, group.digest);

@@ -69,8 +69,8 @@ struct Look {
   bool regular = false;
 };
 
-// Looks at the names of `names` in the folder `dir`, with its sizes and times where asked; a name
-// that is no regular file (any more) is left out.
+// Looks at each of `names` in the folder that `dirs` are openings of: into `looks`, whether it is
+// a regular file, and its size and time where they are asked for.
 void lookAt(const NamesToLook& names, std::vector<int>& dirs, std::vector<Look>& looks) {
   looks.assign(names.size(), Look{});
   const auto look = [&names, &looks](int dir, std::size_t from, std::size_t to) {
@@ -85,7 +85,8 @@ void lookAt(const NamesToLook& names, std::vector<int>& dirs, std::vector<Look>&
     }
   };
   // The looks are what a long listing costs: a few threads share them, each in its own part of
-  // the names and through its own opening of the folder, which the kernel then counts apart.
+  // the names and through its own opening of the folder, so that they do not all count their
+  // uses of one open file in the kernel.
   const std::size_t threads = names.size() < 256 ? 1 : dirs.size();
   std::vector<std::thread> helpers;
   for (std::size_t part = 1; part < threads; ++part)
