@@ -5,8 +5,11 @@
 // --history,
 // --history LABEL, a first --shop-page, and a --shop-page after one more run. Each line gives the
 // wall time and the peak memory (the child's maximum resident set).
+// The --shop-page after one more run is timed three times (a run added before each), since one
+// time on a busy machine says little.
 // Usage: bench_history PROGRAM RUN_DIR [RUNS...]
 //   RUN_DIR holds one run's NAME.json, NAME.log and NAME.dat (bench/history-run has a trainer's).
+//   With BENCH_HISTORY_KEEP set in the environment the folders are kept, and their names told.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
   std::printf("%8s  %-28s %9s %9s\n", "runs", "command", "seconds", "peak MB");
   for (const long runs : sizes) {
     const fs::path folder =
-        fs::temp_directory_path() / ("bench_history_" + std::to_string(::getpid()));
+        fs::temp_directory_path() /
+        ("bench_history_" + std::to_string(::getpid()) + "_" + std::to_string(runs));
     fs::create_directories(folder / "reports");
     for (long at = 0; at < runs; ++at) writeRun(model, folder, at, runs / 5);
     const std::string dir = folder.string();
@@ -138,9 +142,14 @@ int main(int argc, char** argv) {
     report("--history", timed({program, "--history", "--archive-dir", dir}));
     report("--history SN-10007", timed({program, "--history", "SN-10007", "--archive-dir", dir}));
     report("--shop-page (first)", timed({program, "--shop-page", "--archive-dir", dir}));
-    writeRun(model, folder, runs, runs / 5);
-    report("--shop-page (one run more)", timed({program, "--shop-page", "--archive-dir", dir}));
-    fs::remove_all(folder);
+    for (long more = 0; more < 3; ++more) {
+      writeRun(model, folder, runs + more, runs / 5);
+      report("--shop-page (one run more)", timed({program, "--shop-page", "--archive-dir", dir}));
+    }
+    if (std::getenv("BENCH_HISTORY_KEEP") != nullptr)
+      std::printf("kept %s\n", dir.c_str());
+    else
+      fs::remove_all(folder);
   }
   return 0;
 }

@@ -208,6 +208,48 @@ struct HistoryFolders::Claims {
   std::map<std::string, bool> taken;
 };
 
+RunStems::const_iterator RunStems::find(std::string_view stem) const {
+  if (slots_.empty()) return end();
+  const std::uint64_t slot = slots_[slotOf(stem, std::hash<std::string_view>{}(stem))];
+  return slot == 0 ? end() : begin() + static_cast<std::ptrdiff_t>((slot & 0xFFFFFFFF) - 1);
+}
+
+RunStamps& RunStems::operator[](std::string_view stem) {
+  if (slots_.size() < 2 * (entries_.size() + 1)) grow();
+  const std::size_t hash = std::hash<std::string_view>{}(stem);
+  std::uint64_t& slot = slots_[slotOf(stem, hash)];
+  if (slot != 0) return entries_[(slot & 0xFFFFFFFF) - 1].second;
+  entries_.emplace_back(std::string(stem), RunStamps{});
+  slot = (static_cast<std::uint64_t>(hash) >> 32 << 32) | entries_.size();
+  return entries_.back().second;
+}
+
+void RunStems::clear() {
+  entries_.clear();
+  slots_.clear();
+}
+
+std::size_t RunStems::slotOf(std::string_view stem, std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t high = static_cast<std::uint64_t>(hash) >> 32;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    if (slot == 0) return at;
+    if (slot >> 32 == high && entries_[(slot & 0xFFFFFFFF) - 1].first == stem) return at;
+  }
+}
+
+void RunStems::grow() {
+  slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = 0; at < entries_.size(); ++at) {
+    const std::size_t hash = std::hash<std::string_view>{}(entries_[at].first);
+    std::size_t free = hash & mask;
+    while (slots_[free] != 0) free = (free + 1) & mask;
+    slots_[free] = (static_cast<std::uint64_t>(hash) >> 32 << 32) | (at + 1);
+  }
+}
+
 HistoryFolders::HistoryFolders(FolderFiles& files, std::string archiveFolder,
                                std::string reportFolder)
     : files_(files),
@@ -242,9 +284,7 @@ void HistoryFolders::listFolder(const std::string& folder, bool reports, std::st
             const std::optional<std::string_view> named = labelOfStem(stem);
             if (named && !named->empty() && !sameFolded(*named, label)) return;
           }
-          auto known = stems_.find(stem);
-          if (known == stems_.end()) known = stems_.emplace(std::string(stem), RunStamps{}).first;
-          known->second[form] = FileStamp{file.size, file.modified};
+          stems_[stem][form] = FileStamp{file.size, file.modified};
           return;
         }
         if (isTemporaryName(name) || (reports && isReportForm(name))) return;
@@ -317,7 +357,7 @@ void HistoryFolders::read(const std::vector<std::string_view>& stems, bool repor
 
 std::optional<HistoryRun> HistoryFolders::runOf(const std::string& stem, bool reports,
                                                 Claims& claims) {
-  const RunStamps& stamps = stems_.at(stem);
+  const RunStamps& stamps = stems_.find(stem)->second;
   HistoryRun run;
   bool told = false;
   std::optional<int> toldChanged;

@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/FolderFiles.h"
@@ -87,15 +86,32 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 using RunStamps = std::array<FileStamp, runForms>;
-// Every run's files by the name they share, hashed: a name's files come in no order a tree could
-// use, and the listing looks each one up.
-struct StemHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view stem) const {
-    return std::hash<std::string_view>{}(stem);
-  }
+// Every run's files by the name they share, in the order they were first listed. A long
+// listing looks a name up for each of its files: the names are found through a table of their
+// hashes kept apart from them, which costs less than a tree or a hash map of linked nodes.
+class RunStems {
+ public:
+  using value_type = std::pair<std::string, RunStamps>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  const_iterator find(std::string_view stem) const;
+  // The files of `stem`, added with none there when it is new.
+  RunStamps& operator[](std::string_view stem);
+  void clear();
+
+ private:
+  // The slot that holds `stem`, or the empty one where it goes.
+  std::size_t slotOf(std::string_view stem, std::size_t hash) const;
+  void grow();
+
+  std::vector<value_type> entries_;
+  // Per slot, 0 when empty, otherwise the entry's place plus 1 with the high half of its hash
+  // above; as many slots as a power of 2, kept at least twice the entries.
+  std::vector<std::uint64_t> slots_;
 };
-using RunStems = std::unordered_map<std::string, RunStamps, StemHash, std::equal_to<>>;
 
 // The folders of the history, listed once: every run's files by the name they share, with their
 // sizes and times, so that a reader can take the runs it wants and read only their files. A

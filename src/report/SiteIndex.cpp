@@ -9,10 +9,14 @@ namespace rv {
 
 namespace {
 
-constexpr std::string_view heading = "rv2150qz shop index 1";
+constexpr std::string_view heading = "rv2150qz shop index 2";
 
 // A field of a line: the backslash, the tab and the line ends written as \\, \t, \n and \r.
 void addField(std::string& out, std::string_view text) {
+  if (text.find_first_of("\\\t\n\r") == std::string_view::npos) {
+    out += text;
+    return;
+  }
   for (const char c : text) {
     switch (c) {
       case '\\':
@@ -92,10 +96,31 @@ bool timeOf(std::string_view text, LocalTime& t) {
          part(10, 2, t.minute) && part(12, 2, t.second);
 }
 
-// True when the run's name puts it in the group `key`: "label " and the label it carries.
-bool namesGroup(std::string_view stem, std::string_view key) {
+// The length of the label that the run's name carries when it puts the run in the group `key`
+// ("label " and that label); none when it does not.
+std::optional<std::size_t> groupLabelIn(std::string_view stem, std::string_view key) {
   const std::optional<std::string_view> label = labelOfStem(stem);
-  return label && !label->empty() && key.starts_with("label ") && key.substr(6) == *label;
+  if (label && !label->empty() && key.starts_with("label ") && key.substr(6) == *label)
+    return label->size();
+  return std::nullopt;
+}
+
+// A run's files in the short form of a line that only the digest reads back: "-" for a file
+// that is not there, otherwise its size and time, each time after the first as the difference
+// from the first, since a run writes its files within seconds.
+void addShortStamps(std::string& text, const RunStamps& stamps) {
+  std::optional<std::int64_t> first;
+  for (const FileStamp& stamp : stamps) {
+    if (!stamp.there()) {
+      text += "\t-";
+      continue;
+    }
+    text += '\t';
+    addNumber(text, stamp.size);
+    text += '\t';
+    addNumber(text, first ? stamp.modified - *first : stamp.modified);
+    if (!first) first = stamp.modified;
+  }
 }
 
 // One line of the index into `index`; false when it is none the writer writes.
@@ -154,20 +179,27 @@ std::string siteIndexText(const SiteIndex& index,
                           const RunStems& stems) {
   std::string text =
       std::string(heading) + "\t" + field(versionText) + "\t" + field(index.reportLink) + "\n";
-  text.reserve(stems.size() * 120 + index.groups.size() * 160);
+  text.reserve(stems.size() * 90 + index.groups.size() * 160);
   for (const auto& [key, group] : index.groups) {
     text += "G\t" + field(key) + "\t";
     addNumber(text, group.digest);
     text += '\n';
     if (const auto found = groupStems.find(key); found != groupStems.end()) {
       for (const std::string_view stem : found->second) {
-        text += namesGroup(stem, key) ? "S\t" : "L\t";
-        addField(text, stem);
-        for (const FileStamp& stamp : stems.find(stem)->second) {
-          text += '\t';
-          addNumber(text, stamp.size);
-          text += '\t';
-          addNumber(text, stamp.modified);
+        // A run named after its group's label is written without it: "S\t_20261222-101502".
+        const std::optional<std::size_t> label = groupLabelIn(stem, key);
+        text += label ? "S\t" : "L\t";
+        addField(text, stem.substr(label.value_or(0)));
+        const RunStamps& stamps = stems.find(stem)->second;
+        if (label) {
+          addShortStamps(text, stamps);
+        } else {
+          for (const FileStamp& stamp : stamps) {
+            text += '\t';
+            addNumber(text, stamp.size);
+            text += '\t';
+            addNumber(text, stamp.modified);
+          }
         }
         text += '\n';
       }

@@ -286,6 +286,36 @@ TEST(RunHistory, TheLabelOfAFileNameIsTheOneRunStemGaveIt) {
   }
 }
 
+TEST(RunHistory, TheStemMapFindsEveryNameItWasGivenAndNoOther) {
+  RunStems stems;
+  constexpr int count = 5000;  // enough for the table to grow many times
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int at = 0; at < count; ++at) {
+      stems["SN-" + std::to_string(at) + "_20261222-101502"][pass] = FileStamp{at, pass};
+    }
+  }
+  EXPECT_EQ(stems.size(), static_cast<std::size_t>(count)) << "a name given twice is one";
+  int listed = 0;
+  for (const auto& [stem, stamps] : stems) {
+    EXPECT_EQ(stem, "SN-" + std::to_string(listed) + "_20261222-101502") << "in the order given";
+    EXPECT_EQ(stamps[0], (FileStamp{listed, 0}));
+    EXPECT_EQ(stamps[1], (FileStamp{listed, 1}));
+    EXPECT_FALSE(stamps[2].there());
+    ++listed;
+  }
+  for (const int at : {0, 1, count / 2, count - 1}) {
+    const std::string stem = "SN-" + std::to_string(at) + "_20261222-101502";
+    const auto found = stems.find(stem);
+    ASSERT_NE(found, stems.end()) << stem;
+    EXPECT_EQ(found->first, stem);
+  }
+  for (const std::string stem : {"SN-5000_20261222-101502", "SN-1_20261222-10150", ""})
+    EXPECT_EQ(stems.find(stem), stems.end()) << stem;
+  stems.clear();
+  EXPECT_EQ(stems.find("SN-0_20261222-101502"), stems.end());
+  EXPECT_EQ(stems.size(), 0u);
+}
+
 TEST(HistoryText, ControlCharactersOfAFileReachTheTerminalAsQuestionMarks) {
   test::MemoryFolderFiles files;
   addReport(files, fixtureReport("SN\x1b]0;owned\x07", {2026, 1, 1, 0, 0, 0}, "Ed\r",

@@ -120,7 +120,8 @@ TEST(ShopPage, ADamagedOrForeignIndexIsIgnoredAndMadeAnew) {
   const std::string good = files.files.at(index);
   for (const std::string& bad :
        {good.substr(0, good.size() / 2), std::string("G\tlabel x\n"), std::string(),
-        "rv2150qz shop index 1\t0.1\t../\n" + good.substr(good.find('\n') + 1)}) {
+        "rv2150qz shop index 2\t0.1\t../\n" + good.substr(good.find('\n') + 1),
+        "rv2150qz shop index 1" + good.substr(good.find('\t'))}) {
     // Every page but the index page out of date: an index that says otherwise is not believed.
     for (auto& [path, text] : files.files) {
       if (path.starts_with(reports + "/site/") && path.ends_with(".html")) text = "stale";

@@ -56,6 +56,43 @@ TEST(LocalFolderFiles, ListsTheRegularFilesAndReadsThemWithoutWaitingOnAnythingE
   EXPECT_EQ(contents, "");
 }
 
+// A long listing is looked at by several threads in parts: every name is told once, with its own
+// size and time where they are asked for and 0 where not, and what is no regular file never.
+TEST(LocalFolderFiles, ALongListingTellsEachFileOnceWithItsOwnSizeAndTime) {
+  test::TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  constexpr int count = 1000;
+  for (int at = 0; at < count; ++at) {
+    writeFile(dir.path / (std::to_string(at) + (at % 3 == 0 ? ".log" : ".json")),
+              std::string(static_cast<std::size_t>(at), 'x'));
+  }
+  for (int at = 0; at < 40; ++at) {
+    std::filesystem::create_directory(dir.path / ("folder" + std::to_string(at) + ".json"));
+    std::filesystem::create_symlink(dir.path / "none", dir.path / ("gone" + std::to_string(at)));
+  }
+  LocalFolderFiles files;
+  std::string problem;
+  std::map<std::string, FileFacts> told;
+  int twice = 0;
+  files.eachFile(
+      dir.path.string(), [](std::string_view name) { return name.ends_with(".json"); },
+      [&](const FileFacts& file) { twice += told.emplace(file.name, file).second ? 0 : 1; },
+      problem);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(twice, 0);
+  ASSERT_EQ(told.size(), static_cast<std::size_t>(count));
+  for (int at = 0; at < count; ++at) {
+    const std::string name = std::to_string(at) + (at % 3 == 0 ? ".log" : ".json");
+    const FileFacts& file = told[name];
+    struct stat info {};
+    ASSERT_EQ(::stat((dir.path / name).c_str(), &info), 0);
+    const bool stamped = at % 3 != 0;
+    EXPECT_EQ(file.size, stamped ? at : 0) << name;
+    EXPECT_EQ(file.modified, stamped ? info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec : 0)
+        << name;
+  }
+}
+
 TEST(LocalFolderFiles, ReplacesAFileWholeAndLeavesNoTemporary) {
   test::TempDir dir;
   ASSERT_FALSE(dir.path.empty());

@@ -41,38 +41,71 @@ bool LocalFolderFiles::isFolder(const std::string& path) {
 
 namespace {
 
-// The regular files among `names` in the folder `dir`, with their sizes and times where `stamps`
-// asks for them; a name that is no regular file (any more) is left out.
-std::vector<FileFacts> lookedAt(int dir, std::vector<FileFacts> names,
-                                const std::vector<char>& stamps) {
-  // The looks are what a long listing costs: a few threads share them.
-  constexpr std::size_t threads = 8;
-  std::vector<char> regular(names.size(), 0);
-  const auto look = [&](std::size_t from) {
-    for (std::size_t at = from; at < names.size(); at += threads) {
+// Names of a folder to look at, kept end to end in one buffer so that a long listing makes no
+// string of each.
+struct NamesToLook {
+  std::string text;                 // each name followed by a NUL
+  std::vector<std::size_t> starts;  // where each begins in `text`
+  std::vector<char> stamped;        // 1 where its size and time are wanted
+  void add(const char* name, bool wanted) {
+    starts.push_back(text.size());
+    text.append(name);
+    text += '\0';
+    stamped.push_back(wanted ? 1 : 0);
+  }
+  std::size_t size() const { return starts.size(); }
+  const char* name(std::size_t at) const { return text.data() + starts[at]; }
+  void clear() {
+    text.clear();
+    starts.clear();
+    stamped.clear();
+  }
+};
+
+// What a look at a name found: regular tells that it is a regular file.
+struct Look {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  bool regular = false;
+};
+
+// Looks at each of `names` in the folder that `dirs` are openings of: into `looks`, whether it is
+// a regular file, and its size and time where they are asked for.
+void lookAt(const NamesToLook& names, std::vector<int>& dirs, std::vector<Look>& looks) {
+  looks.assign(names.size(), Look{});
+  const auto look = [&names, &looks](int dir, std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at) {
       struct stat info {};
-      if (::fstatat(dir, names[at].name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
-      regular[at] = 1;
-      if (!stamps[at]) continue;
-      names[at].size = info.st_size;
-      names[at].modified =
+      if (::fstatat(dir, names.name(at), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+      looks[at].regular = true;
+      if (!names.stamped[at]) continue;
+      looks[at].size = info.st_size;
+      looks[at].modified =
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     }
   };
+  // The looks are what a long listing costs: a few threads share them, each in its own part of
+  // the names and through its own opening of the folder, so that they do not all count their
+  // uses of one open file in the kernel.
+  const std::size_t threads = names.size() < 256 ? 1 : dirs.size();
   std::vector<std::thread> helpers;
-  if (names.size() >= 64) {
-    for (std::size_t from = 1; from < threads; ++from) helpers.emplace_back(look, from);
-  }
-  look(0);
-  if (helpers.empty()) {
-    for (std::size_t from = 1; from < threads; ++from) look(from);
-  }
+  for (std::size_t part = 1; part < threads; ++part)
+    helpers.emplace_back(look, dirs[part], names.size() * part / threads,
+                         names.size() * (part + 1) / threads);
+  look(dirs[0], 0, names.size() / threads);
   for (std::thread& helper : helpers) helper.join();
-  std::vector<FileFacts> files;
-  for (std::size_t at = 0; at < names.size(); ++at) {
-    if (regular[at]) files.push_back(std::move(names[at]));
+}
+
+// The folder `first` and as many more openings of the same folder as there are threads to look.
+std::vector<int> openingsOf(int first) {
+  constexpr std::size_t threads = 8;
+  std::vector<int> dirs{first};
+  while (dirs.size() < threads) {
+    const int dir = ::openat(first, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) break;
+    dirs.push_back(dir);
   }
-  return files;
+  return dirs;
 }
 
 }  // namespace
@@ -88,9 +121,10 @@ void LocalFolderFiles::eachFile(const std::string& folder, const StampsFor& stam
   }
   // Read in batches: a name the folder's entry shows to be a regular file needs no look unless
   // its size and time are asked for.
-  constexpr std::size_t batch = 4096;
-  std::vector<FileFacts> unseen;
-  std::vector<char> stamped;
+  constexpr std::size_t batch = 32768;
+  std::vector<int> dirs;
+  NamesToLook unseen;
+  std::vector<Look> looks;
   FileFacts facts;
   for (;;) {
     const dirent* entry = ::readdir(entries);
@@ -103,18 +137,23 @@ void LocalFolderFiles::eachFile(const std::string& folder, const StampsFor& stam
       each(facts);
       continue;
     }
-    if (entry != nullptr) {
-      unseen.push_back({entry->d_name, 0, 0});
-      stamped.push_back(wanted ? 1 : 0);
-    }
-    if (entry == nullptr || unseen.size() == batch) {
-      for (const FileFacts& file : lookedAt(::dirfd(entries), std::move(unseen), stamped))
-        each(file);
+    if (entry != nullptr) unseen.add(entry->d_name, wanted);
+    if ((entry == nullptr && unseen.size() > 0) || unseen.size() == batch) {
+      if (dirs.empty()) dirs = openingsOf(::dirfd(entries));
+      lookAt(unseen, dirs, looks);
+      for (std::size_t at = 0; at < unseen.size(); ++at) {
+        if (!looks[at].regular) continue;
+        facts.name = unseen.name(at);
+        facts.size = looks[at].size;
+        facts.modified = looks[at].modified;
+        each(facts);
+      }
+      facts.size = facts.modified = 0;
       unseen.clear();
-      stamped.clear();
     }
     if (entry == nullptr) break;
   }
+  for (std::size_t at = 1; at < dirs.size(); ++at) ::close(dirs[at]);
   ::closedir(entries);
 }
 
