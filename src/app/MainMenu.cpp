@@ -34,14 +34,19 @@ void MainMenu::runAutomatic() {
   session_.verify = false;
 }
 
-void MainMenu::showRunSummary() {
-  const RunTally tally = session_.finishRun ? session_.finishRun() : RunTally{};
+void MainMenu::startPage(int headingColumn, std::string_view heading) {
   ConsoleScreen& screen = session_.screen;
   setColors(screen, session_.colors.normal());
   screen.clearScreen();
   drawBanner(screen);
   showKeeperTrouble(session_);
-  writeAt(screen, 8, 28, "END OF THE AUTOMATIC RUN");
+  writeAt(screen, 8, headingColumn, heading);
+}
+
+void MainMenu::showRunSummary() {
+  const RunTally tally = session_.finishRun ? session_.finishRun() : RunTally{};
+  ConsoleScreen& screen = session_.screen;
+  startPage(28, "END OF THE AUTOMATIC RUN");
   const std::pair<std::string_view, int> counts[] = {{"PASS", tally.pass},
                                                      {"FAIL", tally.fail},
                                                      {"NOT DONE", tally.notDone},
@@ -135,11 +140,7 @@ void MainMenu::showTransmitterNotice() {
 void MainMenu::drawMenu() {
   noticeShown_ = false;
   ConsoleScreen& screen = session_.screen;
-  setColors(screen, session_.colors.normal());
-  screen.clearScreen();
-  drawBanner(screen);
-  showKeeperTrouble(session_);
-  writeAt(screen, 8, 25, "ADJUSTMENT MENU FOR THE RV2150QZ");
+  startPage(25, "ADJUSTMENT MENU FOR THE RV2150QZ");
   writeAt(screen, 23, 31, "PRESS ESC TO EXIT");
   drawFrame(screen, 24, 11, 55, 22, FrameStyle::doubleLine);
   for (int item = 1; item <= menuItemCount; ++item) printMenuItem(item);

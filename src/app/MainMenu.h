@@ -44,6 +44,8 @@ class MainMenu {
   std::string nextMenuKey();
   void showTransmitterNotice();
   void runAutomatic();
+  // Clears the screen to the banner, the archive's trouble and `heading` on row 8.
+  void startPage(int headingColumn, std::string_view heading);
   void showRunSummary();
   void showTransmitterLine();
 
