@@ -505,18 +505,6 @@ std::optional<int> valuesChangedIn(std::string_view record) {
   return changes.count();
 }
 
-std::string shortVerdictCounts(const AlignmentReport& report) {
-  const VerdictCounts counts = verdictCounts(report);
-  std::string text;
-  for (const Verdict verdict :
-       {Verdict::pass, Verdict::fail, Verdict::notDone, Verdict::aborted, Verdict::set}) {
-    if (counts[verdict] == 0) continue;
-    if (!text.empty()) text += ", ";
-    text += std::to_string(counts[verdict]) + " " + std::string(verdictText(verdict));
-  }
-  return text.empty() ? std::string("no band") : text;
-}
-
 bool newerFirst(const HistoryRun& a, const HistoryRun& b) {
   const auto key = [](const HistoryRun& r) {
     const LocalTime& t = r.started;
