@@ -16,6 +16,17 @@ std::string reportFolder(std::string_view archiveDir, const char* xdgStateHome, 
   return base + (trainer ? "/trainer/reports" : "/reports");
 }
 
+namespace {
+
+// One form of a report: its file's ending, its contents, and where the path written is told.
+struct Form {
+  std::string_view ending;
+  std::string contents;
+  std::string* path;
+};
+
+}  // namespace
+
 ReportPaths writeReport(StateFiles& files, const std::string& folder, const std::string& stem,
                         const AlignmentReport& report) {
   ReportPaths paths;
@@ -28,11 +39,6 @@ ReportPaths writeReport(StateFiles& files, const std::string& folder, const std:
     return paths;
   }
   files.removeLeftovers(folder);
-  struct Form {
-    std::string_view ending;
-    std::string contents;
-    std::string* path;
-  };
   const std::vector<Form> forms = {{".json", reportJson(report), &paths.json},
                                    {".txt", reportText(report), &paths.text},
                                    {".html", reportHtml(report), &paths.html},
@@ -73,17 +79,16 @@ ReportPaths redrawReport(FolderFiles& files, const std::string& folder, const st
   if (stem.size() > 5 && stem.ends_with(".json")) stem.resize(stem.size() - 5);
   const std::string base = (folder.ends_with('/') ? folder : folder + "/") + stem;
   ReportPaths paths;
-  const std::pair<std::string*, std::string> forms[] = {{&paths.text, reportText(report)},
-                                                        {&paths.html, reportHtml(report)},
-                                                        {&paths.csv, reportCsv(report)}};
-  const char* const endings[] = {".txt", ".html", ".csv"};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::string path = base + endings[i];
-    if (const std::string problem = files.replaceWhole(path, forms[i].second); !problem.empty()) {
+  const Form forms[] = {{".txt", reportText(report), &paths.text},
+                        {".html", reportHtml(report), &paths.html},
+                        {".csv", reportCsv(report), &paths.csv}};
+  for (const Form& form : forms) {
+    const std::string path = base + std::string(form.ending);
+    if (const std::string problem = files.replaceWhole(path, form.contents); !problem.empty()) {
       paths.problem = path + ": " + problem;
       return paths;
     }
-    *forms[i].first = path;
+    *form.path = path;
   }
   return paths;
 }

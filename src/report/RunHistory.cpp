@@ -64,15 +64,6 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return lines;
 }
 
-// The word after " NAME " in `text` ("label SN-1" gives "SN-1"); empty when there is none.
-std::string wordAfter(std::string_view text, std::string_view name) {
-  const std::string key = " " + std::string(name) + " ";
-  const std::size_t at = text.rfind(key);
-  if (at == std::string_view::npos) return {};
-  const std::string_view rest = text.substr(at + key.size());
-  return std::string(rest.substr(0, rest.find(' ')));
-}
-
 // A byte as a record writes it ("3A"); -1 for "??", one not known.
 int byteOf(std::string_view text) {
   return isHexData(text) ? hexTextValue(text) : -1;
@@ -113,9 +104,9 @@ std::optional<HeaderFacts> recordFacts(std::string_view text) {
   if (mark == std::string_view::npos) return std::nullopt;
   const std::optional<LocalTime> time = timeAt(lines[0].substr(mark + recordMark.size()));
   if (!time) return std::nullopt;
-  HeaderFacts facts{*time, labelAfter(lines[0]), wordAfter(lines[0], "bench")};
+  HeaderFacts facts{*time, labelAfter(lines[0]), std::string(wordAt(lines[0], " bench "))};
   for (std::size_t at = 1; at < lines.size() && !timeAt(lines[at]); ++at) {
-    if (std::string bench = wordAfter(" " + std::string(lines[at]), "bench"); !bench.empty())
+    if (std::string bench(wordAt(" " + std::string(lines[at]), " bench ")); !bench.empty())
       facts.bench = bench;
   }
   return facts;
@@ -503,18 +494,6 @@ std::optional<int> valuesChangedIn(std::string_view record) {
     changes.wrote(std::string(address), byteOf(before), byteOf(sent));
   }
   return changes.count();
-}
-
-std::string shortVerdictCounts(const AlignmentReport& report) {
-  const VerdictCounts counts = verdictCounts(report);
-  std::string text;
-  for (const Verdict verdict :
-       {Verdict::pass, Verdict::fail, Verdict::notDone, Verdict::aborted, Verdict::set}) {
-    if (counts[verdict] == 0) continue;
-    if (!text.empty()) text += ", ";
-    text += std::to_string(counts[verdict]) + " " + std::string(verdictText(verdict));
-  }
-  return text.empty() ? std::string("no band") : text;
 }
 
 bool newerFirst(const HistoryRun& a, const HistoryRun& b) {

@@ -159,9 +159,6 @@ class HistoryFolders {
 // no record of this program.
 std::optional<int> valuesChangedIn(std::string_view record);
 
-// The verdict counts of a report: "18 PASS, 2 FAIL"; "no band" for a report without rows.
-std::string shortVerdictCounts(const AlignmentReport& report);
-
 // Newest first; runs of one second by their files' names.
 bool newerFirst(const HistoryRun& a, const HistoryRun& b);
 
