@@ -180,8 +180,11 @@ std::string ReportKeeper::finish(const std::string& archivePath, const std::stri
   markUnreached();
   report_.archive = archivePath.substr(archivePath.rfind('/') + 1);
   const ReportPaths paths = writeReport(files_, folder_, stem, report_);
-  if (!paths.problem.empty() && paths.text.empty())
-    return "report:  not written: " + paths.problem + "\n";
+  if (!paths.problem.empty() && paths.text.empty()) {
+    writtenName_ = "not written: " + paths.problem;
+    return "report:  " + writtenName_ + "\n";
+  }
+  writtenName_ = paths.text.substr(paths.text.rfind('/') + 1);
   std::string text = "report:  " + paths.text + "\n";
   if (!paths.problem.empty()) text += "         (not all of it: " + paths.problem + ")\n";
   return text;

@@ -39,6 +39,9 @@ class ReportKeeper : public AlignmentLog {
                      const RunEnding& ending = {});
 
   const AlignmentReport& report() const { return report_; }
+  // After finish: the text form's file name ("SN4711_20270103-101502.txt"), or "not written: "
+  // and why; empty before.
+  const std::string& writtenName() const { return writtenName_; }
 
  private:
   void addRow(ReportRow row);
@@ -53,6 +56,7 @@ class ReportKeeper : public AlignmentLog {
   std::size_t aligned_ = 0;    // the rows the alignment closed before the check began
   std::vector<bool> checked_;  // of those, which the check has closed
   bool finished_ = false;
+  std::string writtenName_;
 };
 
 // The report's row of `record`, named after menu item `record.item`.

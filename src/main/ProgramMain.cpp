@@ -168,16 +168,6 @@ RunTally tallyOf(const AlignmentReport& report, std::string where) {
   return tally;
 }
 
-// "report:  /folder/NAME.txt" as ReportKeeper::finish says it: the report's name alone, or
-// what became of it.
-std::string reportNameIn(const std::string& lines) {
-  std::string line = lines.substr(0, lines.find('\n'));
-  constexpr std::string_view head = "report:  ";
-  if (line.starts_with(head)) line.erase(0, head.size());
-  if (!line.starts_with("not written")) line.erase(0, line.rfind('/') + 1);
-  return line;
-}
-
 RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& opener,
                      RunWatcher* watcher, TraceFile* traceFile, BenchInstruments& bench,
                      const AlignmentTargets* targets) {
@@ -244,8 +234,8 @@ RunEnd runOnTerminal(const ProgramOptions& options, Clock& clock, PortOpener& op
   };
   if (reportKeeper) {
     session.finishRun = [&finishReport, &reportKeeper] {
-      const std::string lines = finishReport({});
-      return tallyOf(reportKeeper->report(), reportNameIn(lines));
+      (void)finishReport({});
+      return tallyOf(reportKeeper->report(), reportKeeper->writtenName());
     };
   }
   // The report first: it takes the run's count of values changed before the keeper ends.
