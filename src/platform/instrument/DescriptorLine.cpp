@@ -119,13 +119,8 @@ TransportStatus DescriptorLine::readLine(std::string& line, Instant deadline) {
     const TransportStatus read = fill(gotSome);
     if (read != TransportStatus::ok) return read;
     if (gotSome) continue;
-    short revents = 0;
-    const TransportStatus status = waitFor(POLLIN, deadline, revents);
+    const TransportStatus status = waitForInput(deadline);
     if (status != TransportStatus::ok) return status;
-    if ((revents & POLLIN) == 0 && (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-      lastError_ = "connection lost";
-      return TransportStatus::closed;
-    }
   }
 }
 
@@ -142,14 +137,20 @@ TransportStatus DescriptorLine::readBytes(std::string& bytes, Instant deadline) 
       buffer_.clear();
       return TransportStatus::ok;
     }
-    short revents = 0;
-    const TransportStatus status = waitFor(POLLIN, deadline, revents);
+    const TransportStatus status = waitForInput(deadline);
     if (status != TransportStatus::ok) return status;
-    if ((revents & POLLIN) == 0 && (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-      lastError_ = "connection lost";
-      return TransportStatus::closed;
-    }
   }
+}
+
+TransportStatus DescriptorLine::waitForInput(Instant deadline) {
+  short revents = 0;
+  const TransportStatus status = waitFor(POLLIN, deadline, revents);
+  if (status != TransportStatus::ok) return status;
+  if ((revents & POLLIN) == 0 && (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    lastError_ = "connection lost";
+    return TransportStatus::closed;
+  }
+  return TransportStatus::ok;
 }
 
 void DescriptorLine::dropInput() {

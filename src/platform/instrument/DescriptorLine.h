@@ -51,6 +51,8 @@ class DescriptorLine {
   TransportStatus failWith(int err);
   // Takes what the descriptor has now into the buffer; ok when something came or nothing waits.
   TransportStatus fill(bool& gotSome);
+  // Waits until input comes or the deadline passes; closed when the peer hung up instead.
+  TransportStatus waitForInput(Instant deadline);
 
   Clock& clock_;
   int fd_ = -1;

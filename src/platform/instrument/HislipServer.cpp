@@ -51,20 +51,13 @@ void refuse(Connection& connection, std::uint8_t code, const std::string& why) {
 
 bool HislipServer::start(int port, ScpiServer::Answer answer, std::string& problem) {
   answer_ = std::move(answer);
-  listener_ = listenOnLoopback(port, port_, problem);
-  if (listener_ < 0) return false;
-  if (!serving_.openWake(problem)) {
-    stop();
-    return false;
-  }
+  if (!serving_.listen(port, problem)) return false;
   serving_.run([this] { serve(); });
   return true;
 }
 
 void HislipServer::stop() {
   serving_.stop();
-  if (listener_ >= 0) ::close(listener_);
-  listener_ = -1;
 }
 
 namespace {
@@ -154,7 +147,7 @@ void HislipServer::serve() {
   std::vector<Connection> connections;
   std::uint16_t nextSession = 1;
   for (;;) {
-    std::vector<pollfd> watched{{serving_.wakeFd(), POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::vector<pollfd> watched{{serving_.wakeFd(), POLLIN, 0}, {serving_.listener(), POLLIN, 0}};
     for (const Connection& connection : connections) watched.push_back({connection.fd, POLLIN, 0});
     if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
     if (watched[0].revents != 0) break;
@@ -165,7 +158,7 @@ void HislipServer::serve() {
       connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if ((watched[1].revents & POLLIN) != 0) {
-      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int fd = ::accept4(serving_.listener(), nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0 && connections.size() < connectionLimit) {
         const int one = 1;
         (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

@@ -23,7 +23,7 @@ class HislipServer {
   // Listens on `port` (0: one the system picks) and starts serving. False with the reason in
   // `problem` when the port cannot be had.
   bool start(int port, ScpiServer::Answer answer, std::string& problem);
-  int port() const { return port_; }
+  int port() const { return serving_.port(); }
   // Closes every connection and the listener and ends the thread.
   void stop();
 
@@ -31,8 +31,6 @@ class HislipServer {
   void serve();
 
   ScpiServer::Answer answer_;
-  int listener_ = -1;
-  int port_ = 0;
   ServingThread serving_;
 };
 

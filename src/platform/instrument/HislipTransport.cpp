@@ -68,30 +68,36 @@ TransportStatus HislipTransport::receive(TcpTransport& channel, std::string& byt
   }
 }
 
+TransportStatus HislipTransport::exchange(TcpTransport& channel, std::string& bytes,
+                                          HislipMessage& message, std::uint8_t answer,
+                                          const char* what, Instant deadline) {
+  TransportStatus status = send(channel, message, deadline);
+  if (status != TransportStatus::ok) return status;
+  status = receive(channel, bytes, message, deadline);
+  if (status == TransportStatus::timedOut)
+    return fail(status, "no HiSLIP answer within the time allowed");
+  if (status != TransportStatus::ok) return status;
+  if (message.type != answer)
+    return fail(TransportStatus::failed, std::string("not HiSLIP: no answer to ") + what);
+  return TransportStatus::ok;
+}
+
 TransportStatus HislipTransport::connect(Instant deadline) {
   disconnect();
   TransportStatus status = sync_.connect(deadline);
   if (status != TransportStatus::ok) return fail(status, sync_.lastError());
   HislipMessage message{HislipMessage::initialize, 0, (HislipMessage::version << 16) | vendorId,
                         subAddress_};
-  if ((status = send(sync_, message, deadline)) != TransportStatus::ok) return status;
-  if ((status = receive(sync_, syncBytes_, message, deadline)) != TransportStatus::ok)
-    return status == TransportStatus::timedOut
-               ? fail(status, "no HiSLIP answer within the time allowed")
-               : status;
-  if (message.type != HislipMessage::initializeResponse)
-    return fail(TransportStatus::failed, "not HiSLIP: no answer to Initialize");
+  status = exchange(sync_, syncBytes_, message, HislipMessage::initializeResponse, "Initialize",
+                    deadline);
+  if (status != TransportStatus::ok) return status;
   const std::uint32_t session = message.parameter & 0xffff;
   if ((status = async_.connect(deadline)) != TransportStatus::ok)
     return fail(status, async_.lastError());
   message = {HislipMessage::asyncInitialize, 0, session, {}};
-  if ((status = send(async_, message, deadline)) != TransportStatus::ok) return status;
-  if ((status = receive(async_, asyncBytes_, message, deadline)) != TransportStatus::ok)
-    return status == TransportStatus::timedOut
-               ? fail(status, "no HiSLIP answer within the time allowed")
-               : status;
-  if (message.type != HislipMessage::asyncInitializeResponse)
-    return fail(TransportStatus::failed, "not HiSLIP: no answer to AsyncInitialize");
+  status = exchange(async_, asyncBytes_, message, HislipMessage::asyncInitializeResponse,
+                    "AsyncInitialize", deadline);
+  if (status != TransportStatus::ok) return status;
   messageId_ = HislipMessage::firstMessageId;
   replyDelivered_ = false;
   return TransportStatus::ok;

@@ -32,6 +32,10 @@ class HislipTransport final : public Transport {
   TransportStatus send(TcpTransport& channel, const HislipMessage& message, Instant deadline);
   TransportStatus receive(TcpTransport& channel, std::string& bytes, HislipMessage& message,
                           Instant deadline);
+  // Sends `message` on `channel` and takes the answer into it; failed unless that answer is of
+  // type `answer` (`what` names the message for the reason).
+  TransportStatus exchange(TcpTransport& channel, std::string& bytes, HislipMessage& message,
+                           std::uint8_t answer, const char* what, Instant deadline);
   // Takes the synchronous channel's messages until a reply line is whole or the deadline passes.
   TransportStatus takeReplies(Instant deadline);
   TransportStatus fail(TransportStatus status, const std::string& reason);

@@ -53,6 +53,13 @@ bool ServingThread::openWake(std::string& problem) {
   return false;
 }
 
+bool ServingThread::listen(int port, std::string& problem) {
+  listener_ = listenOnLoopback(port, port_, problem);
+  if (listener_ >= 0 && openWake(problem)) return true;
+  stop();
+  return false;
+}
+
 void ServingThread::stop() {
   if (thread_.joinable()) {
     (void)!::write(wake_[1], "x", 1);
@@ -62,6 +69,8 @@ void ServingThread::stop() {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
+  if (listener_ >= 0) ::close(listener_);
+  listener_ = -1;
 }
 
 }  // namespace rv

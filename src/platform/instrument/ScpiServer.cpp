@@ -29,26 +29,19 @@ struct Client {
 
 bool ScpiServer::start(int port, Answer answer, std::string& problem) {
   answer_ = std::move(answer);
-  listener_ = listenOnLoopback(port, port_, problem);
-  if (listener_ < 0) return false;
-  if (!serving_.openWake(problem)) {
-    stop();
-    return false;
-  }
+  if (!serving_.listen(port, problem)) return false;
   serving_.run([this] { serve(); });
   return true;
 }
 
 void ScpiServer::stop() {
   serving_.stop();
-  if (listener_ >= 0) ::close(listener_);
-  listener_ = -1;
 }
 
 void ScpiServer::serve() {
   std::vector<Client> clients;
   for (;;) {
-    std::vector<pollfd> watched{{serving_.wakeFd(), POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::vector<pollfd> watched{{serving_.wakeFd(), POLLIN, 0}, {serving_.listener(), POLLIN, 0}};
     for (const Client& client : clients) watched.push_back({client.fd, POLLIN, 0});
     if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
     if (watched[0].revents != 0) break;
@@ -72,7 +65,7 @@ void ScpiServer::serve() {
       if (pending.size() > lineLimit) pending.clear();
     }
     if ((watched[1].revents & POLLIN) != 0) {
-      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int fd = ::accept4(serving_.listener(), nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0 && clients.size() < clientLimit) {
         const int one = 1;
         (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

@@ -25,7 +25,7 @@ class ScpiServer {
   // `problem` when the port cannot be had.
   bool start(int port, Answer answer, std::string& problem);
   // The port served on; 0 before start.
-  int port() const { return port_; }
+  int port() const { return serving_.port(); }
   // Closes every connection and the listener and ends the thread.
   void stop();
 
@@ -33,8 +33,6 @@ class ScpiServer {
   void serve();
 
   Answer answer_;
-  int listener_ = -1;
-  int port_ = 0;
   ServingThread serving_;
 };
 
