@@ -171,7 +171,7 @@ bool AutoSearch::settled(const SearchTry& best) const {
   } else if (const std::optional<double> k = knownSlope(); k && miss <= goal_.tolerance / 2) {
     // One value tried: the slope known before the search tells the change a step makes; the
     // reading must lie well inside, since nothing of this band backs it.
-    perStep = std::abs(goal_.fromBelow ? 2 * std::sqrt(std::max(best.reading, 0.0)) * *k : *k);
+    perStep = std::abs(goal_.fromBelow ? 2 * scaled(best.reading) * *k : *k);
   }
   return perStep > 0 && miss <= perStep / 2;
 }
