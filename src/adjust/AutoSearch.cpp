@@ -111,6 +111,7 @@ std::optional<CurvePoint> alongPoints(const std::vector<std::pair<int, double>>&
 std::optional<std::int16_t> AutoSearch::learnedGuess(const SearchTry& start) const {
   const double want = scaled(goal_.target);
   const double now = scaled(start.reading);
+  const std::optional<double> known = knownSlope();
   std::optional<double> x;
   if (goal_.earlier) {
     // The earlier readings by value; a value measured more than once counts by its mean.
@@ -133,20 +134,18 @@ std::optional<std::int16_t> AutoSearch::learnedGuess(const SearchTry& start) con
     const std::optional<CurvePoint> atSet = alongPoints(points, set);
     const std::optional<CurvePoint> atStart = alongPoints(points, start.value);
     double slope = atSet ? atSet->slope : 0;
-    if (slope == 0) slope = knownSlope().value_or(0);
+    if (slope == 0) slope = known.value_or(0);
     if (atSet && atStart && slope != 0) {
       x = set + (want - atSet->figure - (now - atStart->figure)) / slope;
     } else if (atSet) {
       x = set;  // nothing tells how far this run lies off the earlier one
     }
   }
-  const std::optional<double> slope = knownSlope();
-  if (!x && slope && *slope != 0) x = start.value + (want - now) / *slope;
+  if (!x && known && *known != 0) x = start.value + (want - now) / *known;
   if (!x) return std::nullopt;
   std::int16_t value = clampValue(*x, 0, ceiling_);
   if (value == start.value) {
-    value =
-        clampValue(start.value + sign(want - now) * sign(knownSlope().value_or(1)), 0, ceiling_);
+    value = clampValue(start.value + sign(want - now) * sign(known.value_or(1)), 0, ceiling_);
   }
   if (value == start.value) return std::nullopt;
   return value;
@@ -172,7 +171,7 @@ bool AutoSearch::settled(const SearchTry& best) const {
   } else if (const std::optional<double> k = knownSlope(); k && miss <= goal_.tolerance / 2) {
     // One value tried: the slope known before the search tells the change a step makes; the
     // reading must lie well inside, since nothing of this band backs it.
-    perStep = std::abs(goal_.fromBelow ? 2 * std::sqrt(std::max(best.reading, 0.0)) * *k : *k);
+    perStep = std::abs(goal_.fromBelow ? 2 * scaled(best.reading) * *k : *k);
   }
   return perStep > 0 && miss <= perStep / 2;
 }
